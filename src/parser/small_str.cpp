@@ -1,0 +1,116 @@
+#include "parser/small_str.hpp"
+
+#include <cstring>
+
+#include "lexer/internal_failure.hpp"
+
+namespace qm {
+
+void SmallStr::init(std::string_view text) {
+  if (text.size() <= INLINE_CAPACITY) {
+    raw_.inl = Inline{};
+    raw_.inl.tag = INLINE_TAG;
+    raw_.inl.len = static_cast<std::uint8_t>(text.size());
+    if (!text.empty()) std::memcpy(raw_.inl.data, text.data(), text.size());
+  } else {
+    char* copy = new char[text.size()];
+    std::memcpy(copy, text.data(), text.size());
+    raw_.heap = Heap{};
+    raw_.heap.tag = HEAP_TAG;
+    raw_.heap.ptr = copy;
+    raw_.heap.len = text.size();
+  }
+}
+
+std::string_view SmallStr::as_str() const {
+  if (raw_.inl.tag == HEAP_TAG) return {raw_.heap.ptr, static_cast<std::size_t>(raw_.heap.len)};
+  ensure(raw_.inl.len <= INLINE_CAPACITY, "SmallStr inline length above 22");
+  return {raw_.inl.data, raw_.inl.len};
+}
+
+namespace {
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte length of the first n characters of text (all of it when shorter).
+std::size_t prefix_bytes(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < text.size() && n > 0; --n) {
+    ++i;
+    while (i < text.size() && is_continuation(text[i])) ++i;
+  }
+  return i;
+}
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += !is_continuation(c);
+  return n;
+}
+
+// Decodes one UTF-8 sequence at text[i], advancing i; a malformed byte decodes
+// as itself.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  auto b0 = static_cast<unsigned char>(text[i]);
+  std::size_t extra = b0 < 0xC0 ? 0 : b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : b0 < 0xF8 ? 3 : 0;
+  if (extra == 0 || i + extra >= text.size() + 0 || text.size() - i <= extra) {
+    ++i;
+    return b0;
+  }
+  char32_t cp = b0 & (0x3Fu >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return b0;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+// Provisional until the printable table is wired in.
+bool is_printable(char32_t cp) {
+  return !(cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF);
+}
+bool is_grapheme_extend(char32_t) { return false; }
+
+}  // namespace
+
+void SmallStr::fmt_display(std::string& out, std::size_t width, std::string_view fill, char align,
+                           std::size_t precision) const {
+  std::string_view text = as_str();
+  if (precision != SIZE_MAX) text = text.substr(0, prefix_bytes(text, precision));
+  std::size_t chars = count_chars(text);
+  std::size_t pad = width > chars ? width - chars : 0;
+  std::size_t before = align == '>' ? pad : align == '^' ? pad / 2 : 0;
+  for (std::size_t k = 0; k < before; ++k) out += fill;
+  out += text;
+  for (std::size_t k = before; k < pad; ++k) out += fill;
+}
+
+void SmallStr::fmt_debug(std::string& out) const {
+  std::string_view text = as_str();
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t cp = next_code_point(text, i);
+    switch (cp) {
+      case 0: out += "\\0"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '"': out += "\\\""; continue;
+      default: break;
+    }
+    if (is_grapheme_extend(cp) || !is_printable(cp))
+      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+    else
+      out.append(text.substr(start, i - start));
+  }
+  out += '"';
+}
+
+}  // namespace qm
