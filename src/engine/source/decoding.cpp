@@ -1,0 +1,73 @@
+#include "engine/source/decoding.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/source/utf8.hpp"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+bool is_name_byte(char c) {  // [-\w.] with ASCII \w
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+bool is_accepted(std::string_view name) {
+  if (name.size() > 9) return false;  // longer than every accepted name
+  char lower[9];
+  std::ranges::transform(name, lower, [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+  const std::string_view folded(lower, name.size());
+  return std::ranges::find(ACCEPTED_ENCODINGS, folded) != ACCEPTED_ENCODINGS.end();
+}
+
+}  // namespace
+
+// (?-u)^[ \t\x0c]*#.*?coding[:=][ \t]*([-\w.]+)
+// The anchor allows one start; the blanks before "#" and before the name are
+// followed by bytes they cannot match, so taking them greedily is the only way.
+// The lazy ".*?" makes the first "coding[:=]" that is followed (after blanks) by a
+// name byte the match, whatever bytes lie between it and the "#".
+std::optional<std::string_view> match_coding_line(std::string_view line) {
+  line = line.substr(0, line.find('\n'));  // no part of the pattern matches LF
+  std::size_t i = line.find_first_not_of(" \t\f");
+  if (i == std::string_view::npos || line[i] != '#') return std::nullopt;
+  for (std::size_t p = line.find("coding", i + 1); p != std::string_view::npos;
+       p = line.find("coding", p + 1)) {
+    std::size_t q = p + 6;
+    if (q >= line.size() || (line[q] != ':' && line[q] != '=')) continue;
+    ++q;
+    while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;
+    std::size_t end = q;
+    while (end < line.size() && is_name_byte(line[end])) ++end;
+    if (end > q) return line.substr(q, end - q);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> decode_source(std::string_view raw) {
+  std::string_view body = raw;
+  if (body.starts_with(BOM)) body.remove_prefix(BOM.size());
+
+  // At most the first two lines, each ended by LF, CR or CR LF, are tested; both
+  // must declare an accepted name if they declare one at all.
+  std::size_t pos = 0;
+  for (int n = 0; n < 2 && pos < body.size(); ++n) {
+    std::size_t end = body.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = body.size();
+    if (auto name = match_coding_line(body.substr(pos, end - pos)); name && !is_accepted(*name)) {
+      return std::nullopt;
+    }
+    pos = end;
+    if (pos < body.size()) pos += (body[pos] == '\r' && pos + 1 < body.size() && body[pos + 1] == '\n') ? 2 : 1;
+  }
+
+  if (!is_valid_utf8(body)) return std::nullopt;
+  if (body.starts_with(BOM)) body.remove_prefix(BOM.size());
+  return body;
+}
+
+}  // namespace qm
