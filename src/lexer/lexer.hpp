@@ -1,0 +1,38 @@
+#pragma once
+// Entries of the tokenizer: the token list for the formatter and the filled
+// TokenTable for the parser.
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lexer/grammar_version.hpp"
+#include "lexer/token.hpp"
+
+namespace qm {
+
+// The most brackets that may be open at once in the parser's lexer; one more
+// is refused with "too many nested parentheses", as CPython does.
+inline constexpr std::size_t MAX_BRACKET_NESTING = 200;
+
+// The whole text as a token list with character columns, for the tier of
+// GRAMMAR_MINOR_VERSION; or the first lexical error.
+std::expected<std::vector<Token>, LexError> tokenize(std::string_view source);
+// The same for a given tier.
+std::expected<std::vector<Token>, LexError> tokenize(std::string_view source, GrammarTier tier);
+
+// The parser's tokens: the filled table, always ending with one EndOfFile
+// token, and the lexer's error if it stopped at one.
+struct LexedTokens {
+  TokenTable table;
+  std::optional<LexError> error;
+};
+
+// The token-table steps of building a parser: computes the end-of-text
+// position, reserves the arrays, runs the lexer over the whole text (byte
+// columns, the parser's checks) and, after a lexical error, appends an
+// EndOfFile token at (error line, 0).
+LexedTokens lex_for_parser(std::string_view source, GrammarTier tier);
+
+}  // namespace qm

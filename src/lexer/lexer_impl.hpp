@@ -1,0 +1,195 @@
+#pragma once
+// The tokenizer's state, shared by the main loop (lexer.cpp), the string
+// scanners (strings.cpp) and the number scanner (numbers.cpp). One lexer type
+// serves both sinks: with the TokenTable it works in byte columns and makes the
+// parser's checks; with the token list it counts character columns.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "lexer/grammar_version.hpp"
+#include "lexer/token.hpp"
+
+namespace qm {
+
+// The formatter's sink: every token is kept as it is.
+struct TokenList {
+  std::vector<Token>& tokens;
+  void push_coded(Token&& token, std::uint8_t) { tokens.push_back(std::move(token)); }
+};
+
+struct OpenBracket {
+  std::uint64_t line_start = 0;
+  std::uint32_t line = 0;
+  char ch = 0;
+  std::uint64_t offset = 0;
+};
+
+// One f-string or t-string being read, innermost last.
+struct FStringMode {
+  std::uint64_t start = 0;
+  std::uint64_t line_start = 0;
+  std::uint32_t start_line = 0;
+  std::int32_t depth = 0;        // bracket depth inside its replacement fields
+  std::int32_t expr_start = -1;  // depth at which the innermost open field began
+  char quote = '"';
+  bool triple = false;
+  bool raw = false;
+  bool in_expr = false;  // reading a field's expression, not literal text
+  bool spec = false;     // with expr_start >= 0: literal text is a format spec
+  bool template_ = false;
+};
+
+// String kinds handed to scan_string.
+enum class StringKind : std::uint8_t { Plain = 0, FString = 1, TString = 2 };
+
+inline bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+inline bool is_ascii_letter(unsigned char c) noexcept {
+  return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+inline bool is_name_ascii(unsigned char c) noexcept {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
+}
+// Bytes of the UTF-8 character whose first byte is c (1 for a stray byte).
+inline unsigned utf8_length(unsigned char c) noexcept {
+  if (c < 0xC0) return 1;
+  if (c < 0xE0) return 2;
+  if (c < 0xF0) return 3;
+  return 4;
+}
+// How a name in front of a quote prefixes the string, at tiers 0 and 1 (a name of
+// one or two letters: b, u, f, r, br, rb, fr, rf in any case); nothing when the
+// name is no prefix.
+struct StringPrefix {
+  bool fstring = false;
+  bool raw = false;
+};
+std::optional<StringPrefix> classify_string_prefix(std::string_view name);
+
+// Prefix letters at tier 2, one bit each.
+enum PrefixBit : unsigned { kPrefixB = 1, kPrefixR = 2, kPrefixU = 4, kPrefixF = 8, kPrefixT = 16 };
+// The first incompatible pair of letters of a tier-2 prefix, in the order
+// u-b, u-r, u-f, u-t, b-f, b-t, f-t; nothing when they are compatible.
+std::optional<std::pair<char, char>> check_prefix_pair(unsigned bits);
+
+// Characters in a byte slice: the bytes that are not UTF-8 continuation bytes.
+std::uint32_t count_chars(const char* p, std::size_t n) noexcept;
+// A text in which every lone carriage return is followed by an inserted line feed.
+std::string expand_lone_cr(std::string_view text);
+
+template <class Sink>
+class Lexer {
+ public:
+  // On for the TokenTable: byte columns and the parser's checks.
+  static constexpr bool kParser = std::is_same_v<Sink, TokenTable>;
+
+  Lexer(Sink& sink, std::string_view source, GrammarTier tier)
+      : sink_(sink), src_(source), s_(source.data()), n_(source.size()), tier_(tier) {
+    indent_cols_.push_back(0);
+    indent_alt_cols_.push_back(0);
+  }
+
+  // Reads the whole text, pushing every token; false at the first error.
+  bool run();
+  std::optional<LexError>& error() { return error_; }
+  std::uint32_t line() const { return line_; }
+
+ private:
+  friend struct LexerAccess;
+  // Main loop pieces (lexer.cpp).
+  bool measure_indentation();
+  bool line_break();
+  void comment();
+  bool continuation();
+  bool name();
+  bool op();
+  bool end_of_text();
+  bool fail(std::uint32_t line, std::uint32_t offset, std::string message);
+  // Strings (strings.cpp).
+  bool scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
+                   StringKind kind, bool raw);
+  bool scan_fstring_middle();
+  bool plain_string_error(std::uint64_t start, std::uint32_t line, std::uint64_t line_start,
+                          char quote, bool triple, bool at_end);
+  void push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col, bool has_cr);
+  bool fstring_unterminated(const FStringMode& m, std::uint32_t detected_line);
+  // Numbers (numbers.cpp).
+  bool scan_number(std::uint64_t start, std::uint32_t line, std::uint32_t col);
+  bool read_decimal_digits();
+
+  // Column of the cursor in the token unit (bytes or characters).
+  std::uint32_t column() {
+    if constexpr (kParser) {
+      return static_cast<std::uint32_t>(cursor_ - line_start_);
+    } else {
+      std::uint64_t from = line_start_;
+      std::uint32_t col = 0;
+      if (cache_line_start_ == line_start_ && cache_pos_ >= line_start_ && cache_pos_ <= cursor_) {
+        from = cache_pos_;
+        col = cache_col_;
+      }
+      col += count_chars(s_ + from, cursor_ - from);
+      cache_line_start_ = line_start_;
+      cache_pos_ = cursor_;
+      cache_col_ = col;
+      return col;
+    }
+  }
+  // 0-based character column of a byte offset on a line starting at line_start.
+  std::uint32_t char_column_of(std::uint64_t pos, std::uint64_t line_start) const {
+    if (pos < line_start) return 0;
+    return count_chars(s_ + line_start, pos - line_start);
+  }
+  std::uint32_t char_column() const { return char_column_of(cursor_, line_start_); }
+  std::uint32_t char_column_of(std::uint64_t pos) const { return char_column_of(pos, line_start_); }
+
+  unsigned char at(std::uint64_t i) const { return i < n_ ? static_cast<unsigned char>(s_[i]) : 0; }
+  bool ends_with_break() const { return n_ > 0 && (s_[n_ - 1] == '\n' || s_[n_ - 1] == '\r'); }
+
+  // Steps over one character or one line break.
+  void advance_char() {
+    unsigned char c = static_cast<unsigned char>(s_[cursor_]);
+    if (c == '\n' || c == '\r') {
+      cursor_ += (c == '\r' && at(cursor_ + 1) == '\n') ? 2 : 1;
+      ++line_;
+      line_start_ = cursor_;
+    } else {
+      cursor_ += utf8_length(c);
+      if (cursor_ > n_) cursor_ = n_;
+    }
+  }
+
+  // Pushes a token from start (at line/col) to the cursor.
+  void push(TokenKind kind, std::uint64_t start, std::uint32_t line, std::uint32_t col,
+            std::uint8_t code = 0) {
+    std::uint32_t end_col = column();
+    sink_.push_coded(Token{std::nullopt, start, cursor_, line, col, line_, end_col, kind}, code);
+  }
+  void push_full(Token&& token, std::uint8_t code = 0) { sink_.push_coded(std::move(token), code); }
+
+  Sink& sink_;
+  std::vector<std::uint32_t> indent_cols_;
+  std::vector<std::uint32_t> indent_alt_cols_;
+  std::vector<OpenBracket> brackets_;
+  std::vector<FStringMode> modes_;
+  std::string_view src_;
+  const char* s_;
+  std::uint64_t n_;
+  std::uint64_t cursor_ = 0;
+  std::uint64_t line_start_ = 0;
+  std::uint64_t cache_pos_ = 0;
+  std::uint64_t cache_line_start_ = 0;
+  std::uint32_t cache_col_ = 0;
+  std::uint32_t line_ = 1;
+  bool at_line_start_ = true;
+  bool line_has_token_ = false;
+  GrammarTier tier_;
+  std::optional<LexError> error_;
+};
+
+}  // namespace qm

@@ -1,0 +1,265 @@
+// String literals, f-string and t-string starts, literal pieces and ends.
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "lexer/lexer_impl.hpp"
+
+namespace qm {
+
+std::string expand_lone_cr(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) out.push_back('\n');
+  }
+  return out;
+}
+
+namespace {
+
+bool has_lone_cr(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) return true;
+  }
+  return false;
+}
+
+char kind_letter(bool is_template) { return is_template ? 't' : 'f'; }
+
+}  // namespace
+
+template <class Sink>
+bool Lexer<Sink>::fstring_unterminated(const FStringMode& m, std::uint32_t detected_line) {
+  return fail(m.start_line, char_column_of(m.start, m.line_start) + 1,
+              fmt::format("unterminated {}{}-string literal (detected at line {})",
+                          m.triple ? "triple-quoted " : "", kind_letter(m.template_), detected_line));
+}
+
+template <class Sink>
+bool Lexer<Sink>::plain_string_error(std::uint64_t start, std::uint32_t line,
+                                     std::uint64_t line_start, char quote, bool triple,
+                                     bool at_end) {
+  const std::uint32_t offset = char_column_of(start, line_start) + 1;
+  if (!modes_.empty()) {
+    const FStringMode& m = modes_.back();
+    if (m.quote == quote && (at_end ? m.triple == triple : !m.triple)) {
+      return fail(line, offset, fmt::format("{}-string: expecting '}}'", kind_letter(m.template_)));
+    }
+  }
+  if (!triple) {
+    return fail(line, offset, fmt::format("unterminated string literal (detected at line {})", line_));
+  }
+  const std::uint32_t detected = ends_with_break() && line_ > 1 ? line_ - 1 : line_;
+  return fail(line, offset,
+              fmt::format("unterminated triple-quoted string literal (detected at line {})", detected));
+}
+
+template <class Sink>
+bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
+                              StringKind kind, bool raw) {
+  const char q = s_[cursor_];
+  const bool triple = at(cursor_ + 1) == static_cast<unsigned char>(q) &&
+                      at(cursor_ + 2) == static_cast<unsigned char>(q);
+  cursor_ += triple ? 3 : 1;
+  const std::uint32_t start_line = line_;
+  const std::uint64_t start_line_start = line_start_;
+
+  if (kind != StringKind::Plain) {
+    const bool is_template = kind == StringKind::TString;
+    push(is_template ? TokenKind::TStringStart : TokenKind::FStringStart, start, line, col);
+    line_has_token_ = true;
+    FStringMode m;
+    m.start = start;
+    m.line_start = start_line_start;
+    m.start_line = start_line;
+    m.quote = q;
+    m.triple = triple;
+    m.raw = raw;
+    m.template_ = is_template;
+    modes_.push_back(m);
+    return true;
+  }
+
+  bool lone_cr = false;
+  for (;;) {
+    // Fast path: bytes that neither end nor break the string.
+    while (cursor_ < n_) {
+      const char c = s_[cursor_];
+      if (c == q || c == '\\' || c == '\n' || c == '\r') break;
+      ++cursor_;
+    }
+    if (cursor_ >= n_) return plain_string_error(start, line, start_line_start, q, triple, true);
+    const char c = s_[cursor_];
+    if (c == '\\') {
+      ++cursor_;
+      if (cursor_ < n_) {
+        if (s_[cursor_] == '\r' && at(cursor_ + 1) != '\n') lone_cr = true;
+        advance_char();
+      }
+    } else if (c == q) {
+      if (!triple) {
+        ++cursor_;
+        break;
+      }
+      if (at(cursor_ + 1) == static_cast<unsigned char>(q) &&
+          at(cursor_ + 2) == static_cast<unsigned char>(q)) {
+        cursor_ += 3;
+        break;
+      }
+      ++cursor_;
+    } else {
+      if (c == '\r' && at(cursor_ + 1) != '\n') lone_cr = true;
+      if (!triple) return plain_string_error(start, line, start_line_start, q, triple, false);
+      advance_char();
+    }
+  }
+  std::optional<std::string> text;
+  if (lone_cr) text = expand_lone_cr(std::string_view(s_ + start, cursor_ - start));
+  const std::uint32_t end_col = column();
+  push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col, TokenKind::String});
+  line_has_token_ = true;
+  return true;
+}
+
+template <class Sink>
+void Lexer<Sink>::push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col,
+                              bool has_cr) {
+  if (cursor_ == start) return;
+  std::optional<std::string> text;
+  const std::string_view slice(s_ + start, cursor_ - start);
+  if (has_cr && has_lone_cr(slice)) text = expand_lone_cr(slice);
+  const std::uint32_t end_col = column();
+  push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col,
+                  modes_.back().template_ ? TokenKind::TStringMiddle : TokenKind::FStringMiddle});
+  line_has_token_ = true;
+}
+
+template <class Sink>
+bool Lexer<Sink>::scan_fstring_middle() {
+  FStringMode& m = modes_.back();
+  const unsigned char q = static_cast<unsigned char>(m.quote);
+  auto at_closing = [&] {
+    return at(cursor_) == q && (!m.triple || (at(cursor_ + 1) == q && at(cursor_ + 2) == q));
+  };
+  const TokenKind middle_kind = m.template_ ? TokenKind::TStringMiddle : TokenKind::FStringMiddle;
+
+  if (cursor_ < n_ && at_closing()) {
+    const std::uint64_t start = cursor_;
+    const std::uint32_t col = column();
+    cursor_ += m.triple ? 3 : 1;
+    push(m.template_ ? TokenKind::TStringEnd : TokenKind::FStringEnd, start, line_, col);
+    line_has_token_ = true;
+    modes_.pop_back();
+    return true;
+  }
+  if (at(cursor_) == '{' && at(cursor_ + 1) != '{') {
+    ++m.expr_start;
+    m.in_expr = true;
+    return true;
+  }
+
+  std::uint64_t start = cursor_;
+  std::uint32_t start_line = line_;
+  std::uint32_t start_col = column();
+  bool has_cr = false;
+  const bool in_spec = m.expr_start >= 0 && m.spec;
+  auto restart = [&] {
+    start = cursor_;
+    start_line = line_;
+    start_col = column();
+    has_cr = false;
+  };
+  // An empty piece where a field or the end follows directly (format specs).
+  auto push_middle_or_empty = [&](bool empty_allowed) {
+    if (cursor_ == start && empty_allowed) {
+      const std::uint32_t col = column();
+      push_full(Token{std::string(), cursor_, cursor_, line_, col, line_, col, middle_kind});
+    } else {
+      push_middle(start, start_line, start_col, has_cr);
+    }
+  };
+
+  for (;;) {
+    while (cursor_ < n_) {
+      const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
+      if (c == q || c == '\n' || c == '\r' || c == '\\' || c == '{' || c == '}' || c >= 0x80) break;
+      ++cursor_;
+    }
+    if (cursor_ >= n_) {
+      const std::uint32_t detected = ends_with_break() && line_ > 1 ? line_ - 1 : line_;
+      return fstring_unterminated(m, detected);
+    }
+    if (at_closing()) {
+      push_middle(start, start_line, start_col, has_cr);
+      return true;
+    }
+    const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
+    switch (c) {
+      case '\n':
+        if (in_spec && !m.triple) {
+          if (tier_ == GrammarTier::Py312) {
+            push_middle_or_empty(true);
+            m.in_expr = true;
+            return true;
+          }
+          const char k = kind_letter(m.template_);
+          return fail(line_, char_column() + 1,
+                      fmt::format("{}-string: newlines are not allowed in format specifiers for "
+                                  "single quoted {}-strings",
+                                  k, k));
+        }
+        if (!in_spec && !m.triple) return fstring_unterminated(m, line_);
+        advance_char();
+        break;
+      case '\r':
+        has_cr = true;
+        if (in_spec) {
+          if (m.triple || at(cursor_ + 1) != '\n') {
+            advance_char();
+          } else {
+            ++cursor_;  // the line feed is read next
+          }
+        } else {
+          if (!m.triple) return fstring_unterminated(m, line_);
+          advance_char();
+        }
+        break;
+      case '\\':
+        ++cursor_;
+        if (!m.raw && at(cursor_) == 'N' && at(cursor_ + 1) == '{') {
+          while (cursor_ < n_ && s_[cursor_] != '}') advance_char();
+          if (cursor_ < n_) ++cursor_;
+          push_middle(start, start_line, start_col, has_cr);
+          restart();
+        } else if (cursor_ < n_ && s_[cursor_] != '{' && s_[cursor_] != '}') {
+          if (s_[cursor_] == '\r') has_cr = true;
+          advance_char();
+        }
+        break;
+      case '{':
+      case '}':
+        if (!in_spec && at(cursor_ + 1) == c) {
+          ++cursor_;
+          push_middle(start, start_line, start_col, has_cr);
+          ++cursor_;
+          restart();
+          break;
+        }
+        push_middle_or_empty(c == '}' || in_spec);
+        if (c == '{') ++m.expr_start;
+        m.in_expr = true;
+        return true;
+      default:
+        advance_char();  // a non-ASCII character
+        break;
+    }
+  }
+}
+
+template class Lexer<TokenList>;
+template class Lexer<TokenTable>;
+
+}  // namespace qm

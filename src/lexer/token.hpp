@@ -1,0 +1,205 @@
+#pragma once
+// Tokens as the lexer makes them, and the two places they go: the token list
+// (character columns, for the formatter) and the parser's TokenTable (byte
+// columns, parallel arrays).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// Span of a token or a syntax-tree node: lines from 1, columns 0-based byte
+// offsets within their line, the end exclusive.
+struct Loc {
+  std::uint32_t line = 0;
+  std::uint32_t col = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_col = 0;
+  friend bool operator==(const Loc&, const Loc&) = default;
+};
+
+// Fixed values: the parser, the lint road and the formatter test them.
+enum class TokenKind : std::uint8_t {
+  Name = 0,
+  Number = 1,
+  String = 2,
+  Op = 3,
+  Newline = 4,
+  NL = 5,
+  Comment = 6,
+  Indent = 7,
+  Dedent = 8,
+  FStringStart = 9,
+  FStringMiddle = 10,
+  FStringEnd = 11,
+  TStringStart = 12,
+  TStringMiddle = 13,
+  TStringEnd = 14,
+  EndOfFile = 15,
+};
+
+// Code of an Op token in TokenTable::codes; 0 is "no code" (also "$", "?", "`").
+enum class OperatorCode : std::uint8_t {
+  None = 0,
+  LPar = 1,          // (
+  RPar = 2,          // )
+  LSqb = 3,          // [
+  RSqb = 4,          // ]
+  LBrace = 5,        // {
+  RBrace = 6,        // }
+  Colon = 7,         // :
+  Comma = 8,         // ,
+  Semi = 9,          // ;
+  Plus = 10,         // +
+  Minus = 11,        // -
+  Star = 12,         // *
+  Slash = 13,        // /
+  VBar = 14,         // |
+  Amper = 15,        // &
+  Less = 16,         // <
+  Greater = 17,      // >
+  Equal = 18,        // =
+  Dot = 19,          // .
+  Percent = 20,      // %
+  EqEqual = 21,      // ==
+  NotEqual = 22,     // !=
+  LessEqual = 23,    // <=
+  GreaterEqual = 24, // >=
+  Tilde = 25,        // ~
+  Circumflex = 26,   // ^
+  LeftShift = 27,    // <<
+  RightShift = 28,   // >>
+  DoubleStar = 29,   // **
+  PlusEqual = 30,    // +=
+  MinusEqual = 31,   // -=
+  StarEqual = 32,    // *=
+  SlashEqual = 33,   // /=
+  PercentEqual = 34, // %=
+  AmperEqual = 35,   // &=
+  VBarEqual = 36,    // |=
+  CircumflexEqual = 37,  // ^=
+  LeftShiftEqual = 38,   // <<=
+  RightShiftEqual = 39,  // >>=
+  DoubleStarEqual = 40,  // **=
+  DoubleSlash = 41,      // //
+  DoubleSlashEqual = 42, // //=
+  At = 43,               // @
+  AtEqual = 44,          // @=
+  RArrow = 45,           // ->
+  Ellipsis = 46,         // ...
+  ColonEqual = 47,       // :=
+  Exclamation = 48,      // !
+  LessGreater = 49,      // <>
+};
+
+// Code of a keyword Name token in TokenTable::codes. 50..84 are the hard
+// keywords (never names); 85..88 the soft keywords, names wherever a name fits.
+enum class KeywordCode : std::uint8_t {
+  False = 50, None = 51, True = 52, And = 53, As = 54, Assert = 55, Async = 56,
+  Await = 57, Break = 58, Class = 59, Continue = 60, Def = 61, Del = 62,
+  Elif = 63, Else = 64, Except = 65, Finally = 66, For = 67, From = 68,
+  Global = 69, If = 70, Import = 71, In = 72, Is = 73, Lambda = 74,
+  Nonlocal = 75, Not = 76, Or = 77, Pass = 78, Raise = 79, Return = 80,
+  Try = 81, While = 82, With = 83, Yield = 84,
+  Match = 85, Case = 86, Type = 87, Underscore = 88,
+};
+
+inline constexpr std::uint8_t FIRST_HARD_KEYWORD = 50;
+inline constexpr std::uint8_t LAST_HARD_KEYWORD = 84;
+inline constexpr std::uint8_t FIRST_SOFT_KEYWORD = 85;
+inline constexpr std::uint8_t LAST_SOFT_KEYWORD = 88;
+
+constexpr std::uint8_t code_of(OperatorCode c) noexcept { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t code_of(KeywordCode c) noexcept { return static_cast<std::uint8_t>(c); }
+constexpr bool is_hard_keyword(std::uint8_t code) noexcept {
+  return code >= FIRST_HARD_KEYWORD && code <= LAST_HARD_KEYWORD;
+}
+constexpr bool is_soft_keyword(std::uint8_t code) noexcept {
+  return code >= FIRST_SOFT_KEYWORD && code <= LAST_SOFT_KEYWORD;
+}
+
+// Code of an operator text ("(" .. "<>"), 0 for any other text.
+std::uint8_t operator_code(std::string_view text) noexcept;
+// Code of a keyword text ("False" .. "_"), exact and case-sensitive; 0 otherwise.
+std::uint8_t keyword_code(std::string_view text) noexcept;
+// The code a token of this kind and text carries: operator codes for Op, keyword
+// codes for Name, 0 for every other kind.
+std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept;
+// The text of an operator or keyword code; empty for 0 and unknown codes.
+std::string_view code_text(std::uint8_t code) noexcept;
+
+// One token of the lexer's list output.
+struct Token {
+  // Absent: the text is the source slice start..end. Present where the text
+  // differs from that slice or the token is an implicit one.
+  std::optional<std::string> text;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint32_t line = 0;
+  std::uint32_t col = 0;  // characters in the token list, bytes for the TokenTable
+  std::uint32_t end_line = 0;
+  std::uint32_t end_col = 0;
+  TokenKind kind = TokenKind::EndOfFile;
+};
+
+// The token's owned text when present, otherwise its source slice. A token whose
+// range is out of bounds or not on character boundaries is an internal failure.
+std::string_view token_text(const Token& token, std::string_view source);
+
+// The lexer's error: message, 1-based line, 1-based column in characters.
+struct LexError {
+  std::string message;
+  std::uint32_t line = 0;
+  std::uint32_t offset = 0;
+
+  static LexError make(std::uint32_t line, std::uint32_t offset, std::string message) {
+    return LexError{std::move(message), line, offset};
+  }
+  friend bool operator==(const LexError&, const LexError&) = default;
+};
+
+struct ByteRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+struct TextOverride {
+  std::uint64_t index = 0;  // token index
+  std::string text;
+};
+
+// The parser's sink: parallel arrays, one entry per stored token. NL tokens are
+// dropped, comments are recorded apart, and a Newline that ends a line with a
+// trailing comment starts where that comment starts.
+struct TokenTable {
+  std::vector<TokenKind> kinds;
+  std::vector<Loc> locs;
+  std::vector<std::uint8_t> codes;    // OperatorCode, KeywordCode or 0
+  std::vector<std::uint32_t> depths;  // bracket depth after the token
+  std::vector<ByteRange> ranges;
+  std::vector<TextOverride> text_overrides;  // increasing token index
+  std::vector<ByteRange> comments;           // source order
+  std::string_view source;
+  bool pending_comment = false;
+  std::uint32_t comment_line = 0;
+  std::uint32_t comment_col = 0;
+  std::uint32_t eof_line = 1;  // position of end-of-text tokens
+  std::uint32_t eof_col = 0;
+  std::int32_t depth = 0;
+  bool keep_eof_position = false;
+
+  std::size_t size() const noexcept { return kinds.size(); }
+  // Reserves every token array for n tokens.
+  void reserve(std::size_t n);
+  // Stores a token (columns in bytes) by the rules above; the code is looked up
+  // from its text.
+  void push_token(Token&& token);
+  // As push_token with the code already known (the lexer knows it).
+  void push_coded(Token&& token, std::uint8_t code);
+};
+
+}  // namespace qm
