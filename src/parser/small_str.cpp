@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "lexer/internal_failure.hpp"
+#include "parser/constant_repr.hpp"
+#include "parser/unicode.hpp"
 
 namespace qm {
 
@@ -69,12 +71,6 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
   i += extra + 1;
   return cp;
 }
-
-// Provisional until the printable table is wired in.
-bool is_printable(char32_t cp) {
-  return !(cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF);
-}
-bool is_grapheme_extend(char32_t) { return false; }
 
 }  // namespace
 
