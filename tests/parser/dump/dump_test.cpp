@@ -1,0 +1,183 @@
+// The tree dump on hand-built trees: the shapes that real code rarely or never
+// produces (type comments, unusual identifiers, every optional field absent or
+// present). The conformance test compares the dump of every parsed standard
+// library file with the interpreter's ast.dump.
+
+#include "parser/dump.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm {
+namespace {
+
+struct Fixture : ::testing::Test {
+  Module m;
+  Loc loc{1, 0, 1, 1};
+
+  Expr* name(std::string_view id, ExprContext ctx = ExprContext::Load) {
+    Expr* e = m.arena.node<ast::Name>(loc, SmallStr(id));
+    e->ctx = ctx;
+    return e;
+  }
+  Expr* num(std::string_view digits) {
+    return m.arena.node<ast::Constant>(loc, ConstantValue::make_int(SmallStr(digits)));
+  }
+  std::string stmt(Stmt* s) {
+    std::string out;
+    dump_stmt(out, *s);
+    return out;
+  }
+  std::string expr(Expr* e) {
+    std::string out;
+    dump_expr(out, *e);
+    return out;
+  }
+  std::string pattern(Pattern* p) {
+    std::string out;
+    dump_pattern(out, *p);
+    return out;
+  }
+  template <class T>
+  NodeList<T> list(std::initializer_list<T> items) {
+    return m.arena.make_list(items);
+  }
+};
+
+TEST_F(Fixture, ModuleFrame) {
+  EXPECT_EQ(dump_module(m), "Module(body=[], type_ignores=[])");
+  m.body = list<Stmt*>({m.arena.node<ast::Pass>(loc), m.arena.node<ast::Break>(loc)});
+  EXPECT_EQ(dump_module(m), "Module(body=[Pass(), Break()], type_ignores=[])");
+}
+
+TEST_F(Fixture, AbsentOptionalFieldsAreLeftOut) {
+  EXPECT_EQ(stmt(m.arena.node<ast::Return>(loc)), "Return()");
+  EXPECT_EQ(stmt(m.arena.node<ast::Raise>(loc)), "Raise()");
+  EXPECT_EQ(stmt(m.arena.node<ast::Raise>(loc, nullptr, name("C"))),
+            "Raise(cause=Name(id='C', ctx=Load()))");
+  EXPECT_EQ(expr(m.arena.node<ast::Yield>(loc)), "Yield()");
+  EXPECT_EQ(expr(m.arena.node<ast::Slice>(loc)), "Slice()");
+  EXPECT_EQ(expr(m.arena.node<ast::Slice>(loc, nullptr, nullptr, num("2"))), "Slice(step=Constant(value=2))");
+  EXPECT_EQ(expr(m.arena.node<ast::Slice>(loc, nullptr, num("1"))), "Slice(upper=Constant(value=1))");
+  auto* from = m.arena.node<ast::ImportFrom>(loc, std::optional<SmallStr>{},
+                                             list<Alias*>({m.arena.make<Alias>(loc, SmallStr("x"))}), 1);
+  EXPECT_EQ(stmt(from), "ImportFrom(names=[alias(name='x')], level=1)");
+  std::string out;
+  dump_keyword(out, *m.arena.make<Keyword>(loc, std::optional<SmallStr>{}, name("d")));
+  EXPECT_EQ(out, "keyword(value=Name(id='d', ctx=Load()))");
+  EXPECT_EQ(pattern(m.arena.node<ast::MatchAs>(loc)), "MatchAs()");
+  EXPECT_EQ(pattern(m.arena.node<ast::MatchStar>(loc)), "MatchStar()");
+  EXPECT_EQ(pattern(m.arena.node<ast::MatchAs>(loc, nullptr, SmallStr("x"))), "MatchAs(name='x')");
+}
+
+TEST_F(Fixture, EmptyListsAreWritten) {
+  auto* def = m.arena.node<ast::FunctionDef>(loc, SmallStr("f"), m.arena.make<Arguments>(),
+                                             list<Stmt*>({m.arena.node<ast::Pass>(loc)}));
+  EXPECT_EQ(stmt(def),
+            "FunctionDef(name='f', args=arguments(posonlyargs=[], args=[], kwonlyargs=[], kw_defaults=[], "
+            "defaults=[]), body=[Pass()], decorator_list=[], type_params=[])");
+  auto* lambda = m.arena.node<ast::Lambda>(loc, m.arena.make<Arguments>(), num("0"));
+  EXPECT_EQ(expr(lambda),
+            "Lambda(args=arguments(posonlyargs=[], args=[], kwonlyargs=[], kw_defaults=[], defaults=[]), "
+            "body=Constant(value=0))");
+}
+
+TEST_F(Fixture, AbsentListElementsAreNone) {
+  auto* dict = m.arena.node<ast::Dict>(loc, list<Expr*>({nullptr}), list<Expr*>({name("d")}));
+  EXPECT_EQ(expr(dict), "Dict(keys=[None], values=[Name(id='d', ctx=Load())])");
+  auto* args = m.arena.make<Arguments>();
+  args->kwonlyargs = list<Arg*>({m.arena.make<Arg>(loc, SmallStr("a"))});
+  args->kw_defaults = list<Expr*>({nullptr});
+  std::string out;
+  dump_arguments(out, *args);
+  EXPECT_EQ(out,
+            "arguments(posonlyargs=[], args=[], kwonlyargs=[arg(arg='a')], kw_defaults=[None], defaults=[])");
+}
+
+TEST_F(Fixture, OperatorsContextsAndIntegers) {
+  auto* cmp = m.arena.node<ast::Compare>(loc, name("a"), list({CmpOperator::Lt, CmpOperator::NotIn}),
+                                         list<Expr*>({name("b"), name("c")}));
+  EXPECT_EQ(expr(cmp),
+            "Compare(left=Name(id='a', ctx=Load()), ops=[Lt(), NotIn()], comparators=[Name(id='b', "
+            "ctx=Load()), Name(id='c', ctx=Load())])");
+  auto* aug = m.arena.node<ast::AugAssign>(loc, name("x", ExprContext::Store), BinaryOperator::FloorDiv, num("1"));
+  EXPECT_EQ(stmt(aug), "AugAssign(target=Name(id='x', ctx=Store()), op=FloorDiv(), value=Constant(value=1))");
+  auto* ann = m.arena.node<ast::AnnAssign>(loc, name("x", ExprContext::Store), name("int"), nullptr, true);
+  EXPECT_EQ(stmt(ann), "AnnAssign(target=Name(id='x', ctx=Store()), annotation=Name(id='int', ctx=Load()), simple=1)");
+  auto* fv = m.arena.node<ast::FormattedValue>(loc, name("x"));
+  EXPECT_EQ(expr(fv), "FormattedValue(value=Name(id='x', ctx=Load()), conversion=-1)");
+  auto* del = m.arena.node<ast::Delete>(loc, list<Expr*>({name("x", ExprContext::Del)}));
+  EXPECT_EQ(stmt(del), "Delete(targets=[Name(id='x', ctx=Del())])");
+  auto* comp = m.arena.make<Comprehension>(name("x", ExprContext::Store), name("y"), NodeList<Expr*>{}, true);
+  std::string out;
+  dump_comprehension(out, *comp);
+  EXPECT_EQ(out, "comprehension(target=Name(id='x', ctx=Store()), iter=Name(id='y', ctx=Load()), ifs=[], is_async=1)");
+}
+
+TEST_F(Fixture, TextsAreWrittenAsPythonRepr) {
+  auto* c = m.arena.node<ast::Constant>(loc, ConstantValue::make_str(U"a"), true);
+  EXPECT_EQ(expr(c), "Constant(value='a', kind='u')");
+  EXPECT_EQ(expr(name("\xC3\xA9")), "Name(id='\xC3\xA9', ctx=Load())");  // é unchanged
+  auto* g = m.arena.node<ast::Global>(loc, list({SmallStr("a"), SmallStr("b")}));
+  EXPECT_EQ(stmt(g), "Global(names=['a', 'b'])");
+  // Type comments are never filled by the parser, but a tree that has one shows it.
+  std::string_view comment = "int # it's";
+  auto* assign = m.arena.node<ast::Assign>(loc, list<Expr*>({name("x", ExprContext::Store)}), num("1"), &comment);
+  EXPECT_EQ(stmt(assign),
+            "Assign(targets=[Name(id='x', ctx=Store())], value=Constant(value=1), type_comment=\"int # it's\")");
+  struct Case {
+    std::string_view text, repr;
+  } cases[] = {
+      {"", "''"},
+      {"abc", "'abc'"},
+      {"a b", "'a b'"},
+      {"it's", "\"it's\""},
+      {"'\"", "'\\'\"'"},
+      {"a\\b", "'a\\\\b'"},
+      {"\t\n\r\x01\x7f", "'\\t\\n\\r\\x01\\x7f'"},
+      {"\xC2\xA0", "'\\xa0'"},
+      {"\xE2\x80\x8B", "'\\u200b'"},
+  };
+  for (const auto& [text, repr] : cases) {
+    std::string out;
+    python_repr_utf8(out, text);
+    EXPECT_EQ(out, repr) << text;
+  }
+}
+
+TEST_F(Fixture, PatternsAndTypeParams) {
+  auto* cls = m.arena.node<ast::MatchClass>(loc, name("P"), list<Pattern*>({m.arena.node<ast::MatchAs>(loc)}),
+                                            list({SmallStr("x")}),
+                                            list<Pattern*>({m.arena.node<ast::MatchSingleton>(loc)}));
+  EXPECT_EQ(pattern(cls),
+            "MatchClass(cls=Name(id='P', ctx=Load()), patterns=[MatchAs()], kwd_attrs=['x'], "
+            "kwd_patterns=[MatchSingleton(value=None)])");
+  auto* mapping = m.arena.node<ast::MatchMapping>(loc, NodeList<Expr*>{}, NodeList<Pattern*>{}, SmallStr("rest"));
+  EXPECT_EQ(pattern(mapping), "MatchMapping(keys=[], patterns=[], rest='rest')");
+  std::string out;
+  dump_type_param(out, *m.arena.node<ast::TypeVar>(loc, SmallStr("T"), nullptr, name("int")));
+  EXPECT_EQ(out, "TypeVar(name='T', default_value=Name(id='int', ctx=Load()))");
+  out.clear();
+  dump_type_param(out, *m.arena.node<ast::ParamSpec>(loc, SmallStr("P")));
+  EXPECT_EQ(out, "ParamSpec(name='P')");
+}
+
+TEST_F(Fixture, HandlersAndCases) {
+  auto* body = list<Stmt*>({m.arena.node<ast::Pass>(loc)}).data();
+  NodeList<Stmt*> pass(body, 1);
+  std::string out;
+  dump_except_handler(out, *m.arena.make<ExceptHandler>(loc, nullptr, std::optional<SmallStr>{}, pass));
+  EXPECT_EQ(out, "ExceptHandler(body=[Pass()])");
+  out.clear();
+  dump_except_handler(out, *m.arena.make<ExceptHandler>(loc, name("E"), SmallStr("e"), pass));
+  EXPECT_EQ(out, "ExceptHandler(type=Name(id='E', ctx=Load()), name='e', body=[Pass()])");
+  out.clear();
+  dump_match_case(out, *m.arena.make<MatchCase>(m.arena.node<ast::MatchAs>(loc), name("g"), pass));
+  EXPECT_EQ(out, "match_case(pattern=MatchAs(), guard=Name(id='g', ctx=Load()), body=[Pass()])");
+  auto* with = m.arena.node<ast::With>(loc, list<WithItem*>({m.arena.make<WithItem>(name("a"), nullptr)}), pass);
+  EXPECT_EQ(stmt(with), "With(items=[withitem(context_expr=Name(id='a', ctx=Load()))], body=[Pass()])");
+}
+
+}  // namespace
+}  // namespace qm
