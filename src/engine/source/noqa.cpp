@@ -79,7 +79,7 @@ std::vector<std::string> split_noqa_codes(std::string_view codes) {
     piece.clear();
   };
   for (std::size_t pos = 0; pos < codes.size();) {
-    const DecodedChar d = decode_utf8_at(codes, pos);
+    const DecodedChar d = utf8_char_at(codes, pos);
     if (is_code_separator(d.cp)) {
       flush();
     } else if (d.cp >= 'a' && d.cp <= 'z') {

@@ -14,7 +14,7 @@ constexpr std::size_t NO_MATCH = std::string_view::npos;
 template <class Pred>
 std::size_t skip_while(std::string_view text, std::size_t pos, Pred pred) {
   while (pos < text.size()) {
-    const DecodedChar d = decode_utf8_at(text, pos);
+    const DecodedChar d = utf8_char_at(text, pos);
     if (!pred(d.cp)) break;
     pos += d.size;
   }
@@ -30,7 +30,7 @@ std::size_t skip_space(std::string_view text, std::size_t pos) {
 std::size_t match_folded(std::string_view text, std::size_t pos, std::string_view word) {
   for (const char w : word) {
     if (pos >= text.size()) return NO_MATCH;
-    const DecodedChar d = decode_utf8_at(text, pos);
+    const DecodedChar d = utf8_char_at(text, pos);
     if (simple_fold_ascii(d.cp) != char32_t(w)) return NO_MATCH;
     pos += d.size;
   }
@@ -96,7 +96,7 @@ std::optional<NoqaMatch> match_file_noqa(std::string_view text) {
   if (pos >= text.size() || text[pos] != ':') return std::nullopt;
   pos = match_folded(text, skip_space(text, pos + 1), "noqa");
   if (pos == NO_MATCH) return std::nullopt;
-  if (pos < text.size() && is_regex_word_char(decode_utf8_at(text, pos).cp)) return std::nullopt;
+  if (pos < text.size() && is_regex_word_char(utf8_char_at(text, pos).cp)) return std::nullopt;
   return finish(text, 0, pos);
 }
 

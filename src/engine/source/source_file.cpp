@@ -32,8 +32,9 @@ SourceFile SourceFile::index_lines(std::string_view text) {
 Position SourceFile::offset_to_position(uint64_t offset) const {
   ensure(offset <= text.size(), "offset inside the text");
   const auto line = static_cast<uint64_t>(std::ranges::upper_bound(line_starts, offset) - line_starts.begin());
+  ensure(line >= 1, "line starts begin with 0");
   const uint64_t start = line_starts[line - 1];
-  return {line, 1 + count_chars(text.substr(start, offset - start))};
+  return {line, 1 + count_utf8_chars(text.substr(start, offset - start))};
 }
 
 Position SourceFile::position(uint32_t line, uint32_t byte_column) const {
@@ -42,7 +43,7 @@ Position SourceFile::position(uint32_t line, uint32_t byte_column) const {
   const uint64_t start = line - 1 < line_starts.size() ? line_starts[line - 1] : size;
   const uint64_t end = std::min<uint64_t>(start + byte_column, size);
   if (line < line_starts.size() && end >= line_starts[line]) return offset_to_position(end);
-  return {line, 1 + count_chars(text.substr(start, end - start))};
+  return {line, 1 + count_utf8_chars(text.substr(start, end - start))};
 }
 
 namespace {
@@ -51,7 +52,7 @@ namespace {
 std::size_t leading_space(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const DecodedChar d = decode_utf8_at(s, pos);
+    const DecodedChar d = utf8_char_at(s, pos);
     if (!is_white_space(d.cp)) break;
     pos += d.size;
   }
@@ -65,7 +66,7 @@ Position SourceFile::name_position(uint32_t line, uint32_t byte_column, std::str
   if (p.line > lines.size()) return p;
   std::string_view rest = lines[p.line - 1];
   // Skip p.column - 1 characters.
-  for (uint64_t k = 1; k < p.column && !rest.empty(); ++k) rest.remove_prefix(decode_utf8_at(rest, 0).size);
+  for (uint64_t k = 1; k < p.column && !rest.empty(); ++k) rest.remove_prefix(utf8_char_at(rest, 0).size);
   if (rest.empty()) return p;
 
   const std::string_view keyword_start = rest;
@@ -86,7 +87,7 @@ Position SourceFile::name_position(uint32_t line, uint32_t byte_column, std::str
   rest.remove_prefix(keyword + blank);
   if (!rest.starts_with(name)) return p;
   const std::size_t skipped = keyword_start.size() - rest.size();
-  return {p.line, p.column + count_chars(keyword_start.substr(0, skipped))};
+  return {p.line, p.column + count_utf8_chars(keyword_start.substr(0, skipped))};
 }
 
 }  // namespace qm

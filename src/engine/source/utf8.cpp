@@ -56,7 +56,7 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-DecodedChar decode_utf8_at(std::string_view text, std::size_t pos) {
+DecodedChar utf8_char_at(std::string_view text, std::size_t pos) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data()) + pos;
   const std::size_t k = sequence_size(s, text.size() - pos);
   switch (k) {
@@ -70,7 +70,7 @@ DecodedChar decode_utf8_at(std::string_view text, std::size_t pos) {
   }
 }
 
-std::size_t count_chars(std::string_view bytes) {
+std::size_t count_utf8_chars(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t continuation = 0;

@@ -19,10 +19,10 @@ struct DecodedChar {
 // Decodes the code point that starts at byte `pos` (which must be < text.size()).
 // Never reads past the text's end; a byte that does not start a well-formed
 // sequence decodes as U+FFFD of size 1.
-DecodedChar decode_utf8_at(std::string_view text, std::size_t pos);
+DecodedChar utf8_char_at(std::string_view text, std::size_t pos);
 
 // The number of characters that begin in the bytes: every byte that is not a
 // continuation byte (10xxxxxx) starts one. Eight bytes per step.
-std::size_t count_chars(std::string_view bytes);
+std::size_t count_utf8_chars(std::string_view bytes);
 
 }  // namespace qm
