@@ -1,0 +1,65 @@
+// Fuzz target: the parser entry of the check and lint roads, with the error
+// report and, for a module, its tree dump (which walks every node), over the
+// text of source_text.hpp. A syntax error is a normal result; a crash, a
+// sanitizer report, an internal failure, a hang or a result that breaks its own
+// invariants is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "big_stack.hpp"
+#include "source_text.hpp"
+#include "lexer/grammar_version.hpp"
+#include "lexer/internal_failure.hpp"
+#include "lexer/parse_error.hpp"
+#include "parser/parser.hpp"
+#if __has_include("parser/dump.hpp")
+#include "parser/dump.hpp"
+#define QM_FUZZ_DUMP 1
+#endif
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  qm_fuzz::ensure_big_stack(*argv);
+  return 0;
+}
+
+namespace {
+
+[[noreturn]] void finding(const char* what) {
+  std::fprintf(stderr, "fuzz_parse: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto text = qm_fuzz::source_of(data, size);
+  if (!text) return -1;  // not kept in the corpus
+  const std::string_view source = *text;
+  try {
+    auto parsed = qm::parse_module_with_comments(source);
+    if (!parsed) {
+      qm::SyntaxErrorReport report = qm::locate_syntax_error(parsed.error(), source);
+      if (report.message.empty()) finding("syntax error without a message");
+      if (report.offset == 0) finding("syntax error reported at column 0");
+      return 0;
+    }
+    std::uint64_t previous_end = 0;
+    for (const auto& [start, end] : parsed->second) {
+      if (start < previous_end || start >= end || end > source.size())
+        finding("comment ranges out of order or out of the text");
+      if (source[start] != '#') finding("comment range does not start at '#'");
+      previous_end = end;
+    }
+#ifdef QM_FUZZ_DUMP
+    if (qm::dump_module(parsed->first).empty()) finding("empty tree dump");
+#endif
+  } catch (const qm::InternalFailure& failure) {
+    std::fprintf(stderr, "fuzz_parse: internal failure: %s\n", failure.what());
+    std::abort();
+  }
+  return 0;
+}
