@@ -19,11 +19,10 @@ PER_LINE = 6
 def read_property_file(path, wanted):
     """Maps each wanted value of a UCD property file to its set of code points."""
     sets = {w: set() for w in wanted}
-    version_seen = False
     with open(path, encoding="utf-8") as f:
+        if f"-{EXPECTED_VERSION}.txt" not in f.readline():  # "# PropList-15.0.0.txt"
+            sys.exit(f"{path} is not Unicode {EXPECTED_VERSION}")
         for raw in f:
-            if raw.startswith("#") and EXPECTED_VERSION in raw.split("\n")[0] and not version_seen:
-                version_seen = True
             line = raw.split("#", 1)[0].strip()
             if not line:
                 continue
@@ -32,8 +31,6 @@ def read_property_file(path, wanted):
                 continue
             lo, _, hi = cps.partition("..")
             sets[value].update(range(int(lo, 16), int(hi or lo, 16) + 1))
-    if not version_seen:
-        sys.exit(f"{path} is not Unicode {EXPECTED_VERSION}")
     return sets
 
 
