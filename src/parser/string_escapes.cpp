@@ -17,16 +17,22 @@ int hex_digit(char32_t c) {
   return -1;
 }
 
-// Width of code point k in CPython's escaped form of the literal.
-std::size_t escaped_width(std::u32string_view cps, std::size_t k) {
-  if (cps[k] > 127) return 10;
-  if (cps[k] == '\\' && (k + 1 == cps.size() || cps[k + 1] > 127)) return 6;
-  return 1;
-}
-
+// Position of index `index` in CPython's escaped form of the literal, which it
+// builds scanning left to right: a code point above 127 takes 10 bytes
+// ("\\U%08x"); a backslash takes the code point after it along as a pair, and
+// takes 6 bytes ("\\u005c") when that code point is above 127 or missing.
 std::size_t position(std::u32string_view cps, std::size_t index) {
   std::size_t pos = 0;
-  for (std::size_t k = 0; k < index && k < cps.size(); ++k) pos += escaped_width(cps, k);
+  for (std::size_t k = 0; k < index && k < cps.size();) {
+    if (cps[k] == '\\') {
+      const bool plain_next = k + 1 < cps.size() && cps[k + 1] <= 127;
+      pos += plain_next ? 1 : 6;
+      ++k;
+      if (k >= index || k >= cps.size()) break;
+    }
+    pos += cps[k] > 127 ? 10 : 1;
+    ++k;
+  }
   return pos;
 }
 
@@ -119,11 +125,7 @@ std::expected<std::u32string, std::string> decode_string_escapes(std::string_vie
       if (close == i + 1) return fail(start, close, "malformed \\N character escape");
       std::string name;
       name.reserve(close - i - 1);
-      for (std::size_t k = i + 1; k < close; ++k) {
-        char32_t ch = cps[k];
-        if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-        append_utf8(name, ch);
-      }
+      for (std::size_t k = i + 1; k < close; ++k) append_utf8(name, cps[k]);
       auto cp = lookup_unicode_name(name, tier);
       if (!cp) return fail(start, close + 1, "unknown Unicode character name");
       out += *cp;

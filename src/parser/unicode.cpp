@@ -122,9 +122,15 @@ UnicodeNameMap build_unicode_name_map(std::string_view table) {
   return map;
 }
 
-std::optional<char32_t> lookup_unicode_name(std::string_view name, GrammarTier tier) {
-  if (name.starts_with(CJK_PREFIX)) return cjk_code_point(name.substr(CJK_PREFIX.size()), tier);
-  if (name.starts_with(HANGUL_PREFIX)) return hangul_code_point(name.substr(HANGUL_PREFIX.size()));
+std::optional<char32_t> lookup_unicode_name(std::string_view written, GrammarTier tier) {
+  // Computed names match only as written in upper case (CPython reads them
+  // byte for byte); table names match in any ASCII case.
+  if (written.starts_with(CJK_PREFIX)) return cjk_code_point(written.substr(CJK_PREFIX.size()), tier);
+  if (written.starts_with(HANGUL_PREFIX)) return hangul_code_point(written.substr(HANGUL_PREFIX.size()));
+  std::string upper(written);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string_view name = upper;
   if (auto cp = find(base_names(), name)) return cp;
   if (tier >= GrammarTier::Py313)
     if (auto cp = find(names_313(), name)) return cp;

@@ -13,11 +13,14 @@
 
 namespace qm {
 
-// The code point named by an upper-cased character name at the tier, if any.
-// The CJK unified ideographs and Hangul syllables are named by arithmetic;
-// every other name comes from the tables: Unicode 15.0 (with all name aliases)
-// at every tier, the names added in 15.1 from tier 1, those of 16.0 at tier 2.
-std::optional<char32_t> lookup_unicode_name(std::string_view upper_name, GrammarTier tier);
+// The code point named by a character name, as written in a "\N{...}" escape,
+// at the tier, if any. The CJK unified ideographs and Hangul syllables are named
+// by arithmetic, and only in upper case, as CPython reads them ("cjk unified
+// ideograph-4e00" and "CJK UNIFIED IDEOGRAPH-4e00" name nothing); every other
+// name comes from the tables, in any ASCII case: Unicode 15.0 (with all name
+// aliases) at every tier, the names added in 15.1 from tier 1, those of 16.0 at
+// tier 2.
+std::optional<char32_t> lookup_unicode_name(std::string_view name, GrammarTier tier);
 
 // The map of one name table (name -> code point; names borrowed from the table):
 // lines "NAME;HEX" split at LF, a final CR dropped; a line without ";" or with
