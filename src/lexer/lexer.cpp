@@ -123,10 +123,11 @@ bool Lexer<Sink>::measure_indentation() {
     std::size_t i = indent_cols_.size() - 1;
     while (i > 0 && indent_cols_[i] > col) --i;
     if (indent_cols_[i] != col) {
+      // The offset counts the line's characters and one for its line break,
+      // whatever the break's form, also when the text ends without one.
       std::uint64_t end = cursor_;
       while (end < n_ && s_[end] != '\n' && s_[end] != '\r') ++end;
-      if (end < n_) end += (s_[end] == '\r' && at(end + 1) == '\n') ? 2 : 1;
-      return fail(line_, char_column_of(end), "unindent does not match any outer indentation level");
+      return fail(line_, char_column_of(end) + 1, "unindent does not match any outer indentation level");
     }
     if (indent_alt_cols_[i] != alt) {
       return fail(line_, 1, "inconsistent use of tabs and spaces in indentation");
@@ -362,8 +363,9 @@ bool Lexer<Sink>::op() {
       break;
     case '$': case '?': case '`':
       break;
-    default:
-      return fail(line_, char_column() + 1, "invalid character");
+    default:  // an ASCII control character or DEL
+      return fail(line_, char_column() + 1,
+                  fmt::format("invalid non-printable character U+{:04X}", static_cast<unsigned>(c)));
   }
 
   if (c == '(' || c == '[' || c == '{') {

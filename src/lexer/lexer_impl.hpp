@@ -45,6 +45,10 @@ struct FStringMode {
   bool template_ = false;
 };
 
+// Replacement fields of one f-string nest at most this deep (counting the
+// outermost), through their format specs.
+inline constexpr std::int32_t MAX_FIELD_NESTING = 3;
+
 // String kinds handed to scan_string.
 enum class StringKind : std::uint8_t { Plain = 0, FString = 1, TString = 2 };
 
@@ -114,6 +118,7 @@ class Lexer {
   bool scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
                    StringKind kind, bool raw);
   bool scan_fstring_middle();
+  bool open_field(FStringMode& m);
   bool plain_string_error(std::uint64_t start, std::uint32_t line, std::uint64_t line_start,
                           char quote, bool triple, bool at_end);
   void push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col, bool has_cr);

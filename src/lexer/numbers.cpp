@@ -109,7 +109,9 @@ bool Lexer<Sink>::scan_number(std::uint64_t start, std::uint32_t line, std::uint
         ++cursor_;
         if (!read_decimal_digits()) return false;
       } else if (next == '+' || next == '-') {
-        if (!is_ascii_digit(at(cursor_ + 2))) return fail(line_, char_column() + 1, "invalid decimal literal");
+        if (!is_ascii_digit(at(cursor_ + 2))) {  // reported at the sign
+          return fail(line_, char_column() + 2, "invalid decimal literal");
+        }
         cursor_ += 2;
         if (!read_decimal_digits()) return false;
       }

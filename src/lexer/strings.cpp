@@ -49,12 +49,12 @@ bool Lexer<Sink>::plain_string_error(std::uint64_t start, std::uint32_t line,
       return fail(line, offset, fmt::format("{}-string: expecting '}}'", kind_letter(m.template_)));
     }
   }
-  if (!triple) {
-    return fail(line, offset, fmt::format("unterminated string literal (detected at line {})", line_));
-  }
-  const std::uint32_t detected = ends_with_break() && line_ > 1 ? line_ - 1 : line_;
+  // At the end of the text a final line break does not count as a line of its
+  // own (a single-quoted string reaches it only through an escaped break).
+  const std::uint32_t detected = at_end && ends_with_break() && line_ > 1 ? line_ - 1 : line_;
   return fail(line, offset,
-              fmt::format("unterminated triple-quoted string literal (detected at line {})", detected));
+              fmt::format("unterminated {}string literal (detected at line {})",
+                          triple ? "triple-quoted " : "", detected));
 }
 
 template <class Sink>
@@ -137,6 +137,20 @@ void Lexer<Sink>::push_middle(std::uint64_t start, std::uint32_t line, std::uint
   line_has_token_ = true;
 }
 
+// Enters a replacement field at the "{" under the cursor. Fields may nest in
+// format specs two deep ("{x:{y:{z}}}"); a third level is refused, as the
+// interpreters do, at the brace's own column.
+template <class Sink>
+bool Lexer<Sink>::open_field(FStringMode& m) {
+  if (m.expr_start + 1 >= MAX_FIELD_NESTING) {
+    return fail(line_, char_column(),
+                fmt::format("{}-string: expressions nested too deeply", kind_letter(m.template_)));
+  }
+  ++m.expr_start;
+  m.in_expr = true;
+  return true;
+}
+
 template <class Sink>
 bool Lexer<Sink>::scan_fstring_middle() {
   FStringMode& m = modes_.back();
@@ -155,11 +169,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
     modes_.pop_back();
     return true;
   }
-  if (at(cursor_) == '{' && at(cursor_ + 1) != '{') {
-    ++m.expr_start;
-    m.in_expr = true;
-    return true;
-  }
+  if (at(cursor_) == '{' && at(cursor_ + 1) != '{') return open_field(m);
 
   std::uint64_t start = cursor_;
   std::uint32_t start_line = line_;
@@ -249,7 +259,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
           break;
         }
         push_middle_or_empty(c == '}' || in_spec);
-        if (c == '{') ++m.expr_start;
+        if (c == '{') return open_field(m);
         m.in_expr = true;
         return true;
       default:
