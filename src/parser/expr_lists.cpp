@@ -1,0 +1,87 @@
+// Expression lists (tuples without parentheses), starred elements, `yield` and
+// `yield from`, and the rest of a set display.
+
+#include "parser/parser.hpp"
+
+namespace qm {
+
+PResult<Expr*> Parser::star_expression() {
+  const std::uint64_t start = pos;
+  if (eat_op(OperatorCode::Star)) {
+    auto value = binary_expression(1);
+    if (!value) return value;
+    return arena->node<ast::Starred>(node_loc(start), *value);
+  }
+  return expression();
+}
+
+PResult<Expr*> Parser::starred_expression() {
+  const std::uint64_t start = pos;
+  if (eat_op(OperatorCode::Star)) {
+    auto value = binary_expression(1);
+    if (!value) return value;
+    return arena->node<ast::Starred>(node_loc(start), *value);
+  }
+  if (second_pass) {
+    if (auto err = check_misplaced_assignment(false)) return std::unexpected(std::move(*err));
+  }
+  return named_expression();
+}
+
+PResult<Expr*> Parser::star_expressions() {
+  const std::uint64_t start = pos;
+  auto first = star_expression();
+  if (!first || !at_op(OperatorCode::Comma)) return first;
+  ScratchList<Expr*> elts(scratch_exprs);
+  elts.push(*first);
+  while (eat_op(OperatorCode::Comma)) {
+    if (!can_begin_expression(pos)) break;
+    auto next = star_expression();
+    if (!next) return next;
+    elts.push(*next);
+  }
+  return arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
+}
+
+PResult<Expr*> Parser::yield_or_star_expressions() {
+  if (at_keyword(KeywordCode::Yield)) return yield_expr();
+  return star_expressions();
+}
+
+PResult<Expr*> Parser::yield_expr() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = advance();
+  if (eat_keyword(KeywordCode::From)) {
+    auto value = expression();
+    if (!value) return value;
+    return arena->node<ast::YieldFrom>(node_loc(start), *value);
+  }
+  if (can_begin_expression(pos)) {
+    auto value = star_expressions();
+    if (!value) return value;
+    return arena->node<ast::Yield>(node_loc(start), *value);
+  }
+  return arena->node<ast::Yield>(node_loc(start), nullptr);
+}
+
+PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
+  if (at_for()) {
+    auto generators = comprehension_clauses();
+    if (!generators) return std::unexpected(std::move(generators.error()));
+    if (!eat_op(OperatorCode::RBrace)) return std::unexpected(error_here("invalid syntax"));
+    return arena->node<ast::SetComp>(node_loc(open), first, *generators);
+  }
+  ScratchList<Expr*> elts(scratch_exprs);
+  elts.push(first);
+  while (eat_op(OperatorCode::Comma)) {
+    if (at_op(OperatorCode::RBrace)) break;
+    auto next = starred_expression();
+    if (!next) return next;
+    elts.push(*next);
+  }
+  if (!eat_op(OperatorCode::RBrace)) return std::unexpected(error_here("invalid syntax"));
+  return arena->node<ast::Set>(node_loc(open), elts.finish(*arena));
+}
+
+}  // namespace qm

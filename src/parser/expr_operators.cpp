@@ -1,0 +1,266 @@
+// Expressions and operators: lambda, the conditional expression, `or`, `and`,
+// `not`, comparison chains, the binary operators from "|" to the multiplicative
+// ones, the assignment expression and identifiers.
+
+#include <array>
+
+#include "parser/parser.hpp"
+
+#if __has_include("parser/nfkc.hpp")
+#include "parser/nfkc.hpp"
+#define QM_HAVE_NFKC 1
+#endif
+
+namespace qm {
+
+namespace {
+
+struct BinaryLevel {
+  std::uint8_t level = 0;  // 0: no binary operator
+  BinaryOperator op = BinaryOperator::Add;
+};
+
+constexpr std::array<BinaryLevel, 50> make_binary_table() {
+  std::array<BinaryLevel, 50> t{};
+  auto set = [&](OperatorCode c, std::uint8_t level, BinaryOperator op) {
+    t[code_of(c)] = BinaryLevel{level, op};
+  };
+  set(OperatorCode::VBar, 1, BinaryOperator::BitOr);
+  set(OperatorCode::Circumflex, 2, BinaryOperator::BitXor);
+  set(OperatorCode::Amper, 3, BinaryOperator::BitAnd);
+  set(OperatorCode::LeftShift, 4, BinaryOperator::LShift);
+  set(OperatorCode::RightShift, 4, BinaryOperator::RShift);
+  set(OperatorCode::Plus, 5, BinaryOperator::Add);
+  set(OperatorCode::Minus, 5, BinaryOperator::Sub);
+  set(OperatorCode::Star, 6, BinaryOperator::Mult);
+  set(OperatorCode::Slash, 6, BinaryOperator::Div);
+  set(OperatorCode::DoubleSlash, 6, BinaryOperator::FloorDiv);
+  set(OperatorCode::Percent, 6, BinaryOperator::Mod);
+  set(OperatorCode::At, 6, BinaryOperator::MatMult);
+  return t;
+}
+constexpr auto BINARY_TABLE = make_binary_table();
+
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SmallStr Parser::identifier_text(std::uint64_t index) {
+  std::string_view text = token_text(index);
+  if (is_ascii(text)) return SmallStr(text);
+#ifdef QM_HAVE_NFKC
+  NormalizedIdentifier n = normalize_identifier(text);
+  return SmallStr(n.str());
+#else
+  return SmallStr(text);
+#endif
+}
+
+PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
+  if (!at_plain_name()) return std::unexpected(error_here("invalid syntax"));
+  std::uint64_t at = pos;
+  SmallStr text = identifier_text(at);
+  advance();
+  return std::pair{std::move(text), at};
+}
+
+bool Parser::can_begin_expression(std::uint64_t index) {
+  index = std::min<std::uint64_t>(index, last_index());
+  touch_at(index);
+  std::uint8_t c = codes[index];
+  switch (kinds[index]) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::FStringStart:
+    case TokenKind::TStringStart:
+      return true;
+    case TokenKind::Name:
+      return !is_hard_keyword(c) || c == code_of(KeywordCode::False) ||
+             c == code_of(KeywordCode::None) || c == code_of(KeywordCode::True) ||
+             c == code_of(KeywordCode::Await) || c == code_of(KeywordCode::Lambda) ||
+             c == code_of(KeywordCode::Not);
+    case TokenKind::Op:
+      switch (static_cast<OperatorCode>(c)) {
+        case OperatorCode::LPar:
+        case OperatorCode::LSqb:
+        case OperatorCode::LBrace:
+        case OperatorCode::Plus:
+        case OperatorCode::Minus:
+        case OperatorCode::Star:
+        case OperatorCode::Tilde:
+        case OperatorCode::Ellipsis:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+PResult<Expr*> Parser::expression() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  if (second_pass) {
+    if (auto err = invalid_expression()) return std::unexpected(std::move(*err));
+  }
+  const std::uint64_t start = pos;
+  if (at_keyword(KeywordCode::Lambda)) {
+    advance();
+    auto args = parameters(true);
+    if (!args) return std::unexpected(std::move(args.error()));
+    if (!eat_op(OperatorCode::Colon)) return std::unexpected(error_here("invalid syntax"));
+    auto body = expression();
+    if (!body) return body;
+    return arena->node<ast::Lambda>(node_loc(start), *args, *body);
+  }
+  auto body = disjunction();
+  if (!body || !at_keyword(KeywordCode::If)) return body;
+  advance();
+  auto test = disjunction();
+  if (!test) return test;
+  if (second_pass && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
+    const Loc& b = (*body)->loc;
+    return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
+  }
+  if (!eat_keyword(KeywordCode::Else)) return std::unexpected(error_here("invalid syntax"));
+  auto orelse = expression();
+  if (!orelse) return orelse;
+  return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
+}
+
+PResult<Expr*> Parser::named_expression() {
+  if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::ColonEqual)) {
+    DepthGuard guard(*this);
+    if (guard.exceeded()) return std::unexpected(depth_error());
+    const std::uint64_t start = pos;
+    Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
+    target->ctx = ExprContext::Store;
+    advance();
+    advance();
+    auto value = expression();
+    if (!value) return value;
+    return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
+  }
+  return expression();
+}
+
+PResult<Expr*> Parser::disjunction() {
+  const std::uint64_t start = pos;
+  auto first = conjunction();
+  if (!first || !at_keyword(KeywordCode::Or)) return first;
+  ScratchList<Expr*> values(scratch_exprs);
+  values.push(*first);
+  while (eat_keyword(KeywordCode::Or)) {
+    auto next = conjunction();
+    if (!next) return next;
+    values.push(*next);
+  }
+  return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::Or, values.finish(*arena));
+}
+
+PResult<Expr*> Parser::conjunction() {
+  const std::uint64_t start = pos;
+  auto first = inversion();
+  if (!first || !at_keyword(KeywordCode::And)) return first;
+  ScratchList<Expr*> values(scratch_exprs);
+  values.push(*first);
+  while (eat_keyword(KeywordCode::And)) {
+    auto next = inversion();
+    if (!next) return next;
+    values.push(*next);
+  }
+  return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::And, values.finish(*arena));
+}
+
+PResult<Expr*> Parser::inversion() {
+  if (at_keyword(KeywordCode::Not)) return comparison();
+  return comparison_chain();
+}
+
+PResult<Expr*> Parser::comparison() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  advance();
+  auto operand = at_keyword(KeywordCode::Not) ? comparison() : comparison_chain();
+  if (!operand) return operand;
+  return arena->node<ast::UnaryOp>(node_loc(start), UnaryOperator::Not, *operand);
+}
+
+PResult<Expr*> Parser::comparison_chain() {
+  const std::uint64_t start = pos;
+  auto left = binary_expression(1);
+  if (!left) return left;
+  auto op = comparison_operator();
+  if (!op) return left;
+  ScratchList<CmpOperator> ops(scratch_cmp_ops);
+  ScratchList<Expr*> comparators(scratch_exprs);
+  do {
+    ops.push(*op);
+    auto right = binary_expression(1);
+    if (!right) return right;
+    comparators.push(*right);
+    op = comparison_operator();
+  } while (op);
+  return arena->node<ast::Compare>(node_loc(start), *left, ops.finish(*arena),
+                                   comparators.finish(*arena));
+}
+
+std::optional<CmpOperator> Parser::comparison_operator() {
+  const std::uint8_t c = peek_code();
+  switch (c) {
+    case code_of(OperatorCode::EqEqual): advance(); return CmpOperator::Eq;
+    case code_of(OperatorCode::NotEqual): advance(); return CmpOperator::NotEq;
+    case code_of(OperatorCode::Less): advance(); return CmpOperator::Lt;
+    case code_of(OperatorCode::LessEqual): advance(); return CmpOperator::LtE;
+    case code_of(OperatorCode::Greater): advance(); return CmpOperator::Gt;
+    case code_of(OperatorCode::GreaterEqual): advance(); return CmpOperator::GtE;
+    case code_of(KeywordCode::In): advance(); return CmpOperator::In;
+    case code_of(KeywordCode::Is):
+      if (code_ahead(1) == code_of(KeywordCode::Not)) {
+        advance();
+        advance();
+        return CmpOperator::IsNot;
+      }
+      advance();
+      return CmpOperator::Is;
+    case code_of(KeywordCode::Not):
+      if (code_ahead(1) == code_of(KeywordCode::In)) {
+        advance();
+        advance();
+        return CmpOperator::NotIn;
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+PResult<Expr*> Parser::binary_expression(std::uint8_t min_level) {
+  const std::uint64_t start = pos;
+  auto left = factor();
+  if (!left) return left;
+  Expr* e = *left;
+  // One level per operator folded in: `a+b+c+...` builds a left-deep chain.
+  DepthGuard chain(*this, 0);
+  for (;;) {
+    const std::uint8_t c = peek_code();
+    if (c >= BINARY_TABLE.size()) break;
+    const BinaryLevel b = BINARY_TABLE[c];
+    if (b.level == 0 || b.level < min_level) break;
+    if (!chain.deepen()) return std::unexpected(depth_error());
+    advance();
+    auto right = binary_expression(static_cast<std::uint8_t>(b.level + 1));
+    if (!right) return right;
+    e = arena->node<ast::BinOp>(node_loc(start), e, b.op, *right);
+  }
+  return e;
+}
+
+}  // namespace qm

@@ -1,0 +1,175 @@
+// Primaries and atoms: unary "+" "-" "~", "**", `await`, the attribute, call
+// and subscript trailers, names, constants, numbers, strings and the entry into
+// the bracketed displays.
+
+#include "parser/parser.hpp"
+
+#if __has_include("parser/literals.hpp")
+#include "parser/literals.hpp"
+#define QM_HAVE_LITERALS 1
+#endif
+
+namespace qm {
+
+namespace {
+
+// The string-atom rule of the strings area when it is built in.
+template <class P>
+PResult<Expr*> string_atom_of(P& p) {
+  if constexpr (requires { { p.string_atom() } -> std::same_as<PResult<Expr*>>; }) {
+    return p.string_atom();
+  } else {
+    return std::unexpected(p.error_here("invalid syntax"));
+  }
+}
+
+PResult<ConstantValue> number_value(std::string_view text) {
+#ifdef QM_HAVE_LITERALS
+  auto v = parse_number(text);
+  if (!v) return std::unexpected(ParseError::make(0, 0, std::string(v.error())));
+  return std::move(*v);
+#else
+  (void)text;
+  return std::unexpected(ParseError::make(0, 0, "invalid syntax"));
+#endif
+}
+
+}  // namespace
+
+PResult<Expr*> Parser::factor() {
+  const std::uint8_t c = peek_code();
+  if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
+      c == code_of(OperatorCode::Tilde)) {
+    return unary();
+  }
+  const std::uint64_t start = pos;
+  PResult<Expr*> operand;
+  if (c == code_of(KeywordCode::Await)) {
+    operand = await_primary();
+  } else {
+    operand = atom();
+    if (operand) operand = trailers(*operand, start);
+  }
+  if (!operand || !at_op(OperatorCode::DoubleStar)) return operand;
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  advance();
+  auto exponent = factor();
+  if (!exponent) return exponent;
+  return arena->node<ast::BinOp>(node_loc(start), *operand, BinaryOperator::Pow, *exponent);
+}
+
+PResult<Expr*> Parser::unary() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  const std::uint8_t c = codes[pos];
+  UnaryOperator op = c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
+                     : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
+                                                         : UnaryOperator::Invert;
+  advance();
+  auto operand = factor();
+  if (!operand) return operand;
+  return arena->node<ast::UnaryOp>(node_loc(start), op, *operand);
+}
+
+PResult<Expr*> Parser::await_primary() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = advance();
+  auto value = atom();
+  if (value) value = trailers(*value, start + 1);
+  if (!value) return value;
+  return arena->node<ast::Await>(node_loc(start), *value);
+}
+
+PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
+  // Every trailer wraps the node built so far: one level of tree each.
+  DepthGuard chain(*this, 0);
+  for (;;) {
+    const std::uint8_t c = peek_code();
+    if (c == code_of(OperatorCode::Dot)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      advance();
+      auto name = identifier();
+      if (!name) return std::unexpected(std::move(name.error()));
+      e = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+    } else if (c == code_of(OperatorCode::LPar)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      auto args = call_arguments();
+      if (!args) return std::unexpected(std::move(args.error()));
+      e = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
+    } else if (c == code_of(OperatorCode::LSqb)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      advance();
+      auto index = subscript_list();
+      if (!index) return index;
+      if (!eat_op(OperatorCode::RSqb)) return std::unexpected(error_here("invalid syntax"));
+      e = arena->node<ast::Subscript>(node_loc(start), e, *index);
+    } else {
+      return e;
+    }
+  }
+}
+
+PResult<Expr*> Parser::atom() {
+  const TokenKind k = peek_kind();
+  const std::uint8_t c = codes[pos];
+  const std::uint64_t at = pos;
+  switch (k) {
+    case TokenKind::Name:
+      if (c == code_of(KeywordCode::None)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_none());
+      }
+      if (c == code_of(KeywordCode::True)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_true());
+      }
+      if (c == code_of(KeywordCode::False)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_false());
+      }
+      if (is_hard_keyword(c)) return std::unexpected(error_here("invalid syntax"));
+      advance();
+      return arena->node<ast::Name>(locs[at], identifier_text(at));
+    case TokenKind::Number: {
+      auto value = number_value(token_text(at));
+      if (!value) {
+        ParseError e = std::move(value.error());
+        e.line = locs[at].line;
+        e.col = locs[at].col;
+        return std::unexpected(std::move(e));
+      }
+      advance();
+      return arena->node<ast::Constant>(locs[at], std::move(*value));
+    }
+    case TokenKind::String:
+    case TokenKind::FStringStart:
+    case TokenKind::TStringStart:
+      return string_atom_of(*this);
+    case TokenKind::Op:
+      switch (static_cast<OperatorCode>(c)) {
+        case OperatorCode::Ellipsis:
+          advance();
+          return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
+        case OperatorCode::LPar:
+          advance();
+          return paren_form(at);
+        case OperatorCode::LSqb:
+          advance();
+          return list_display(at);
+        case OperatorCode::LBrace:
+          advance();
+          return brace_display(at);
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return std::unexpected(error_here("invalid syntax"));
+}
+
+}  // namespace qm

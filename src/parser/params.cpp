@@ -1,0 +1,99 @@
+// Parameter lists of def and lambda, with CPython's parameter-order errors.
+
+#include "parser/parser.hpp"
+
+namespace qm {
+
+PResult<Arguments*> Parser::parameters(bool lambda) {
+  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  // posonlyargs and args share one scratch list: the first `posonly` entries
+  // are positional-only. Keyword-only parameters have their own list; defaults
+  // and kw_defaults are expressions on the expression scratch stack, tagged by
+  // which list they belong to.
+  ScratchList<Arg*> positional(scratch_args);
+  std::size_t posonly = 0;
+  std::vector<Arg*> kwonly;
+  std::vector<Expr*> kw_defaults;
+  ScratchList<Expr*> defaults(scratch_exprs);
+  Arg* vararg = nullptr;
+  Arg* kwarg = nullptr;
+  bool keyword_only = false;
+  for (;;) {
+    if (at_op(closing)) break;
+    if (eat_op(OperatorCode::Slash)) {
+      posonly = positional.size();
+    } else if (at_op(OperatorCode::Star)) {
+      const std::uint64_t star = advance();
+      if (at_plain_name()) {
+        auto p = parameter(lambda, true);
+        if (!p) return std::unexpected(std::move(p.error()));
+        vararg = *p;
+        keyword_only = true;
+      } else {
+        const bool bare_at_end =
+            at_op(closing) ||
+            (at_op(OperatorCode::Comma) && (code_ahead(1) == code_of(closing) ||
+                                            code_ahead(1) == code_of(OperatorCode::DoubleStar)));
+        if (bare_at_end) {
+          const Loc& l = locs[star];
+          return std::unexpected(
+              pass_error(ParseError::make(l.line, l.col, "named arguments must follow bare *")));
+        }
+        keyword_only = true;
+      }
+    } else if (kwarg != nullptr) {
+      return std::unexpected(pass_error(error_here("arguments cannot follow var-keyword argument")));
+    } else if (eat_op(OperatorCode::DoubleStar)) {
+      auto p = parameter(lambda, false);
+      if (!p) return std::unexpected(std::move(p.error()));
+      kwarg = *p;
+    } else {
+      auto p = parameter(lambda, false);
+      if (!p) return std::unexpected(std::move(p.error()));
+      Expr* value = nullptr;
+      if (eat_op(OperatorCode::Equal)) {
+        auto d = expression();
+        if (!d) return std::unexpected(std::move(d.error()));
+        value = *d;
+      }
+      if (keyword_only) {
+        kwonly.push_back(*p);
+        kw_defaults.push_back(value);
+      } else {
+        if (value == nullptr && !defaults.empty()) {
+          const Loc& l = (*p)->loc;
+          return std::unexpected(pass_error(ParseError::make(
+              l.line, l.col, "parameter without a default follows parameter with a default")));
+        }
+        positional.push(*p);
+        if (value != nullptr) defaults.push(value);
+      }
+    }
+    if (!eat_op(OperatorCode::Comma)) break;
+  }
+  auto all = positional.items();
+  Arguments* a = arena->make<Arguments>();
+  a->posonlyargs = arena->make_list(all.subspan(0, posonly));
+  a->args = arena->make_list(all.subspan(posonly));
+  a->vararg = vararg;
+  a->kwonlyargs = arena->make_list(kwonly);
+  a->kw_defaults = arena->make_list(kw_defaults);
+  a->kwarg = kwarg;
+  a->defaults = defaults.finish(*arena);
+  return a;
+}
+
+PResult<Arg*> Parser::parameter(bool lambda, bool star) {
+  const std::uint64_t start = pos;
+  auto name = identifier();
+  if (!name) return std::unexpected(std::move(name.error()));
+  Expr* annotation = nullptr;
+  if (!lambda && eat_op(OperatorCode::Colon)) {
+    auto a = star ? star_expression() : expression();
+    if (!a) return std::unexpected(std::move(a.error()));
+    annotation = *a;
+  }
+  return arena->make<Arg>(node_loc(start), std::move(name->first), annotation);
+}
+
+}  // namespace qm

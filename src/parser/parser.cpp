@@ -1,0 +1,214 @@
+// The Parser's construction, cursor, module rule, the two passes and the
+// reconciliation of the lexer's error with the parser's, and the module entries.
+
+#include "parser/parser.hpp"
+
+#include <algorithm>
+
+#include "lexer/lexer.hpp"
+
+namespace qm {
+
+Parser Parser::create(std::string_view source, GrammarTier tier) {
+  LexedTokens lexed = lex_for_parser(source, tier);
+  TokenTable& t = lexed.table;
+  ensure(!t.kinds.empty() && t.kinds.back() == TokenKind::EndOfFile,
+         "token table without a final EndOfFile token");
+  Parser p;
+  p.ranges = std::move(t.ranges);
+  p.text_overrides = std::move(t.text_overrides);
+  p.comments = std::move(t.comments);
+  p.kinds = std::move(t.kinds);
+  p.codes = std::move(t.codes);
+  p.locs = std::move(t.locs);
+  p.depths = std::move(t.depths);
+  ensure(p.codes.size() == p.kinds.size() && p.locs.size() == p.kinds.size() &&
+             p.ranges.size() == p.kinds.size() && p.depths.size() == p.kinds.size(),
+         "token arrays of different lengths");
+  p.lexer_error = std::move(lexed.error);
+  p.source = source;
+  p.tier = tier;
+  return p;
+}
+
+PResult<std::uint64_t> Parser::expect_op(OperatorCode code) {
+  if (at_op(code)) return advance();
+  return std::unexpected(error_here("invalid syntax"));
+}
+
+std::string_view Parser::token_text(std::uint64_t index) {
+  touch_at(index);
+  if (index >= ranges.size()) return {};
+  if (!text_overrides.empty()) {
+    auto it = std::lower_bound(text_overrides.begin(), text_overrides.end(), index,
+                               [](const TextOverride& o, std::uint64_t i) { return o.index < i; });
+    if (it != text_overrides.end() && it->index == index) return it->text;
+  }
+  const ByteRange& r = ranges[index];
+  ensure(r.start <= r.end && r.end <= source.size(), "token range outside the source");
+  return source.substr(r.start, r.end - r.start);
+}
+
+Loc Parser::node_loc(std::uint64_t first) const {
+  const Loc& a = at_checked(locs, first);
+  const Loc& b = pos > first ? locs[pos - 1] : a;
+  return Loc{a.line, a.col, b.end_line, b.end_col};
+}
+
+ParseError Parser::error_here(std::string_view message) {
+  touch();
+  const Loc& at = locs[pos];
+  return ParseError::make(at.line, at.col, std::string(message));
+}
+
+ParseError Parser::pass_error(ParseError error) {
+  if (second_pass) return error;
+  return error_here("invalid syntax");
+}
+
+namespace {
+
+// The statement rule of the statements area when it is built in; otherwise the
+// expression-statement fallback of this file.
+template <class P>
+PResult<void> one_statement(P& p, std::vector<Stmt*>& out) {
+  if constexpr (requires { { p.statement(out) } -> std::same_as<PResult<void>>; }) {
+    return p.statement(out);
+  } else {
+    return p.fallback_statement(out);
+  }
+}
+
+}  // namespace
+
+PResult<void> Parser::fallback_statement(std::vector<Stmt*>& out) {
+  std::uint64_t start = pos;
+  auto value = yield_or_star_expressions();
+  if (!value) return std::unexpected(std::move(value.error()));
+  TokenKind k = peek_kind();
+  if (k == TokenKind::Newline) {
+    Loc loc = node_loc(start);
+    advance();
+    out.push_back(arena->node<ast::ExprStmt>(loc, *value));
+    return {};
+  }
+  if (k == TokenKind::EndOfFile) {
+    out.push_back(arena->node<ast::ExprStmt>(node_loc(start), *value));
+    return {};
+  }
+  return std::unexpected(error_here("invalid syntax"));
+}
+
+PResult<NodeList<Stmt*>> Parser::parse_file() {
+  std::vector<Stmt*> body;
+  for (;;) {
+    TokenKind k = peek_kind();
+    if (k == TokenKind::EndOfFile) break;
+    if (k == TokenKind::Newline) {
+      advance();
+      continue;
+    }
+    auto r = one_statement(*this, body);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  return arena->make_list(body);
+}
+
+namespace {
+
+std::size_t first_chunk_for(std::string_view source) {
+  return std::clamp<std::size_t>(source.size() * 2, 8 * 1024, 4 * 1024 * 1024);
+}
+
+bool ends_never_closed(std::string_view message) {
+  constexpr std::string_view tail = "was never closed";
+  return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+PResult<Module> Parser::parse_module() {
+  const std::uint64_t n = kinds.size();
+  auto lexer_report = [&]() {
+    const LexError& l = *lexer_error;
+    return ParseError{l.message, l.line, 0, l.offset};
+  };
+
+  Arena first_arena(first_chunk_for(source));
+  arena = &first_arena;
+  pos = 0;
+  second_pass = false;
+  auto first = parse_file();
+  arena = nullptr;
+  const std::uint64_t f1 = furthest;
+  if (first) {
+    if (lexer_error) return std::unexpected(lexer_report());
+    return Module(*first, std::move(first_arena));
+  }
+  ParseError e1 = std::move(first.error());
+  if (lexer_error && f1 + 1 >= n) return std::unexpected(lexer_report());
+
+  ParseError e;
+  if (e1.message == "invalid syntax") {
+    const TokenKind f1_kind = kinds[f1];
+    const Loc f1_loc = locs[f1];
+    {
+      Arena second_arena(first_chunk_for(source));
+      arena = &second_arena;
+      pos = 0;
+      depth = 0;
+      second_pass = true;
+      auto second = parse_file();
+      arena = nullptr;
+      const std::uint64_t f2 = furthest;
+      if (lexer_error && f2 + 1 >= n) return std::unexpected(lexer_report());
+      if (!second && second.error().message != "invalid syntax") {
+        e = std::move(second.error());
+      } else if (f1_kind == TokenKind::Indent) {
+        e = ParseError{"unexpected indent", f1_loc.line, f1_loc.col, f1_loc.end_col};
+      } else if (f1_kind == TokenKind::Dedent) {
+        e = ParseError::make(f1_loc.line, f1_loc.col, "unexpected unindent");
+      } else {
+        e = ParseError::make(f1_loc.line, f1_loc.col, "invalid syntax");
+      }
+    }
+  } else {
+    e = std::move(e1);
+  }
+
+  if (!lexer_error) return std::unexpected(std::move(e));
+  const LexError& l = *lexer_error;
+  if (e.message == "unexpected indent" || e.message == "unexpected unindent") {
+    return std::unexpected(std::move(e));
+  }
+  if (ends_never_closed(l.message)) {
+    if (locs[furthest].line > l.line) return std::unexpected(lexer_report());
+    return std::unexpected(std::move(e));
+  }
+  if (l.message == "too many indentation levels" || l.message == "unexpected EOF while parsing" ||
+      l.message == "inconsistent use of tabs and spaces in indentation" ||
+      l.message == "unindent does not match any outer indentation level" ||
+      l.message == "unexpected character after line continuation character") {
+    return std::unexpected(std::move(e));
+  }
+  return std::unexpected(lexer_report());
+}
+
+PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+parse_module_with_comments(std::string_view source) {
+  Parser p = Parser::create(source, current_grammar_tier());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> comments;
+  comments.reserve(p.comments.size());
+  for (const ByteRange& r : p.comments) comments.emplace_back(r.start, r.end);
+  p.comments.clear();
+  auto m = p.parse_module();
+  if (!m) return std::unexpected(std::move(m.error()));
+  return std::pair{std::move(*m), std::move(comments)};
+}
+
+PResult<Module> parse_module_body(std::string_view source) {
+  Parser p = Parser::create(source, current_grammar_tier());
+  return p.parse_module();
+}
+
+}  // namespace qm
