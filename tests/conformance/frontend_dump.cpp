@@ -1,0 +1,220 @@
+// frontend_dump: the front end's side of the conformance test.
+//
+//   frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]
+//
+// Parses each input with the grammar of that Python version and prints one JSON
+// line per input, in input order:
+//   {"path": P, "ok": true, "dump": D, "posdump": S}
+//   {"path": P, "ok": false, "stage": "parse", "msg": M, "lineno": L, "offset": O}
+// D is the tree dump; S lists every node that has a position, depth first in
+// field order, as Type@line:col-end_line:end_col. Inputs are the PATHs, the
+// files named one per line in a --list file, and the sources of a --bundle file
+// (records of "<byte length> <name>\n" followed by that many bytes of UTF-8
+// source, parsed as they are). A file whose bytes are not UTF-8 gives
+// "stage": "decode"; a broken invariant of the front end gives "stage":
+// "internal". Parsing runs on a thread with a 64 MiB stack, as in the system.
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "lexer/grammar_version.hpp"
+#include "lexer/parse_error.hpp"
+#include "parser/dump.hpp"
+#include "parser/parser.hpp"
+#include "positions.hpp"
+
+namespace {
+
+struct Input {
+  std::string name;
+  std::string source;  // raw bytes (files) or text (bundle records)
+  bool from_file = false;
+  bool readable = true;
+};
+
+void json_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (b < 0x20) {
+          fmt::format_to(std::back_inserter(out), "\\u{:04x}", b);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    char32_t cp, min;
+    if ((b >> 5) == 6) len = 2, cp = b & 0x1F, min = 0x80;
+    else if ((b >> 4) == 14) len = 3, cp = b & 0x0F, min = 0x800;
+    else if ((b >> 3) == 30) len = 4, cp = b & 0x07, min = 0x10000;
+    else return false;
+    if (i + len > s.size()) return false;
+    for (int k = 1; k < len; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(len);
+  }
+  return true;
+}
+
+std::string record(const Input& in) {
+  std::string out = "{\"path\": ";
+  json_string(out, in.name);
+  auto fail = [&](std::string_view stage, std::string_view msg, long line, long offset) {
+    out += ", \"ok\": false, \"stage\": ";
+    json_string(out, stage);
+    out += ", \"msg\": ";
+    json_string(out, msg);
+    fmt::format_to(std::back_inserter(out), ", \"lineno\": {}, \"offset\": {}}}", line, offset);
+    return out;
+  };
+  if (!in.readable) return fail("read", "unreadable file", 0, 0);
+  std::string_view text = in.source;
+  if (in.from_file && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!valid_utf8(text)) return fail("decode", "not UTF-8", 0, 0);
+  try {
+    auto parsed = qm::parse_module_body(text);
+    if (!parsed) {
+      auto report = qm::locate_syntax_error(std::move(parsed.error()), text);
+      return fail("parse", report.message, report.line, report.offset);
+    }
+    std::string dump = qm::dump_module(*parsed);
+    std::string positions = qm::dump_positions(*parsed);
+    out += ", \"ok\": true, \"dump\": ";
+    json_string(out, dump);
+    out += ", \"posdump\": ";
+    json_string(out, positions);
+    out += '}';
+    return out;
+  } catch (const std::exception& e) {
+    return fail("internal", e.what(), 0, 0);
+  }
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  out = std::move(ss).str();
+  return true;
+}
+
+bool read_bundle(const std::string& path, std::vector<Input>& inputs) {
+  std::string data;
+  if (!read_file(path, data)) return false;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::size_t eol = data.find('\n', i);
+    if (eol == std::string::npos) return false;
+    std::string_view header(data.data() + i, eol - i);
+    std::size_t space = header.find(' ');
+    if (space == std::string_view::npos) return false;
+    std::size_t len = std::stoull(std::string(header.substr(0, space)));
+    if (eol + 1 + len > data.size()) return false;
+    inputs.push_back(Input{std::string(header.substr(space + 1)), data.substr(eol + 1, len), false, true});
+    i = eol + 1 + len;
+  }
+  return true;
+}
+
+struct Job {
+  std::vector<Input>* inputs;
+  int status = 0;
+};
+
+void* run(void* arg) {
+  auto* job = static_cast<Job*>(arg);
+  std::string out;
+  for (Input& in : *job->inputs) {
+    if (in.from_file) in.readable = read_file(in.name, in.source);
+    out = record(in);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    in.source.clear();
+    in.source.shrink_to_fit();
+  }
+  std::fflush(stdout);
+  return nullptr;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int minor = 0;
+  std::vector<Input> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--minor" && i + 1 < argc) {
+      minor = std::atoi(argv[++i]);
+    } else if (a == "--list" && i + 1 < argc) {
+      std::ifstream f(argv[++i]);
+      if (!f) return usage();
+      for (std::string line; std::getline(f, line);) {
+        if (!line.empty()) inputs.push_back(Input{line, {}, true, true});
+      }
+    } else if (a == "--bundle" && i + 1 < argc) {
+      if (!read_bundle(argv[++i], inputs)) {
+        std::fprintf(stderr, "frontend_dump: unreadable bundle %s\n", argv[i]);
+        return 2;
+      }
+    } else if (a.starts_with("--")) {
+      return usage();
+    } else {
+      inputs.push_back(Input{std::string(a), {}, true, true});
+    }
+  }
+  if (minor != 12 && minor != 13 && minor != 14) return usage();
+  qm::GRAMMAR_MINOR_VERSION.store(static_cast<std::uint32_t>(minor));
+
+  Job job{&inputs};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64u << 20);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, run, &job) != 0) {
+    std::fprintf(stderr, "frontend_dump: cannot start the parsing thread\n");
+    return 1;
+  }
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  return job.status;
+}

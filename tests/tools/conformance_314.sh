@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# The front end against Python 3.14 over its standard library (tools/conformance/run.sh).
+exec bash "${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tools/conformance/run.sh" 14
