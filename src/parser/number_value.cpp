@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -34,20 +34,39 @@ unsigned digit_value(char c, unsigned radix) {
   return d < radix ? d : 0;
 }
 
+// Whether a well-formed decimal float text that does not fit a double is too
+// large (else it is too small): the sign of the decimal exponent of its first
+// significant digit.
+bool overflows(std::string_view s) {
+  std::size_t e = s.find('e');
+  std::string_view mantissa = s.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = s.substr(e + 1);
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000'000LL);
+    if (negative) exponent = -exponent;
+  }
+  std::size_t dot = mantissa.find('.');
+  std::string_view whole = mantissa.substr(0, dot);
+  std::size_t lead = whole.find_first_not_of('0');
+  if (lead != std::string_view::npos) return exponent + static_cast<long long>(whole.size() - lead) - 1 >= 0;
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : mantissa.substr(dot + 1);
+  std::size_t first = fraction.find_first_not_of('0');
+  return exponent - static_cast<long long>(first) - 1 >= 0;
+}
+
 // Correctly rounded decimal-to-double; overflow gives infinity, underflow 0 or a
 // subnormal. Accepts digits with an optional fraction and exponent, at least
-// one mantissa digit.
+// one mantissa digit. Independent of the C locale.
 std::optional<double> to_double(std::string_view s) {
   if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return std::nullopt;
   double value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
   if (end != s.data() + s.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value unset; strtod gives the rounded result (inf or
-    // a tiny value), and the text is known to be well formed by now.
-    std::string copy(s);
-    return std::strtod(copy.c_str(), nullptr);
-  }
+  // Out of range means the rounded result is infinite or zero.
+  if (ec == std::errc::result_out_of_range) return overflows(s) ? HUGE_VAL : 0.0;
   if (ec != std::errc{}) return std::nullopt;
   return value;
 }

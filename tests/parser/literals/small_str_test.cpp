@@ -43,6 +43,12 @@ TEST(SmallStr, Debug) {
   EXPECT_EQ(fmt::format("{:?}", SmallStr("a'b\"c\\\t\n\r")), "\"a'b\\\"c\\\\\\t\\n\\r\"");
   EXPECT_EQ(fmt::format("{:?}", SmallStr(std::string_view("\0\x01", 2))), "\"\\0\\u{1}\"");
   EXPECT_EQ(fmt::format("{:?}", SmallStr("\xC3\xA9")), "\"\xC3\xA9\"");
+  // Combining marks (Grapheme_Extend) and non-printable characters are escaped.
+  EXPECT_EQ(fmt::format("{:?}", SmallStr("a\xCC\x81\xC2\xA0\xE2\x80\x8B\xF0\x9F\x98\x80")),
+            "\"a\\u{301}\\u{a0}\\u{200b}\xF0\x9F\x98\x80\"");
+  std::string out;
+  SmallStr("x").fmt_debug(out);
+  EXPECT_EQ(out, "\"x\"");
 }
 
 TEST(ConstantValue, KindsAndPayloads) {
