@@ -179,3 +179,35 @@ TEST(ConstantRepr, StrBytesAndFloats) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// Arbitrary bytes, valid UTF-8 or not, never crash or throw.
+TEST(LiteralServices, ArbitraryInputIsSafe) {
+  std::uint64_t state = 99;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  const char* pieces[] = {"\\", "N{", "}", "x", "u", "U", "0", "9", "e", "j", ".", "_", "\xC3", "\xA9", "\xF0",
+                          "\x9F", "\r", "\n", "'", "\"", "0x", "f", "+", "-", "CJK UNIFIED IDEOGRAPH-", "HANGUL SYLLABLE "};
+  for (int k = 0; k < 20000; ++k) {
+    std::string text;
+    for (unsigned n = next() % 12; n > 0; --n) {
+      if (next() % 4 == 0)
+        text += static_cast<char>(next() % 256);
+      else
+        text += pieces[next() % std::size(pieces)];
+    }
+    for (auto tier : {GrammarTier::Py312, GrammarTier::Py314}) (void)decode_string_escapes(text, false, tier);
+    (void)parse_number(text);
+    auto n = normalize_identifier(text);
+    std::string out;
+    python_str_repr(out, utf8_to_code_points(n.str()));
+    SmallStr(text).fmt_debug(out);
+  }
+}
+
+}  // namespace
+}  // namespace qm

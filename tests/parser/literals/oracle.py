@@ -12,7 +12,10 @@ large output written to a pipe. Text is written as hexadecimal code points
 where it could hold tabs, newlines or surrogates.
 """
 import ast
+import os
 import bz2
+import math
+from decimal import Decimal, getcontext
 import codecs
 import random
 import struct
@@ -21,7 +24,7 @@ import unicodedata
 import warnings
 
 warnings.simplefilter("ignore")
-SEED = 20240612
+SEED = int(os.environ.get("QM_ORACLE_SEED", "20240612"))
 
 
 def hexes(s):
@@ -185,6 +188,19 @@ def number_texts(rng):
             base = rng.choice([str(rng.randint(0, 10 ** 6)), f"{rng.random() * 10 ** rng.randint(-5, 20)!r}",
                                f"{rng.randint(1, 99)}e{rng.randint(-400, 400)}"])
             yield base + rng.choice("jJ")
+    # Decimal texts at and next to the midpoint of two neighbouring doubles: the
+    # hard cases of correct rounding.
+    getcontext().prec = 1200
+    for _ in range(3000):
+        a = struct.unpack("<d", struct.pack("<Q", rng.getrandbits(63)))[0]
+        if a != a or a in (float("inf"), 0.0):
+            continue
+        b = math.nextafter(a, math.inf)
+        if b == math.inf:
+            continue
+        mid = (Decimal(a) + Decimal(b)) / 2
+        nudge = Decimal(b - a) / 10 ** rng.randint(5, 40) * rng.choice([-1, 0, 0, 1])
+        yield f"{(mid + nudge):E}".replace("+", "")
     for text in ["0", "00", "0_0", "1e400", "1e-400", "2.4703282292062328e-324", "0j", "1_0.0_1",
                  "9" * 4300, "9" * 4301, "1" + "_0" * 4300, "0" * 5000, "1" + "0" * 5000, "0x" + "f" * 3571,
                  "0x" + "f" * 3572, "0x1" + "0" * 3571, "0o7" + "7" * 4760, "0b1" + "0" * 14284, "0b1" + "0" * 14285,
