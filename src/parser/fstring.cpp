@@ -1,0 +1,311 @@
+// The inside of f-strings and t-strings: literal pieces and replacement fields
+// ({expression[=][!conversion][:format specification]}), with the texts of
+// self-documenting fields and of t-string interpolations, and CPython's
+// messages for malformed fields.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "parser/literals.hpp"
+#include "parser/parser.hpp"
+#include "parser/strings.hpp"
+
+namespace qm {
+
+namespace {
+
+// A field's expression is looked at again, with its end masked, at most this
+// many times to find where the longest valid expression stops (error placement
+// only; bounds the work to a constant factor of the field's length).
+constexpr std::uint64_t MAX_FIELD_PROBES = 64;
+
+// Replacement fields nest inside format specifications at most this deep.
+constexpr unsigned MAX_FIELD_NESTING = 3;
+
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Whether a text that ends with "}" ends by closing a "\N{" escape: its last
+// "\N{" has no "}" between it and the final character.
+bool closes_named_escape(std::string_view text) {
+  std::size_t at = text.rfind("\\N{");
+  if (at == std::string_view::npos) return false;
+  std::string_view between = text.substr(at + 3, text.size() - 1 - (at + 3));
+  return between.find('}') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string strip_expression_comments(std::string_view text, bool quotes) {
+  LiteralText normalized = normalize_literal_newlines(text);
+  std::string_view s = normalized.str();
+  if (s.find('#') == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  char quote = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (quotes && (c == '\'' || c == '"')) {
+      if (quote == 0)
+        quote = c;
+      else if (quote == c)
+        quote = 0;
+      out.push_back(c);
+    } else if (c == '#' && quote == 0) {
+      std::size_t nl = s.find('\n', i);
+      if (nl == std::string_view::npos) break;
+      i = nl - 1;  // the line feed itself is copied next
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+ParseError Parser::error_at_token(std::uint64_t index, std::string_view message) const {
+  const Loc& at = at_checked(locs, index);
+  return ParseError::make(at.line, at.col, std::string(message));
+}
+
+ParseError Parser::pass_error_here(std::string_view message) {
+  return pass_error(error_here(message));
+}
+
+bool Parser::at_conversion_end() {
+  std::uint8_t code = peek_code();
+  return peek_kind() == TokenKind::Op && (code == code_of(OperatorCode::Colon) || code == code_of(OperatorCode::RBrace));
+}
+
+Parser::StringPart Parser::fstring_literal_piece(const FStringContext& ctx, std::uint64_t index) {
+  std::string_view text = token_text(index);
+  StringPart piece;
+  piece.loc = locs[index];
+  // The lexer leaves the second brace of a doubled "{{" or "}}" out of the
+  // piece's token; the text's span still covers it.
+  if (!text.empty() && (text.back() == '{' || text.back() == '}')) {
+    std::uint64_t after = ranges[index].end;
+    if (after < source.size() && source[after] == text.back() &&
+        !(text.back() == '}' && !ctx.raw && closes_named_escape(text)))
+      piece.loc.end_col += 1;
+  }
+  return piece;
+}
+
+PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool in_spec, bool interpolations,
+                                   unsigned level) {
+  for (;;) {
+    TokenKind k = peek_kind();
+    switch (k) {
+      case TokenKind::FStringEnd:
+      case TokenKind::TStringEnd:
+        // In a format specification the enclosing field reports the missing "}".
+        return {};
+      case TokenKind::FStringMiddle:
+      case TokenKind::TStringMiddle: {
+        std::uint64_t index = advance();
+        StringPart piece = fstring_literal_piece(ctx, index);
+        auto decoded = decode_string_escapes(token_text(index), ctx.raw, tier);
+        if (decoded)
+          piece.text = std::move(*decoded);
+        else if (!ctx.escape_error)
+          ctx.escape_error = std::move(decoded.error());
+        parts.push_back(std::move(piece));
+        continue;
+      }
+      case TokenKind::Op:
+        if (codes[pos] == code_of(OperatorCode::LBrace)) {
+          if (in_spec && level >= MAX_FIELD_NESTING) {
+            // Placed where CPython places it: one character before the brace.
+            const Loc& at = locs[pos];
+            std::uint32_t col = at.col;
+            if (col > 0) {
+              std::uint64_t b = ranges[pos].start - 1;
+              while (col > 0 && b > 0 && (static_cast<unsigned char>(source[b]) & 0xC0) == 0x80) --b, --col;
+              --col;
+            }
+            return std::unexpected(
+                ParseError::make(at.line, col, fmt::format("{}-string: expressions nested too deeply", ctx.letter)));
+          }
+          if (auto field = replacement_field(ctx, parts, interpolations && !in_spec, level + 1); !field)
+            return std::unexpected(std::move(field.error()));
+          continue;
+        }
+        if (in_spec && codes[pos] == code_of(OperatorCode::RBrace)) return {};
+        [[fallthrough]];
+      default:
+        if (in_spec) return {};
+        return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", ctx.letter)));
+    }
+  }
+}
+
+PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts, bool interpolations,
+                                        unsigned level) {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const char letter = ctx.letter;
+  const std::uint64_t open = advance();  // "{"
+
+  auto at_op_in = [&](std::initializer_list<OperatorCode> ops) {
+    if (peek_kind() != TokenKind::Op) return false;
+    for (OperatorCode op : ops)
+      if (codes[pos] == code_of(op)) return true;
+    return false;
+  };
+  using enum OperatorCode;
+
+  if (at_op_in({Exclamation, Colon, Equal, RBrace}))
+    return std::unexpected(pass_error_here(
+        fmt::format("{}-string: valid expression required before '{}'", letter, token_text(pos))));
+
+  auto value = field_expression(ctx, open);
+  if (!value) return std::unexpected(std::move(value.error()));
+
+  if (!at_op_in({Exclamation, Colon, Equal, RBrace}))
+    return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '=', or '!', or ':', or '}}'", letter)));
+
+  // A self-documenting field: its source text (comments removed) goes first.
+  bool debug = false;
+  if (eat_op(Equal)) {
+    debug = true;
+    std::string_view raw_text = source.substr(ranges[open].end, ranges[pos].start - ranges[open].end);
+    std::string text = strip_expression_comments(raw_text, tier == GrammarTier::Py314);
+    auto points = decode_string_escapes(text, true, tier);
+    ensure(points.has_value(), "raw decoding failed");
+    const Loc& o = locs[open];
+    const Loc& here = locs[pos];
+    parts.push_back(StringPart{nullptr, std::move(*points), Loc{o.end_line, o.end_col, here.line, here.col}, false});
+    if (!at_op_in({Exclamation, Colon, RBrace}))
+      return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '!', or ':', or '}}'", letter)));
+  }
+
+  // A t-string keeps the expression's text, without trailing blanks and "=".
+  std::u32string expr_text;
+  if (interpolations) {
+    std::string_view raw_text = source.substr(ranges[open].end, ranges[pos].start - ranges[open].end);
+    auto points = decode_string_escapes(strip_expression_comments(raw_text, true), true, tier);
+    ensure(points.has_value(), "raw decoding failed");
+    expr_text = std::move(*points);
+    while (!expr_text.empty() && (expr_text.back() == U'=' || is_unicode_white_space(expr_text.back())))
+      expr_text.pop_back();
+  }
+
+  std::int32_t conversion = -1;
+  if (peek_kind() == TokenKind::Op && codes[pos] == code_of(Exclamation)) {
+    const std::uint64_t bang = advance();
+    if (at_conversion_end())
+      return std::unexpected(pass_error_here(fmt::format("{}-string: missing conversion character", letter)));
+    if (peek_kind() != TokenKind::Name || is_hard_keyword(codes[pos]))
+      return std::unexpected(pass_error_here(fmt::format("{}-string: invalid conversion character", letter)));
+    const std::uint64_t name = advance();
+    if (locs[name].line != locs[bang].line || locs[name].col != locs[bang].end_col)
+      return std::unexpected(error_at_token(
+          bang, fmt::format("{}-string: conversion type must come right after the {}", letter,
+                            tier == GrammarTier::Py314 ? "exclamation mark" : "exclamanation mark")));
+    std::string_view conv = token_text(name);
+    if (conv != "s" && conv != "r" && conv != "a")
+      return std::unexpected(error_at_token(
+          name, fmt::format("{}-string: invalid conversion character '{}': expected 's', 'r', or 'a'", letter, conv)));
+    if (!at_conversion_end()) return std::unexpected(pass_error_here(fmt::format("{}-string: expecting ':' or '}}'", letter)));
+    conversion = static_cast<unsigned char>(conv[0]);
+  }
+
+  Expr* format_spec = nullptr;
+  if (peek_kind() == TokenKind::Op && codes[pos] == code_of(Colon)) {
+    const std::uint64_t colon = advance();
+    StringParts spec_parts;
+    if (auto body = fstring_body(ctx, spec_parts, true, false, level); !body)
+      return std::unexpected(std::move(body.error()));
+    NodeList<Expr*> values = merge_string_parts(spec_parts, tier == GrammarTier::Py312);
+    if (values.size() == 1 && values[0]->kind == ExprKind::Constant) {
+      const auto& c = values[0]->as<ast::Constant>().value;
+      if (c.is_str() && c.str().empty()) values = {};
+    }
+    const Loc& c = locs[colon];
+    const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
+    format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
+    if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace)))
+      return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}', or format specs", letter)));
+  }
+
+  if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace)))
+    return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", letter)));
+  advance();
+
+  if (debug && conversion == -1 && format_spec == nullptr) conversion = 'r';
+  const Loc loc = node_loc(open);
+  Expr* node;
+  if (interpolations)
+    node = arena->node<ast::Interpolation>(loc, *value, ConstantValue::make_str(std::move(expr_text)), conversion,
+                                           format_spec);
+  else
+    node = arena->node<ast::FormattedValue>(loc, *value, conversion, format_spec);
+  parts.push_back(StringPart{node, {}, loc, false});
+  return {};
+}
+
+PResult<Expr*> Parser::field_expression(const FStringContext& ctx, std::uint64_t open) {
+  const std::uint64_t start = pos;
+  auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
+  if (value || !second_pass || value.error().message != "invalid syntax") return value;
+
+  // The plain failure becomes the field's own message. First find the token it
+  // was placed at.
+  const ParseError& err = value.error();
+  std::uint64_t failed = start;
+  while (failed < last_index() &&
+         (locs[failed].line < err.line || (locs[failed].line == err.line && locs[failed].col < err.col)))
+    ++failed;
+
+  // A lambda whose ":" the lexer took for the start of a format specification.
+  const bool middle = kinds[failed] == TokenKind::FStringMiddle || kinds[failed] == TokenKind::TStringMiddle;
+  if (middle && failed > start + 1 && kinds[failed - 1] == TokenKind::Op &&
+      codes[failed - 1] == code_of(OperatorCode::Colon)) {
+    for (std::uint64_t i = failed - 1; i-- > start;) {
+      if (kinds[i] == TokenKind::Name && codes[i] == code_of(KeywordCode::Lambda) && depths[i] == depths[failed - 1]) {
+        pos = failed;
+        return std::unexpected(error_at_token(
+            i, fmt::format("{}-string: lambda expressions are not allowed without parentheses", ctx.letter)));
+      }
+    }
+  }
+
+  // Otherwise the message goes where the longest valid expression would stop.
+  std::uint64_t probes = 0;
+  for (std::uint64_t end = failed; end > start + 1 && probes < MAX_FIELD_PROBES; ++probes) {
+    --end;
+    if (field_expression_ends_at(start, end)) {
+      pos = end;
+      return std::unexpected(
+          error_at_token(end, fmt::format("{}-string: expecting '=', or '!', or ':', or '}}'", ctx.letter)));
+    }
+  }
+  pos = start;
+  (void)open;
+  return std::unexpected(error_at_token(start, fmt::format("{}-string: expecting a valid expression after '{{'", ctx.letter)));
+}
+
+bool Parser::field_expression_ends_at(std::uint64_t start, std::uint64_t end) {
+  // Token `end` is masked as a "}", which no expression can consume, and the
+  // expression is parsed again from `start` without the second-pass rules.
+  const TokenKind saved_kind = kinds[end];
+  const std::uint8_t saved_code = codes[end];
+  kinds[end] = TokenKind::Op;
+  codes[end] = code_of(OperatorCode::RBrace);
+  second_pass = false;
+  pos = start;
+  auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
+  const bool ok = value.has_value() && pos == end;
+  second_pass = true;
+  kinds[end] = saved_kind;
+  codes[end] = saved_code;
+  return ok;
+}
+
+}  // namespace qm
