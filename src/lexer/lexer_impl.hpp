@@ -122,7 +122,7 @@ class Lexer {
   bool plain_string_error(std::uint64_t start, std::uint32_t line, std::uint64_t line_start,
                           char quote, bool triple, bool at_end);
   void push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col, bool has_cr);
-  bool fstring_unterminated(const FStringMode& m, std::uint32_t detected_line);
+  bool fstring_unterminated_error(const FStringMode& m, std::uint32_t detected_line);
   // Numbers (numbers.cpp).
   bool scan_number(std::uint64_t start, std::uint32_t line, std::uint32_t col);
   bool read_decimal_digits();
@@ -169,10 +169,17 @@ class Lexer {
     }
   }
 
-  // Pushes a token from start (at line/col) to the cursor.
+  // Pushes a token from start (at line/col) to the cursor, with no owned text;
+  // not for NL, Newline, Dedent and EndOfFile tokens.
   void push(TokenKind kind, std::uint64_t start, std::uint32_t line, std::uint32_t col,
             std::uint8_t code = 0) {
     std::uint32_t end_col = column();
+    if constexpr (kParser) {
+      if (kind != TokenKind::Comment) {
+        sink_.push_plain(kind, start, cursor_, Loc{line, col, line_, end_col}, code);
+        return;
+      }
+    }
     sink_.push_coded(Token{std::nullopt, start, cursor_, line, col, line_, end_col, kind}, code);
   }
   void push_full(Token&& token, std::uint8_t code = 0) { sink_.push_coded(std::move(token), code); }

@@ -32,7 +32,7 @@ char kind_letter(bool is_template) { return is_template ? 't' : 'f'; }
 }  // namespace
 
 template <class Sink>
-bool Lexer<Sink>::fstring_unterminated(const FStringMode& m, std::uint32_t detected_line) {
+bool Lexer<Sink>::fstring_unterminated_error(const FStringMode& m, std::uint32_t detected_line) {
   return fail(m.start_line, char_column_of(m.start, m.line_start) + 1,
               fmt::format("unterminated {}{}-string literal (detected at line {})",
                           m.triple ? "triple-quoted " : "", kind_letter(m.template_), detected_line));
@@ -116,10 +116,13 @@ bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint
       advance_char();
     }
   }
-  std::optional<std::string> text;
-  if (lone_cr) text = expand_lone_cr(std::string_view(s_ + start, cursor_ - start));
-  const std::uint32_t end_col = column();
-  push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col, TokenKind::String});
+  if (lone_cr) {
+    std::string text = expand_lone_cr(std::string_view(s_ + start, cursor_ - start));
+    const std::uint32_t end_col = column();
+    push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col, TokenKind::String});
+  } else {
+    push(TokenKind::String, start, line, col);
+  }
   line_has_token_ = true;
   return true;
 }
@@ -128,12 +131,15 @@ template <class Sink>
 void Lexer<Sink>::push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col,
                               bool has_cr) {
   if (cursor_ == start) return;
-  std::optional<std::string> text;
+  const TokenKind kind = modes_.back().template_ ? TokenKind::TStringMiddle : TokenKind::FStringMiddle;
   const std::string_view slice(s_ + start, cursor_ - start);
-  if (has_cr && has_lone_cr(slice)) text = expand_lone_cr(slice);
-  const std::uint32_t end_col = column();
-  push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col,
-                  modes_.back().template_ ? TokenKind::TStringMiddle : TokenKind::FStringMiddle});
+  if (has_cr && has_lone_cr(slice)) {
+    std::string text = expand_lone_cr(slice);
+    const std::uint32_t end_col = column();
+    push_full(Token{std::move(text), start, cursor_, line, col, line_, end_col, kind});
+  } else {
+    push(kind, start, line, col);
+  }
   line_has_token_ = true;
 }
 
@@ -200,7 +206,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
     }
     if (cursor_ >= n_) {
       const std::uint32_t detected = ends_with_break() && line_ > 1 ? line_ - 1 : line_;
-      return fstring_unterminated(m, detected);
+      return fstring_unterminated_error(m, detected);
     }
     if (at_closing()) {
       push_middle(start, start_line, start_col, has_cr);
@@ -221,7 +227,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
                                   "single quoted {}-strings",
                                   k, k));
         }
-        if (!in_spec && !m.triple) return fstring_unterminated(m, line_);
+        if (!in_spec && !m.triple) return fstring_unterminated_error(m, line_);
         advance_char();
         break;
       case '\r':
@@ -233,7 +239,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
             ++cursor_;  // the line feed is read next
           }
         } else {
-          if (!m.triple) return fstring_unterminated(m, line_);
+          if (!m.triple) return fstring_unterminated_error(m, line_);
           advance_char();
         }
         break;

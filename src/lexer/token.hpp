@@ -200,6 +200,23 @@ struct TokenTable {
   void push_token(Token&& token);
   // As push_token with the code already known (the lexer knows it).
   void push_coded(Token&& token, std::uint8_t code);
+  // The common case, inline: a token of a kind other than NL, Comment, Newline,
+  // Dedent and EndOfFile, with no owned text, at its own Loc.
+  void push_plain(TokenKind kind, std::uint64_t start, std::uint64_t end, Loc loc, std::uint8_t code) {
+    pending_comment = false;
+    if (code >= 1 && code <= 6) {  // brackets: odd codes open, even codes close
+      if (code & 1) {
+        ++depth;
+      } else if (depth > 0) {
+        --depth;
+      }
+    }
+    kinds.push_back(kind);
+    locs.push_back(loc);
+    codes.push_back(code);
+    depths.push_back(static_cast<std::uint32_t>(depth));
+    ranges.push_back({start, end});
+  }
 };
 
 }  // namespace qm
