@@ -122,6 +122,9 @@ def main():
     ap.add_argument("--files", required=True)
     ap.add_argument("--snippets")
     ap.add_argument("--bundle")
+    # Unused here: naming the folder on the command line lets the 3.14 runner
+    # make it visible to the interpreter.
+    ap.add_argument("--stdlib")
     ap.add_argument("list")
     args = ap.parse_args()
     sys.setrecursionlimit(100000)

@@ -23,6 +23,7 @@ fi
 
 stdlib=$("$pyref" --stdlib "$minor")
 [ -d "$stdlib" ] || { echo "conformance 3.$minor: no standard library at $stdlib (run scripts/install-deps)"; exit 1; }
+stdlib=$(realpath "$stdlib")
 
 work=$build/conformance/3.$minor
 mkdir -p "$work"
@@ -32,7 +33,7 @@ oracle=$work/oracle-$key
 if [ ! -s "$oracle.done" ]; then
   rm -f "$work"/oracle-*
   "$pyref" --minor "$minor" "$here/oracle.py" --files "$oracle.files.jsonl" \
-    --snippets "$oracle.snippets.jsonl" --bundle "$oracle.bundle" "$work/list"
+    --snippets "$oracle.snippets.jsonl" --bundle "$oracle.bundle" --stdlib "$stdlib" "$work/list"
   echo done > "$oracle.done"
 fi
 
