@@ -1,0 +1,348 @@
+// Statement dispatch, decorators, and the simple statements of a line: assert,
+// break, continue, pass, del, global, nonlocal, import, from-import, raise,
+// return, type aliases, expression statements and the three assignments.
+
+#include <fmt/format.h>
+
+#include "parser/stmt_support.hpp"
+
+namespace qm {
+
+using namespace stmt;
+
+namespace {
+
+std::optional<BinaryOperator> augmented_operator(std::uint8_t code) {
+  switch (static_cast<OC>(code)) {
+    case OC::PlusEqual: return BinaryOperator::Add;
+    case OC::MinusEqual: return BinaryOperator::Sub;
+    case OC::StarEqual: return BinaryOperator::Mult;
+    case OC::SlashEqual: return BinaryOperator::Div;
+    case OC::PercentEqual: return BinaryOperator::Mod;
+    case OC::AmperEqual: return BinaryOperator::BitAnd;
+    case OC::VBarEqual: return BinaryOperator::BitOr;
+    case OC::CircumflexEqual: return BinaryOperator::BitXor;
+    case OC::LeftShiftEqual: return BinaryOperator::LShift;
+    case OC::RightShiftEqual: return BinaryOperator::RShift;
+    case OC::DoubleStarEqual: return BinaryOperator::Pow;
+    case OC::DoubleSlashEqual: return BinaryOperator::FloorDiv;
+    case OC::AtEqual: return BinaryOperator::MatMult;
+    default: return std::nullopt;
+  }
+}
+
+bool is_single_target(const Expr* e) {
+  return e->kind == ExprKind::Name || e->kind == ExprKind::Attribute || e->kind == ExprKind::Subscript;
+}
+
+}  // namespace
+
+PResult<void> Parser::statement(std::vector<Stmt*>& out) {
+  const TokenKind k = peek_kind();
+  if (k == TokenKind::Indent) {
+    const Loc& at = locs[pos];
+    return std::unexpected(ParseError{"unexpected indent", at.line, at.col, at.end_col});
+  }
+  PResult<Stmt*> r = nullptr;
+  if (k == TokenKind::Op && codes[pos] == code_of(OC::At)) {
+    r = decorated();
+  } else if (k == TokenKind::Name) {
+    const std::uint64_t start = pos;
+    switch (static_cast<KC>(codes[pos])) {
+      case KC::Async: {
+        advance();
+        if (peek_kind() != TokenKind::Name) return std::unexpected(error_here("invalid syntax"));
+        switch (static_cast<KC>(codes[pos])) {
+          case KC::Def: r = function_def(start, true, {}); break;
+          case KC::For: r = for_stmt(start, true); break;
+          case KC::With: r = with_stmt(start, true); break;
+          default: return std::unexpected(error_here("invalid syntax"));
+        }
+        break;
+      }
+      case KC::Class: r = class_def({}); break;
+      case KC::Def: r = function_def(start, false, {}); break;
+      case KC::For: r = for_stmt(start, false); break;
+      case KC::If: r = if_stmt(); break;
+      case KC::Try: r = try_stmt(); break;
+      case KC::While: r = while_stmt(); break;
+      case KC::With: r = with_stmt(start, false); break;
+      case KC::Match: r = match_stmt(); break;
+      default: break;
+    }
+  }
+  if (!r) return std::unexpected(std::move(r.error()));
+  if (*r == nullptr) return simple_statements(out);
+  out.push_back(*r);
+  return {};
+}
+
+PResult<Stmt*> Parser::decorated() {
+  ScratchList<Expr*> decorators(scratch_exprs);
+  while (eat_op(OC::At)) {
+    if (second_pass) {
+      if (auto e = check_misplaced_assignment(false)) return std::unexpected(std::move(*e));
+    }
+    QM_STMT_TRY(d, named_expression());
+    decorators.push(d);
+    if (peek_kind() != TokenKind::Newline) return std::unexpected(error_here("invalid syntax"));
+    advance();
+  }
+  if (at_keyword(KC::Class)) return class_def(decorators.finish(*arena));
+  const std::uint64_t start = pos;
+  const bool is_async = eat_keyword(KC::Async);
+  if (!at_keyword(KC::Def)) return std::unexpected(error_here("invalid syntax"));
+  return function_def(start, is_async, decorators.finish(*arena));
+}
+
+PResult<void> Parser::simple_statements(std::vector<Stmt*>& out) {
+  for (;;) {
+    QM_STMT_TRY(s, small_statement());
+    out.push_back(s);
+    if (!eat_op(OC::Semi)) break;
+    const TokenKind k = peek_kind();
+    if (k == TokenKind::Newline || k == TokenKind::EndOfFile) break;
+  }
+  const TokenKind k = peek_kind();
+  if (k == TokenKind::Newline) {
+    advance();
+    return {};
+  }
+  if (k == TokenKind::EndOfFile) return {};
+  return std::unexpected(error_here("invalid syntax"));
+}
+
+PResult<Stmt*> Parser::small_statement() {
+  const std::uint64_t start = pos;
+  if (peek_kind() != TokenKind::Name) return expression_statement();
+  switch (static_cast<KC>(codes[pos])) {
+    case KC::Assert: {
+      advance();
+      QM_STMT_TRY(test, expression());
+      Expr* msg = nullptr;
+      if (eat_op(OC::Comma)) {
+        QM_STMT_TRY(m, expression());
+        msg = m;
+      }
+      return arena->node<ast::Assert>(node_loc(start), test, msg);
+    }
+    case KC::Break: advance(); return arena->node<ast::Break>(node_loc(start));
+    case KC::Continue: advance(); return arena->node<ast::Continue>(node_loc(start));
+    case KC::Pass: advance(); return arena->node<ast::Pass>(node_loc(start));
+    case KC::Del: {
+      advance();
+      ScratchList<Expr*> targets(scratch_exprs);
+      for (;;) {
+        QM_STMT_TRY(t, binary_expression(1));
+        if (auto e = set_target_context(t, ExprContext::Del)) return std::unexpected(pass_error(std::move(*e)));
+        targets.push(t);
+        if (!eat_op(OC::Comma) || !can_begin_expression(pos)) break;
+      }
+      return arena->node<ast::Delete>(node_loc(start), targets.finish(*arena));
+    }
+    case KC::Global:
+    case KC::Nonlocal: {
+      const bool global = codes[pos] == code_of(KC::Global);
+      advance();
+      std::vector<SmallStr> names;
+      do {
+        QM_STMT_TRY(id, identifier());
+        names.push_back(std::move(id.first));
+      } while (eat_op(OC::Comma));
+      NodeList<SmallStr> list = arena->make_list(std::move(names));
+      if (global) return arena->node<ast::Global>(node_loc(start), list);
+      return arena->node<ast::Nonlocal>(node_loc(start), list);
+    }
+    case KC::Import: return import_name();
+    case KC::From: return import_from();
+    case KC::Raise: {
+      advance();
+      Expr* exc = nullptr;
+      Expr* cause = nullptr;
+      if (can_begin_expression(pos)) {
+        QM_STMT_TRY(e, expression());
+        exc = e;
+        if (eat_keyword(KC::From)) {
+          QM_STMT_TRY(c, expression());
+          cause = c;
+        }
+      }
+      return arena->node<ast::Raise>(node_loc(start), exc, cause);
+    }
+    case KC::Return: {
+      advance();
+      Expr* value = nullptr;
+      if (can_begin_expression(pos)) {
+        QM_STMT_TRY(v, star_expressions());
+        value = v;
+      }
+      return arena->node<ast::Return>(node_loc(start), value);
+    }
+    case KC::Type:
+      if (kind_ahead(1) == TokenKind::Name) {
+        const std::uint8_t after = code_ahead(2);
+        if (after == code_of(OC::Equal) || after == code_of(OC::LSqb)) return type_alias();
+      }
+      return expression_statement();
+    default: return expression_statement();
+  }
+}
+
+PResult<Stmt*> Parser::expression_statement() {
+  const std::uint64_t start = pos;
+  if (second_pass) {
+    if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
+  }
+  QM_STMT_TRY(first, yield_or_star_expressions());
+  if (peek_kind() != TokenKind::Op) return arena->node<ast::ExprStmt>(node_loc(start), first);
+  const std::uint8_t code = codes[pos];
+
+  if (code == code_of(OC::Colon)) {
+    if (!is_single_target(first)) {
+      std::string_view message = first->kind == ExprKind::List    ? "only single target (not list) can be annotated"
+                                 : first->kind == ExprKind::Tuple ? "only single target (not tuple) can be annotated"
+                                                                  : "illegal target for annotation";
+      if (!second_pass) return std::unexpected(error_here("invalid syntax"));
+      const std::uint64_t colon = pos;
+      advance();
+      const bool annotation_parses = expression().has_value();
+      pos = colon;
+      if (!annotation_parses) return std::unexpected(error_here("invalid syntax"));
+      const Loc& at = locs[start];
+      return std::unexpected(ParseError::make(at.line, at.col, std::string(message)));
+    }
+    const bool simple = first->kind == ExprKind::Name &&
+                        !(kinds[start] == TokenKind::Op && codes[start] == code_of(OC::LPar));
+    if (auto e = set_target_context(first, ExprContext::Store)) return std::unexpected(pass_error(std::move(*e)));
+    advance();
+    QM_STMT_TRY(annotation, expression());
+    Expr* value = nullptr;
+    if (eat_op(OC::Equal)) {
+      QM_STMT_TRY(v, yield_or_star_expressions());
+      value = v;
+    }
+    return arena->node<ast::AnnAssign>(node_loc(start), first, annotation, value, simple);
+  }
+
+  if (auto op = augmented_operator(code)) {
+    if (!is_single_target(first)) {
+      return std::unexpected(pass_error(ParseError::make(
+          first->loc.line, first->loc.col,
+          fmt::format("'{}' is an illegal expression for augmented assignment", expression_name(*first)))));
+    }
+    if (auto e = set_target_context(first, ExprContext::Store)) return std::unexpected(pass_error(std::move(*e)));
+    advance();
+    QM_STMT_TRY(value, yield_or_star_expressions());
+    return arena->node<ast::AugAssign>(node_loc(start), first, *op, value);
+  }
+
+  if (code == code_of(OC::Equal)) {
+    ScratchList<Expr*> chain(scratch_exprs);
+    chain.push(first);
+    while (eat_op(OC::Equal)) {
+      QM_STMT_TRY(v, yield_or_star_expressions());
+      chain.push(v);
+    }
+    const std::size_t n = chain.size();
+    Expr* value = chain[n - 1];
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (auto e = set_target_context(chain[i], ExprContext::Store)) {
+        return std::unexpected(pass_error(std::move(*e)));
+      }
+    }
+    NodeList<Expr*> targets = arena->make_list(chain.items().first(n - 1));
+    return arena->node<ast::Assign>(node_loc(start), targets, value);
+  }
+
+  return arena->node<ast::ExprStmt>(node_loc(start), first);
+}
+
+PResult<Stmt*> Parser::import_name() {
+  const std::uint64_t start = advance();
+  ScratchList<Alias*> names(scratch_aliases);
+  do {
+    const std::uint64_t a = pos;
+    QM_STMT_TRY(name, dotted_name());
+    std::optional<SmallStr> asname;
+    if (eat_keyword(KC::As)) {
+      QM_STMT_TRY(id, identifier());
+      asname = std::move(id.first);
+    }
+    names.push(arena->make<Alias>(node_loc(a), std::move(name), std::move(asname)));
+  } while (eat_op(OC::Comma));
+  return arena->node<ast::Import>(node_loc(start), names.finish(*arena));
+}
+
+PResult<Stmt*> Parser::import_from() {
+  const std::uint64_t start = advance();
+  std::int64_t level = 0;
+  for (;;) {
+    if (eat_op(OC::Dot)) {
+      level += 1;
+    } else if (eat_op(OC::Ellipsis)) {
+      level += 3;
+    } else {
+      break;
+    }
+  }
+  std::optional<SmallStr> module;
+  if (!(level > 0 && at_keyword(KC::Import))) {
+    QM_STMT_TRY(m, dotted_name());
+    module = std::move(m);
+  }
+  if (!eat_keyword(KC::Import)) return std::unexpected(error_here("invalid syntax"));
+  ScratchList<Alias*> names(scratch_aliases);
+  if (at_op(OC::Star)) {
+    const Loc star = locs[advance()];
+    names.push(arena->make<Alias>(star, SmallStr("*"), std::optional<SmallStr>{}));
+  } else {
+    const bool paren = eat_op(OC::LPar);
+    for (;;) {
+      const std::uint64_t a = pos;
+      QM_STMT_TRY(id, identifier());
+      std::optional<SmallStr> asname;
+      if (eat_keyword(KC::As)) {
+        QM_STMT_TRY(as, identifier());
+        asname = std::move(as.first);
+      }
+      names.push(arena->make<Alias>(node_loc(a), std::move(id.first), std::move(asname)));
+      if (!eat_op(OC::Comma)) break;
+      if (paren) {
+        if (at_op(OC::RPar)) break;
+      } else {
+        const TokenKind k = peek_kind();
+        if (k == TokenKind::Newline || k == TokenKind::EndOfFile) {
+          return std::unexpected(pass_error(error_here("trailing comma not allowed without surrounding parentheses")));
+        }
+      }
+    }
+    if (paren && !eat_op(OC::RPar)) return std::unexpected(error_here("invalid syntax"));
+  }
+  return arena->node<ast::ImportFrom>(node_loc(start), std::move(module), names.finish(*arena), level);
+}
+
+PResult<SmallStr> Parser::dotted_name() {
+  QM_STMT_TRY(first, identifier());
+  if (!(at_op(OC::Dot) && kind_ahead(1) == TokenKind::Name)) return std::move(first.first);
+  std::string joined(first.first.as_str());
+  while (at_op(OC::Dot) && kind_ahead(1) == TokenKind::Name) {
+    advance();
+    QM_STMT_TRY(part, identifier());
+    joined += '.';
+    joined += part.first.as_str();
+  }
+  return SmallStr(joined);
+}
+
+PResult<Stmt*> Parser::type_alias() {
+  const std::uint64_t start = advance();
+  QM_STMT_TRY(id, identifier());
+  Expr* name = arena->node<ast::Name>(locs[id.second], std::move(id.first));
+  name->ctx = ExprContext::Store;
+  QM_STMT_TRY(params, type_params());
+  if (!eat_op(OC::Equal)) return std::unexpected(error_here("invalid syntax"));
+  QM_STMT_TRY(value, expression());
+  return arena->node<ast::TypeAlias>(node_loc(start), name, params, value);
+}
+
+}  // namespace qm
