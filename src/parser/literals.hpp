@@ -48,9 +48,11 @@ LiteralText normalize_literal_newlines(std::string_view text);
 std::expected<std::u32string, std::string> decode_string_escapes(std::string_view body, bool raw, GrammarTier tier);
 
 // "(unicode error) 'unicodeescape' codec can't decode bytes in position
-// {start}-{end - 1}: {reason}", positions counted as CPython counts them in the
-// escaped form of the literal (10 for a code point above 127, 6 for a backslash
-// that ends the text or precedes one, 1 otherwise).
+// {P(start)}-{P(end) - 1}: {reason}", start and end (exclusive) being indexes
+// into the code points and P the byte position in the escaped form CPython
+// builds of the literal, scanning left to right: a code point above 127 takes
+// 10 bytes; a backslash takes the next code point along as a pair and takes 6
+// bytes when that one is above 127 or missing; anything else takes 1.
 std::string unicode_error_text(std::u32string_view code_points, std::size_t start, std::size_t end,
                                std::string_view reason);
 

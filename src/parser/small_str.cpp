@@ -50,28 +50,6 @@ std::size_t count_chars(std::string_view text) {
   return n;
 }
 
-// Decodes one UTF-8 sequence at text[i], advancing i; a malformed byte decodes
-// as itself.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  auto b0 = static_cast<unsigned char>(text[i]);
-  std::size_t extra = b0 < 0xC0 ? 0 : b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : b0 < 0xF8 ? 3 : 0;
-  if (extra == 0 || i + extra >= text.size() + 0 || text.size() - i <= extra) {
-    ++i;
-    return b0;
-  }
-  char32_t cp = b0 & (0x3Fu >> extra);
-  for (std::size_t k = 1; k <= extra; ++k) {
-    auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return b0;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 void SmallStr::fmt_display(std::string& out, std::size_t width, std::string_view fill, char align,
@@ -91,7 +69,7 @@ void SmallStr::fmt_debug(std::string& out) const {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     std::size_t start = i;
-    char32_t cp = next_code_point(text, i);
+    char32_t cp = decode_utf8_at(text, i);
     switch (cp) {
       case 0: out += "\\0"; continue;
       case '\t': out += "\\t"; continue;
@@ -101,7 +79,8 @@ void SmallStr::fmt_debug(std::string& out) const {
       case '"': out += "\\\""; continue;
       default: break;
     }
-    if (is_grapheme_extend(cp) || !is_printable(cp))
+    const bool malformed = cp == 0xFFFD && i - start == 1;  // written escaped, never as a stray byte
+    if (malformed || is_grapheme_extend(cp) || !is_printable(cp))
       out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
     else
       out.append(text.substr(start, i - start));
