@@ -80,10 +80,15 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     entries.push(nullptr);
     entries.push(*value);
   } else {
+    const std::uint64_t first_token = pos;
     auto first = starred_expression();
     if (!first) return first;
     if (!at_op(OperatorCode::Colon)) return brace_display_rest(open, *first);
     if ((*first)->kind == ExprKind::Starred) return std::unexpected(error_here("invalid syntax"));
+    // A key is an expression: an assignment expression needs its parentheses.
+    if ((*first)->kind == ExprKind::NamedExpr && codes[first_token] != code_of(OperatorCode::LPar)) {
+      return std::unexpected(error_here("invalid syntax"));
+    }
     advance();
     auto value = expression();
     if (!value) return value;

@@ -18,17 +18,42 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   Arg* vararg = nullptr;
   Arg* kwarg = nullptr;
   bool keyword_only = false;
+  bool slash_seen = false;
+  // CPython's own order checks, beyond those of the grammar: a second "/" or
+  // "*", a "/" after "*" or with nothing before it, anything after "**name",
+  // and a default on a star parameter are all refused.
+  auto refuse_at = [&](std::uint64_t token, const char* message) {
+    const Loc& l = locs[token];
+    return std::unexpected(pass_error(ParseError::make(l.line, l.col, message)));
+  };
   for (;;) {
     if (at_op(closing)) break;
-    if (eat_op(OperatorCode::Slash)) {
+    if (kwarg != nullptr) {
+      return std::unexpected(pass_error(error_here("arguments cannot follow var-keyword argument")));
+    }
+    if (at_op(OperatorCode::Slash)) {
+      const std::uint64_t slash = advance();
+      if (slash_seen) return refuse_at(slash, "/ may appear only once");
+      if (keyword_only) return refuse_at(slash, "/ must be ahead of *");
+      if (positional.empty()) {
+        const Loc& l = locs[slash];
+        return std::unexpected(ParseError::make(l.line, l.col, "invalid syntax"));
+      }
+      slash_seen = true;
       posonly = positional.size();
     } else if (at_op(OperatorCode::Star)) {
       const std::uint64_t star = advance();
+      if (keyword_only) {
+        if (at_plain_name() || at_op(OperatorCode::Comma)) return refuse_at(star, "* argument may appear only once");
+        const Loc& l = locs[star];
+        return std::unexpected(ParseError::make(l.line, l.col, "invalid syntax"));
+      }
       if (at_plain_name()) {
         auto p = parameter(lambda, true);
         if (!p) return std::unexpected(std::move(p.error()));
         vararg = *p;
         keyword_only = true;
+        if (at_op(OperatorCode::Equal)) return refuse_at(pos, "var-positional argument cannot have default value");
       } else {
         const bool bare_at_end =
             at_op(closing) ||
@@ -41,12 +66,11 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         }
         keyword_only = true;
       }
-    } else if (kwarg != nullptr) {
-      return std::unexpected(pass_error(error_here("arguments cannot follow var-keyword argument")));
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto p = parameter(lambda, false);
       if (!p) return std::unexpected(std::move(p.error()));
       kwarg = *p;
+      if (at_op(OperatorCode::Equal)) return refuse_at(pos, "var-keyword argument cannot have default value");
     } else {
       auto p = parameter(lambda, false);
       if (!p) return std::unexpected(std::move(p.error()));

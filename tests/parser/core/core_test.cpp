@@ -1,0 +1,173 @@
+// The parser's module entry: the two passes, the reconciliation of the lexer's
+// error with the parser's, the comment ranges, the cursor's texts and spans, and
+// the depth bound on the trees it builds.
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "lexer/grammar_version.hpp"
+#include "parser/parser.hpp"
+
+namespace {
+
+using qm::GrammarTier;
+using qm::Parser;
+
+qm::PResult<qm::Module> parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
+  Parser p = Parser::create(src, tier);
+  return p.parse_module();
+}
+
+// Runs `work` on a thread with a 64 MiB stack, as the analysis threads do.
+void on_big_stack(const std::function<void()>& work) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::size_t{64} << 20);
+  pthread_t t;
+  auto fn = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, fn, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+std::string repeat(std::string_view piece, std::size_t n) {
+  std::string s;
+  s.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+TEST(ModuleEntry, EmptyTextIsAnEmptyModule) {
+  auto m = parse("");
+  ASSERT_TRUE(m.has_value());
+  EXPECT_TRUE(m->body.empty());
+  auto blank = parse("\n\n# only a comment\n");
+  ASSERT_TRUE(blank.has_value());
+  EXPECT_TRUE(blank->body.empty());
+}
+
+TEST(ModuleEntry, ErrorReconciliation) {
+  struct Case {
+    const char* src;
+    const char* message;
+    std::uint32_t line;
+    std::uint32_t col;
+    std::uint32_t offset;
+  };
+  const Case cases[] = {
+      // The first pass fails at the Indent; "unexpected indent" carries its end column.
+      {"x\n  y\n", "unexpected indent", 2, 0, 2},
+      // A bracket never closed, with the parser's furthest token on a later line: the lexer's error.
+      {"f(a,\nb c\n", "'(' was never closed", 1, 0, 2},
+      {"f(a b\n", "'(' was never closed", 1, 0, 2},
+      // ... and with the furthest token on the bracket's own line: the parser's error.
+      {"f(a b,\nc", "invalid syntax. Perhaps you forgot a comma?", 1, 2, 0},
+      // A specific first-pass message ends the parse without a second pass.
+      {"1 if 2\n", "expected 'else' after 'if' expression", 1, 0, 0},
+      // A plain "invalid syntax" is placed at the furthest token of the first pass.
+      {"a b\n", "invalid syntax", 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    auto m = parse(c.src);
+    ASSERT_FALSE(m.has_value());
+    EXPECT_EQ(m.error().message, c.message);
+    EXPECT_EQ(m.error().line, c.line);
+    EXPECT_EQ(m.error().col, c.col);
+    EXPECT_EQ(m.error().offset, c.offset);
+  }
+}
+
+TEST(ModuleEntry, LexerErrorAtTheEndIsReported) {
+  // The parser reaches the final EndOfFile token: the lexer's error wins.
+  auto m = parse("x + 'abc\n");
+  ASSERT_FALSE(m.has_value());
+  EXPECT_EQ(m.error().line, 1u);
+  EXPECT_NE(m.error().offset, 0u);
+}
+
+TEST(ModuleEntry, CommentsComeBackWithTheModule) {
+  qm::GRAMMAR_MINOR_VERSION = 12;
+  auto r = qm::parse_module_with_comments("x + 1  # one\n# two\ny\n");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->first.body.size(), 2u);
+  ASSERT_EQ(r->second.size(), 2u);
+  EXPECT_EQ(r->second[0], (std::pair<std::uint64_t, std::uint64_t>{7, 12}));
+  EXPECT_EQ(r->second[1], (std::pair<std::uint64_t, std::uint64_t>{13, 18}));
+  EXPECT_FALSE(qm::parse_module_with_comments("x + (\n# c\n").has_value());
+}
+
+TEST(Cursor, TextsSpansAndFurthest) {
+  Parser p = Parser::create("é + ab.cd\n", GrammarTier::Py312);
+  EXPECT_EQ(p.token_text(0), "é");
+  EXPECT_EQ(p.token_text(3), ".");
+  EXPECT_EQ(p.furthest, 3u);
+  EXPECT_EQ(p.token_text(1000), "");
+  EXPECT_EQ(p.furthest, p.kinds.size() - 1);
+  p.pos = 2;
+  p.advance();
+  p.advance();
+  p.advance();
+  const qm::Loc loc = p.node_loc(2);
+  EXPECT_EQ(loc, (qm::Loc{1, 5, 1, 10}));
+  // Before the cursor has passed the first token, the span is that token's own.
+  EXPECT_EQ(p.node_loc(p.pos), p.locs[p.pos]);
+  // advance() never moves past EndOfFile.
+  p.pos = p.kinds.size() - 1;
+  p.advance();
+  EXPECT_EQ(p.pos, p.kinds.size() - 1);
+}
+
+TEST(DepthBound, DeepInputsAreRefusedAtTheLimit) {
+  const std::size_t over = qm::MAX_NESTING_DEPTH + 50;
+  struct Case {
+    const char* name;
+    std::string src;
+  };
+  const Case cases[] = {
+      {"unary", repeat("-", over) + "x\n"},
+      {"not", repeat("not ", over) + "x\n"},
+      {"power", repeat("x**", over) + "x\n"},
+      {"sum", repeat("a+", over) + "a\n"},
+      {"attributes", "a" + repeat(".b", over) + "\n"},
+      {"calls", "f" + repeat("()", over) + "\n"},
+      {"subscripts", "a" + repeat("[0]", over) + "\n"},
+      {"lambdas", repeat("lambda: ", over) + "0\n"},
+      {"conditionals", repeat("a if b else ", over) + "c\n"},
+      {"walrus", repeat("(a := ", 150) + "0" + repeat(")", 150) + "\n"},
+  };
+  on_big_stack([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto m = parse(c.src);
+      if (std::string_view(c.name) == "walrus") {
+        EXPECT_TRUE(m.has_value());  // well inside the limit
+        continue;
+      }
+      ASSERT_FALSE(m.has_value());
+      EXPECT_EQ(m.error().message, qm::TOO_DEEP_MESSAGE);
+      EXPECT_EQ(m.error().line, 1u);
+      EXPECT_GT(m.error().col, 0u);
+    }
+  });
+}
+
+TEST(DepthBound, NestingBelowTheLimitParses) {
+  on_big_stack([] {
+    for (const std::string& src :
+         {repeat("-", 1000) + "x\n", repeat("a+", 3000) + "a\n", "a" + repeat(".b", 3000) + "\n",
+          repeat("not ", 1000) + "x\n", repeat("x**", 1000) + "x\n"}) {
+      auto m = parse(src);
+      EXPECT_TRUE(m.has_value()) << src.substr(0, 20);
+    }
+  });
+}
+
+}  // namespace
