@@ -192,6 +192,8 @@ PResult<Pattern*> Parser::closed_pattern() {
     default: break;
   }
   QM_STMT_TRY(id, identifier());
+  // "_" is the wildcard even before "." or "(" (`_.x` and `_(y)` are refused).
+  if (id.first == "_") return arena->node<ast::MatchAs>(locs[id.second]);
   if (at_op(OC::Dot) || at_op(OC::LPar)) {
     Expr* e = arena->node<ast::Name>(locs[id.second], std::move(id.first));
     DepthGuard chain(*this, 0);
@@ -203,7 +205,6 @@ PResult<Pattern*> Parser::closed_pattern() {
     if (at_op(OC::LPar)) return class_pattern(b, e);
     return arena->node<ast::MatchValue>(node_loc(b), e);
   }
-  if (id.first == "_") return arena->node<ast::MatchAs>(locs[id.second]);
   return arena->node<ast::MatchAs>(locs[id.second], nullptr, std::optional<SmallStr>(std::move(id.first)));
 }
 

@@ -72,8 +72,22 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
   QM_STMT_TRY(params, type_params());
   CallArguments arguments;
   if (at_op(OC::LPar)) {
+    const std::uint64_t open = pos;
     QM_STMT_TRY(a, call_arguments());
     arguments = a;
+    // A class header takes no bare generator expression (`class A(x for x in y)`),
+    // unlike a call; one wrapped in its own parentheses is an ordinary base.
+    if (arguments.args.size() == 1 && arguments.keywords.empty() &&
+        arguments.args[0]->kind == ExprKind::GeneratorExp && arguments.args[0]->loc.line == locs[open].line &&
+        arguments.args[0]->loc.col == locs[open].col) {
+      std::uint64_t at = open + 1;
+      while (at < pos && !(kinds[at] == TokenKind::Name && depths[at] == depths[open] &&
+                           (codes[at] == code_of(KC::For) || codes[at] == code_of(KC::Async)))) {
+        ++at;
+      }
+      pos = at;
+      return std::unexpected(error_here("invalid syntax"));
+    }
   }
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("class definition", c));

@@ -31,6 +31,21 @@ std::optional<BinaryOperator> augmented_operator(std::uint8_t code) {
   }
 }
 
+// The first Starred inside the tuples and lists of a del target.
+const Expr* find_starred(const Expr* e) {
+  if (e->kind == ExprKind::Starred) return e;
+  NodeList<Expr*> elts;
+  if (e->kind == ExprKind::Tuple) {
+    elts = e->as<ast::Tuple>().elts;
+  } else if (e->kind == ExprKind::List) {
+    elts = e->as<ast::List>().elts;
+  }
+  for (const Expr* x : elts) {
+    if (const Expr* s = find_starred(x)) return s;
+  }
+  return nullptr;
+}
+
 bool is_single_target(const Expr* e) {
   return e->kind == ExprKind::Name || e->kind == ExprKind::Attribute || e->kind == ExprKind::Subscript;
 }
@@ -135,6 +150,11 @@ PResult<Stmt*> Parser::small_statement() {
       for (;;) {
         QM_STMT_TRY(t, binary_expression(1));
         if (auto e = set_target_context(t, ExprContext::Del)) return std::unexpected(pass_error(std::move(*e)));
+        if (const Expr* star = find_starred(t)) {
+          // A starred element cannot be deleted (`del (*a,)`, `del [*a]`).
+          return std::unexpected(
+              pass_error(ParseError::make(star->loc.line, star->loc.col, "cannot delete starred")));
+        }
         targets.push(t);
         if (!eat_op(OC::Comma) || !can_begin_expression(pos)) break;
       }
