@@ -377,9 +377,14 @@ bool Lexer<Sink>::op() {
     brackets_.push_back(OpenBracket{line_start_, line_, c, cursor_});
     if (!modes_.empty()) ++modes_.back().depth;
   } else if (c == ')' || c == ']' || c == '}') {
-    if (c == '}' && !modes_.empty() && modes_.back().depth == 0) {
+    if (!modes_.empty() && modes_.back().depth == 0 && (c == '}' || tier_ != GrammarTier::Py312)) {
+      // A closing bracket with no field open (Python 3.12 lets ")" and "]"
+      // through). The parser's lexer has refused the mismatched bracket that
+      // can lead here already.
+      const char kind = modes_.back().template_ ? 't' : 'f';
       return fail(line_, char_column() + 1,
-                  fmt::format("{}-string: single '}}' is not allowed", modes_.back().template_ ? 't' : 'f'));
+                  c == '}' ? fmt::format("{}-string: single '}}' is not allowed", kind)
+                           : fmt::format("{}-string: unmatched '{}'", kind, c));
     }
     if (!brackets_.empty()) {
       const OpenBracket open = brackets_.back();
