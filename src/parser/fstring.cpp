@@ -110,12 +110,18 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
       case TokenKind::TStringMiddle: {
         std::uint64_t index = advance();
         StringPart piece = fstring_literal_piece(ctx, index);
-        auto decoded = decode_string_escapes(token_text(index), ctx.raw, tier);
+        // Before 3.14 a format specification's text has its escapes decoded
+        // even in a raw string.
+        const bool raw = ctx.raw && !(in_spec && tier != GrammarTier::Py314);
+        auto decoded = decode_string_escapes(token_text(index), raw, tier);
         if (decoded)
           piece.text = std::move(*decoded);
         else if (!ctx.escape_error)
           ctx.escape_error = std::move(decoded.error());
-        parts.push_back(std::move(piece));
+        // An empty piece is no value of its own and does not widen the text
+        // around it, except in a 3.12 format specification, where each piece
+        // becomes a Constant.
+        if (!piece.text.empty() || (in_spec && tier == GrammarTier::Py312)) parts.push_back(std::move(piece));
         continue;
       }
       case TokenKind::Op:
@@ -150,6 +156,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const char letter = ctx.letter;
+  const bool first_in_spec = level >= 2 && parts.empty();
   const std::uint64_t open = advance();  // "{"
 
   auto at_op_in = [&](std::initializer_list<OperatorCode> ops) {
@@ -170,31 +177,15 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   if (!at_op_in({Exclamation, Colon, Equal, RBrace}))
     return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '=', or '!', or ':', or '}}'", letter)));
 
-  // A self-documenting field: its source text (comments removed) goes first.
-  bool debug = false;
+  // A self-documenting field: its source text (comments removed) goes before
+  // the field's node once the field is complete.
+  std::uint64_t debug_end = 0;  // the token after "="
   if (eat_op(Equal)) {
-    debug = true;
-    std::string_view raw_text = source.substr(ranges[open].end, ranges[pos].start - ranges[open].end);
-    std::string text = strip_expression_comments(raw_text, tier == GrammarTier::Py314);
-    auto points = decode_string_escapes(text, true, tier);
-    ensure(points.has_value(), "raw decoding failed");
-    const Loc& o = locs[open];
-    const Loc& here = locs[pos];
-    parts.push_back(StringPart{nullptr, std::move(*points), Loc{o.end_line, o.end_col, here.line, here.col}, false});
+    debug_end = pos;
     if (!at_op_in({Exclamation, Colon, RBrace}))
       return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '!', or ':', or '}}'", letter)));
   }
-
-  // A t-string keeps the expression's text, without trailing blanks and "=".
-  std::u32string expr_text;
-  if (interpolations) {
-    std::string_view raw_text = source.substr(ranges[open].end, ranges[pos].start - ranges[open].end);
-    auto points = decode_string_escapes(strip_expression_comments(raw_text, true), true, tier);
-    ensure(points.has_value(), "raw decoding failed");
-    expr_text = std::move(*points);
-    while (!expr_text.empty() && (expr_text.back() == U'=' || is_unicode_white_space(expr_text.back())))
-      expr_text.pop_back();
-  }
+  const std::uint64_t expr_end = pos;  // the token after the expression (and "=")
 
   std::int32_t conversion = -1;
   if (peek_kind() == TokenKind::Op && codes[pos] == code_of(Exclamation)) {
@@ -238,7 +229,54 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", letter)));
   advance();
 
+  const bool debug = debug_end != 0;
+  const bool explicit_conversion = conversion != -1;
   if (debug && conversion == -1 && format_spec == nullptr) conversion = 'r';
+
+  // Where CPython's text of the expression stops: at the first "!=" outside
+  // brackets; in 3.12 and 3.13 for a field that is not preceded by text in a
+  // format specification, in 3.14 when a format specification follows without
+  // a conversion.
+  std::uint64_t text_end = expr_end;
+  const bool cut = tier == GrammarTier::Py314 ? format_spec != nullptr && !explicit_conversion
+                                              : level == 1 || first_in_spec;
+  if (cut) {
+    for (std::uint64_t i = open + 1; i < expr_end; ++i) {
+      if (kinds[i] == TokenKind::Op && codes[i] == code_of(NotEqual) && depths[i] == depths[open]) {
+        text_end = i;
+        break;
+      }
+    }
+  }
+  if (debug && level >= (tier == GrammarTier::Py312 ? 2u : 3u)) {
+    // CPython builds a self-documenting field inside a format specification
+    // (3.12), or inside a nested one (3.13, 3.14), into a broken tree and
+    // refuses the module with this error.
+    return std::unexpected(error_at_token(open, "field 'value' is required for Constant"));
+  }
+  if (debug) {
+    // Before 3.14 the text goes through the string's escape decoding; its error
+    // shows at the closing quote like that of a literal piece.
+    const bool raw = ctx.raw || tier == GrammarTier::Py314;
+    auto points = decode_string_escapes(field_text(open, std::min(text_end, debug_end)), raw, tier);
+    if (!points) {
+      if (!ctx.escape_error) ctx.escape_error = std::move(points.error());
+      points = std::u32string();
+    }
+    const Loc& o = locs[open];
+    const Loc& d = locs[debug_end];
+    parts.push_back(StringPart{nullptr, std::move(*points), Loc{o.end_line, o.end_col, d.line, d.col}, false});
+  }
+  std::u32string expr_text;
+  if (interpolations) {
+    // A t-string keeps the expression's text, without trailing blanks and "=".
+    auto points = decode_string_escapes(field_text(open, text_end), true, tier);
+    ensure(points.has_value(), "raw decoding failed");
+    expr_text = std::move(*points);
+    while (!expr_text.empty() && (expr_text.back() == U'=' || is_unicode_white_space(expr_text.back())))
+      expr_text.pop_back();
+  }
+
   const Loc loc = node_loc(open);
   Expr* node;
   if (interpolations)
@@ -289,6 +327,12 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx, std::uint64_t
   pos = start;
   (void)open;
   return std::unexpected(error_at_token(start, fmt::format("{}-string: expecting a valid expression after '{{'", ctx.letter)));
+}
+
+std::string Parser::field_text(std::uint64_t open, std::uint64_t end) {
+  const std::uint64_t from = ranges[open].end;
+  const std::uint64_t to = ranges[end].start;
+  return strip_expression_comments(source.substr(from, to - from), tier == GrammarTier::Py314);
 }
 
 bool Parser::field_expression_ends_at(std::uint64_t start, std::uint64_t end) {
