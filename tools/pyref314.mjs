@@ -28,7 +28,20 @@ if (isMainThread) {
 } else {
   const { args, cwd, env } = workerData;
   const { loadPyodide } = await import(path.join(pyodideDir, "pyodide.mjs"));
-  const write = (fd) => ({ write: (buf) => { fs.writeSync(fd, buf); return buf.length; } });
+  // Writes everything, also to a pipe that is full for a moment: writeSync may
+  // write part of the buffer or fail with EAGAIN on a non-blocking descriptor.
+  const writeAll = (fd, buf) => {
+    let done = 0;
+    while (done < buf.length) {
+      try {
+        done += fs.writeSync(fd, buf, done, buf.length - done);
+      } catch (e) {
+        if (e.code !== "EAGAIN") throw e;
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1);
+      }
+    }
+  };
+  const write = (fd) => ({ write: (buf) => { writeAll(fd, buf); return buf.length; } });
   const py = await loadPyodide({ indexURL: pyodideDir + "/", stdout: undefined, env: { HOME: "/home/pyodide" } });
   py.setStdout(write(1));
   py.setStderr(write(2));

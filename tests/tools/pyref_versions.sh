@@ -19,4 +19,8 @@ tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 echo "print(len(open(__file__).read()))" > "$tmp/s.py"
 got=$("$pyref" --minor 14 "$tmp/s.py")
 [ "$got" = 34 ] || { echo "tier 3.14 script run: got '$got'"; fail=1; }
+# Large outputs reach a slow reader whole (a full pipe must not drop output).
+got=$("$pyref" --minor 14 -c 'import sys
+for i in range(40000): sys.stdout.write("%d %s\n" % (i, "y" * 300))' | (sleep 1; wc -l))
+[ "$got" = 40000 ] || { echo "tier 3.14 large output: got $got lines, want 40000"; fail=1; }
 exit $fail
