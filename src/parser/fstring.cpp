@@ -3,6 +3,7 @@
 // self-documenting fields and of t-string interpolations, and CPython's
 // messages for malformed fields.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -188,6 +189,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   const std::uint64_t expr_end = pos;  // the token after the expression (and "=")
 
   std::int32_t conversion = -1;
+  std::optional<ParseError> bad_conversion;
   if (peek_kind() == TokenKind::Op && codes[pos] == code_of(Exclamation)) {
     const std::uint64_t bang = advance();
     if (at_conversion_end())
@@ -200,9 +202,13 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
           bang, fmt::format("{}-string: conversion type must come right after the {}", letter,
                             tier == GrammarTier::Py314 ? "exclamation mark" : "exclamanation mark")));
     std::string_view conv = token_text(name);
-    if (conv != "s" && conv != "r" && conv != "a")
-      return std::unexpected(error_at_token(
-          name, fmt::format("{}-string: invalid conversion character '{}': expected 's', 'r', or 'a'", letter, conv)));
+    if (conv != "s" && conv != "r" && conv != "a") {
+      // 3.14 refuses the letter at once; 3.12 and 3.13 once the field is complete.
+      ParseError bad = error_at_token(
+          name, fmt::format("{}-string: invalid conversion character '{}': expected 's', 'r', or 'a'", letter, conv));
+      if (tier == GrammarTier::Py314) return std::unexpected(std::move(bad));
+      bad_conversion = std::move(bad);
+    }
     if (!at_conversion_end()) return std::unexpected(pass_error_here(fmt::format("{}-string: expecting ':' or '}}'", letter)));
     conversion = static_cast<unsigned char>(conv[0]);
   }
@@ -228,6 +234,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace)))
     return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", letter)));
   advance();
+  if (bad_conversion) return std::unexpected(std::move(*bad_conversion));
 
   const bool debug = debug_end != 0;
   const bool explicit_conversion = conversion != -1;
