@@ -15,6 +15,7 @@
 //   std::vector<Expr*> tmp = ...;             // collected by a rule
 //   NodeList<Expr*> elts = arena.make_list(tmp);  // copied into the arena once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -92,19 +93,33 @@ class Arena {
 
   // Constructs a T in the arena from the arguments (braces, so aggregates work:
   // fields not given are value-initialised). A T that is not trivially
-  // destructible gets its destructor run when the arena is released.
+  // destructible gets its destructor run when the arena is released, unless an
+  // overload `arena_owns_memory(const T&)` (found by argument-dependent lookup)
+  // says that this object holds nothing outside the arena (an identifier stored
+  // inline, for instance).
   template <class T, class... Args>
   T* make(Args&&... args) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    Finalizer* fin = nullptr;
-    if constexpr (!std::is_trivially_destructible_v<T>) fin = new_finalizer();
     // Leaving trailing fields to their defaults is the intended use.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     T* obj = ::new (allocate(sizeof(T), alignof(T))) T{std::forward<Args>(args)...};
 #pragma GCC diagnostic pop
     if constexpr (!std::is_trivially_destructible_v<T>) {
-      link_finalizer(fin, &destroy_array<T>, obj, 1);
+      bool owns = true;
+      if constexpr (requires(const T& t) { { arena_owns_memory(t) } -> std::convertible_to<bool>; }) {
+        owns = arena_owns_memory(static_cast<const T&>(*obj));
+      }
+      if (owns) {
+        Finalizer* fin;
+        try {
+          fin = new_finalizer();
+        } catch (...) {
+          obj->~T();
+          throw;
+        }
+        link_finalizer(fin, &destroy_array<T>, obj, 1);
+      }
     }
     return obj;
   }

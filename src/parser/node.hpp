@@ -26,6 +26,10 @@
 //   auto elts = arena.make_list(tmp_vector);                // NodeList<Expr*>
 //   Keyword* k = arena.make<Keyword>(loc, std::optional<SmallStr>{}, value);
 // Fields not given are value-initialised (null pointers, empty lists, absent).
+// The identifier and constant fields of Name, Attribute, Constant, FunctionDef,
+// AsyncFunctionDef, ClassDef, Arg, Keyword and Alias are set at construction
+// and not changed afterwards: the arena decides then whether the node's
+// destructor has to run on release (arena_owns_memory below).
 //
 // Reading (in a walker):
 //   switch (e->kind) {
@@ -580,7 +584,32 @@ QM_NODE_(TypeParam, TypeVarTuple, TypeVarTuple)
 
 #undef QM_NODE_
 
+// Whether a node holds memory outside the arena, so that the arena must run its
+// destructor on release (Arena::make). Most identifiers fit inline.
+inline bool arena_owns_memory(const SmallStr& s) { return !s.is_inline(); }
+inline bool arena_owns_memory(const std::optional<SmallStr>& s) { return s && !s->is_inline(); }
+inline bool arena_owns_memory(const ConstantValue& v) {
+  switch (v.kind()) {
+    case ConstantKind::Str:
+    case ConstantKind::Bytes: return true;
+    case ConstantKind::Int: return !v.int_digits().is_inline();
+    default: return false;
+  }
+}
+inline bool arena_owns_memory(const Name& n) { return arena_owns_memory(n.id); }
+inline bool arena_owns_memory(const Attribute& n) { return arena_owns_memory(n.attr); }
+inline bool arena_owns_memory(const Constant& n) { return arena_owns_memory(n.value); }
+inline bool arena_owns_memory(const FunctionDef& n) { return arena_owns_memory(n.name); }
+inline bool arena_owns_memory(const AsyncFunctionDef& n) { return arena_owns_memory(n.name); }
+inline bool arena_owns_memory(const ClassDef& n) { return arena_owns_memory(n.name); }
+
 }  // namespace ast
+
+inline bool arena_owns_memory(const Arg& a) { return ast::arena_owns_memory(a.arg); }
+inline bool arena_owns_memory(const Keyword& k) { return ast::arena_owns_memory(k.arg); }
+inline bool arena_owns_memory(const Alias& a) {
+  return ast::arena_owns_memory(a.name) || ast::arena_owns_memory(a.asname);
+}
 
 // ---------------------------------------------------------------- module
 // The parse result: the top-level statements and the arena that holds the whole

@@ -93,3 +93,31 @@ TEST(Node, NodesStaySmall) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// Nodes whose identifiers fit inline need no destructor call on release; those
+// holding a heap text are registered for one.
+TEST(Node, DestructorsRegisteredOnlyForHeapTexts) {
+  Arena arena;
+  Loc loc{1, 0, 1, 1};
+  (void)arena.node<ast::Name>(loc, SmallStr("warm"));
+  std::size_t before = arena.bytes_used();
+  (void)arena.node<ast::Name>(loc, SmallStr("short"));
+  std::size_t inline_cost = arena.bytes_used() - before;
+  before = arena.bytes_used();
+  (void)arena.node<ast::Name>(loc, SmallStr(std::string(40, 'x')));
+  std::size_t heap_cost = arena.bytes_used() - before;
+  EXPECT_EQ(inline_cost, sizeof(ast::Name));
+  EXPECT_GT(heap_cost, sizeof(ast::Name));
+  before = arena.bytes_used();
+  (void)arena.node<ast::Constant>(loc, ConstantValue::make_int(SmallStr("12")));
+  EXPECT_EQ(arena.bytes_used() - before, sizeof(ast::Constant));
+  before = arena.bytes_used();
+  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str(U"text"));
+  EXPECT_GT(arena.bytes_used() - before, sizeof(ast::Constant));
+}
+
+}  // namespace
+}  // namespace qm
