@@ -240,6 +240,8 @@ const std::vector<Case>& all_cases() {
       {"match x:\n    case {1 + 2: v}:\n        pass\n"},
       {"match x:\n    case {'a': 1 'b': 2}:\n        pass\n"},
       {"match x:\n    case f'x{y}':\n        pass\n    case {f'k': v}:\n        pass\n"},
+      {"match x:\n    case t'x{y}':\n        pass\n    case {t'k': v}:\n        pass\n"},
+      {"match t'x{y}', f'z':\n    case 1:\n        pass\n"},
       {"match x:\n    case 1 | 2 as y:\n        pass\n    case (a | b) as c:\n        pass\n"},
       {"match x:\n    case x as _:\n        pass\n", kOtherMessage},
       {"match x:\n    case 1 as y | 2:\n        pass\n"},
