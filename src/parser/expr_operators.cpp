@@ -108,6 +108,7 @@ PResult<Expr*> Parser::expression() {
   if (guard.exceeded()) return std::unexpected(depth_error());
   if (second_pass) {
     if (auto err = invalid_expression()) return std::unexpected(std::move(*err));
+    if (auto err = invalid_legacy_expression()) return std::unexpected(std::move(*err));
   }
   const std::uint64_t start = pos;
   if (at_keyword(KeywordCode::Lambda)) {

@@ -115,6 +115,19 @@ std::optional<ParseError> Parser::invalid_expression() {
   return ParseError::make(locs[s].line, locs[s].col, "invalid syntax. Perhaps you forgot a comma?");
 }
 
+std::optional<ParseError> Parser::invalid_legacy_expression() {
+  const std::uint64_t s = pos;
+  if (peek_kind() != TokenKind::Name || code_ahead(1) == code_of(OperatorCode::LPar)) return std::nullopt;
+  const std::string_view name = token_text(s);
+  if (name != "print" && name != "exec") return std::nullopt;
+  advance();
+  const bool statement_follows = star_expressions().has_value();
+  pos = s;
+  if (!statement_follows) return std::nullopt;
+  return ParseError::make(locs[s].line, locs[s].col,
+                          fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
+}
+
 std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
   const std::uint64_t s = pos;
   FirstPassScope first_pass(*this);
