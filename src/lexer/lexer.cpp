@@ -175,6 +175,13 @@ void Lexer<Sink>::comment() {
 template <class Sink>
 bool Lexer<Sink>::continuation() {
   const unsigned char next = at(cursor_ + 1);
+  if constexpr (kParser) {
+    // A backslash that runs into the end of the text with a bracket open: the
+    // bracket is what is missing.
+    const bool ends = cursor_ + 1 >= n_ || (cursor_ + 2 >= n_ && (next == '\n' || next == '\r')) ||
+                      (cursor_ + 3 >= n_ && next == '\r' && at(cursor_ + 2) == '\n');
+    if (ends && !brackets_.empty()) return never_closed();
+  }
   if (cursor_ + 1 >= n_) return fail(line_, char_column() + 2, "unexpected EOF while parsing");
   if (next != '\n' && next != '\r') {
     return fail(line_, char_column() + 2, "unexpected character after line continuation character");
@@ -391,6 +398,11 @@ bool Lexer<Sink>::op() {
       brackets_.pop_back();
       if constexpr (kParser) {
         const char want = open.ch == '(' ? ')' : open.ch == '[' ? ']' : '}';
+        if (c != want && !modes_.empty() && modes_.back().depth == modes_.back().expr_start + 1) {
+          // The bracket open is the "{" of a replacement field.
+          return fail(line_, char_column() + 1,
+                      fmt::format("{}-string: unmatched '{}'", modes_.back().template_ ? 't' : 'f', c));
+        }
         if (c != want) {
           std::string message = fmt::format(
               "closing parenthesis '{}' does not match opening parenthesis '{}'", c, open.ch);
@@ -418,12 +430,16 @@ bool Lexer<Sink>::op() {
 }
 
 template <class Sink>
+bool Lexer<Sink>::never_closed() {
+  const OpenBracket& b = brackets_.back();
+  return fail(b.line, char_column_of(b.offset, b.line_start) + 1, fmt::format("'{}' was never closed", b.ch));
+}
+
+template <class Sink>
 bool Lexer<Sink>::end_of_text() {
   if (!brackets_.empty()) {
     if constexpr (kParser) {
-      const OpenBracket& b = brackets_.back();
-      return fail(b.line, char_column_of(b.offset, b.line_start) + 1,
-                  fmt::format("'{}' was never closed", b.ch));
+      return never_closed();
     } else {
       const std::uint32_t line = ends_with_break() && line_ > 1 ? line_ - 1 : line_;
       return fail(line, char_column() + 1, "unexpected EOF in multi-line statement");

@@ -113,6 +113,7 @@ class Lexer {
   bool name();
   bool op();
   bool end_of_text();
+  bool never_closed();
   bool fail(std::uint32_t line, std::uint32_t offset, std::string message);
   // Strings (strings.cpp).
   bool scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
@@ -120,7 +121,7 @@ class Lexer {
   bool scan_fstring_middle();
   bool open_field(FStringMode& m);
   bool plain_string_error(std::uint64_t start, std::uint32_t line, std::uint64_t line_start,
-                          char quote, bool triple, bool at_end);
+                          char quote, bool triple, bool at_end, bool escaped_quote);
   void push_middle(std::uint64_t start, std::uint32_t line, std::uint32_t col, bool has_cr);
   bool fstring_unterminated_error(const FStringMode& m, std::uint32_t detected_line);
   // Numbers (numbers.cpp).

@@ -41,7 +41,7 @@ bool Lexer<Sink>::fstring_unterminated_error(const FStringMode& m, std::uint32_t
 template <class Sink>
 bool Lexer<Sink>::plain_string_error(std::uint64_t start, std::uint32_t line,
                                      std::uint64_t line_start, char quote, bool triple,
-                                     bool at_end) {
+                                     bool at_end, bool escaped_quote) {
   const std::uint32_t offset = char_column_of(start, line_start) + 1;
   if (!modes_.empty()) {
     const FStringMode& m = modes_.back();
@@ -52,9 +52,13 @@ bool Lexer<Sink>::plain_string_error(std::uint64_t start, std::uint32_t line,
   // At the end of the text a final line break does not count as a line of its
   // own (a single-quoted string reaches it only through an escaped break).
   const std::uint32_t detected = at_end && ends_with_break() && line_ > 1 ? line_ - 1 : line_;
+  // From 3.13 on the interpreters add a hint when a single-quoted string
+  // holds its own quote escaped.
+  const bool hint = escaped_quote && !triple && tier_ != GrammarTier::Py312;
   return fail(line, offset,
-              fmt::format("unterminated {}string literal (detected at line {})",
-                          triple ? "triple-quoted " : "", detected));
+              fmt::format("unterminated {}string literal (detected at line {}){}",
+                          triple ? "triple-quoted " : "", detected,
+                          hint ? "; perhaps you escaped the end quote?" : ""));
 }
 
 template <class Sink>
@@ -84,6 +88,7 @@ bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint
   }
 
   bool lone_cr = false;
+  bool escaped_quote = false;
   for (;;) {
     // Fast path: bytes that neither end nor break the string.
     while (cursor_ < n_) {
@@ -91,12 +96,13 @@ bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint
       if (c == q || c == '\\' || c == '\n' || c == '\r') break;
       ++cursor_;
     }
-    if (cursor_ >= n_) return plain_string_error(start, line, start_line_start, q, triple, true);
+    if (cursor_ >= n_) return plain_string_error(start, line, start_line_start, q, triple, true, escaped_quote);
     const char c = s_[cursor_];
     if (c == '\\') {
       ++cursor_;
       if (cursor_ < n_) {
         if (s_[cursor_] == '\r' && at(cursor_ + 1) != '\n') lone_cr = true;
+        if (s_[cursor_] == q) escaped_quote = true;
         advance_char();
       }
     } else if (c == q) {
@@ -112,7 +118,7 @@ bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint
       ++cursor_;
     } else {
       if (c == '\r' && at(cursor_ + 1) != '\n') lone_cr = true;
-      if (!triple) return plain_string_error(start, line, start_line_start, q, triple, false);
+      if (!triple) return plain_string_error(start, line, start_line_start, q, triple, false, escaped_quote);
       advance_char();
     }
   }

@@ -18,7 +18,6 @@ import tokenize
 import warnings
 
 warnings.simplefilter("ignore")
-seed, count, out_path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 
 PIECES = [
     "f'", 'f"', "t'", "rf'", "fr'", "'''", '"""', "f'''", 't"""', "'", '"', "b'", "rb'", "u'", "Rb'",
@@ -59,7 +58,7 @@ def snippet(rng):
     return "".join(parts)
 
 
-def main():
+def main(seed, count, out_path):
     rng = random.Random(seed)
     kinds = {}
     for i, name in enumerate(["NAME", "NUMBER", "STRING", "OP", "NEWLINE", "NL", "COMMENT",
@@ -89,4 +88,5 @@ def main():
             out.write("".join(lines))
 
 
-main()
+if __name__ == "__main__":
+    main(int(sys.argv[1]), int(sys.argv[2]), sys.argv[3])
