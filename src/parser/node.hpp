@@ -620,8 +620,16 @@ struct Module {
 
   Module() = default;
   Module(NodeList<Stmt*> b, Arena&& a) noexcept : body(b), arena(std::move(a)) {}
-  Module(Module&&) noexcept = default;
-  Module& operator=(Module&&) noexcept = default;
+  // A moved-from Module is empty.
+  Module(Module&& other) noexcept
+      : body(std::exchange(other.body, {})), arena(std::move(other.arena)) {}
+  Module& operator=(Module&& other) noexcept {
+    if (this != &other) {
+      body = std::exchange(other.body, {});
+      arena = std::move(other.arena);
+    }
+    return *this;
+  }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 };

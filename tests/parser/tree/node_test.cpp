@@ -81,6 +81,7 @@ TEST(Node, DeepTreeReleaseDoesNotRecurse) {
   Module moved = std::move(m);
   EXPECT_EQ(moved.body.size(), 1u);
   EXPECT_EQ(m.arena.bytes_reserved(), 0u);
+  EXPECT_TRUE(m.body.empty());
   EXPECT_GT(moved.arena.bytes_used(), 1'000'000u * sizeof(ast::UnaryOp) - 1);
 }
 
