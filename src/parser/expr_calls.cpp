@@ -24,7 +24,11 @@ PResult<CallArguments> Parser::call_arguments() {
       }
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
-      args.push(arena->node<ast::Starred>(node_loc(s), *value));
+      Expr* starred = arena->node<ast::Starred>(node_loc(s), *value);
+      if (at_for()) {
+        if (auto err = starred_comprehension_element(starred)) return std::unexpected(std::move(*err));
+      }
+      args.push(starred);
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
@@ -100,7 +104,8 @@ PResult<Expr*> Parser::subscript_list() {
 PResult<Expr*> Parser::slice() {
   const std::uint64_t start = pos;
   if (eat_op(OperatorCode::Star)) {
-    auto value = binary_expression(1);
+    // As in call arguments, a starred subscript element takes a whole expression.
+    auto value = expression();
     if (!value) return value;
     return arena->node<ast::Starred>(node_loc(start), *value);
   }

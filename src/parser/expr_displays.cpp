@@ -18,6 +18,7 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
   auto first = starred_expression();
   if (!first) return first;
   if (at_for()) {
+    if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
     if (!generators) return std::unexpected(std::move(generators.error()));
     auto close = expect_op(OperatorCode::RPar);
@@ -49,6 +50,7 @@ PResult<Expr*> Parser::list_display(std::uint64_t open) {
   auto first = starred_expression();
   if (!first) return first;
   if (at_for()) {
+    if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
     if (!generators) return std::unexpected(std::move(generators.error()));
     auto close = expect_op(OperatorCode::RSqb);
@@ -142,6 +144,12 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
   const NodeList<Expr*> keys(k, static_cast<std::uint32_t>(n));
   const NodeList<Expr*> values(v, static_cast<std::uint32_t>(n));
   return arena->node<ast::Dict>(node_loc(open), keys, values);
+}
+
+std::optional<ParseError> Parser::starred_comprehension_element(const Expr* element) {
+  if (element->kind != ExprKind::Starred) return std::nullopt;
+  return pass_error(
+      ParseError::make(element->loc.line, element->loc.col, "iterable unpacking cannot be used in comprehension"));
 }
 
 bool Parser::at_for() {

@@ -67,6 +67,7 @@ PResult<Expr*> Parser::yield_expr() {
 
 PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
   if (at_for()) {
+    if (auto err = starred_comprehension_element(first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
     if (!generators) return std::unexpected(std::move(generators.error()));
     if (!eat_op(OperatorCode::RBrace)) return std::unexpected(error_here("invalid syntax"));

@@ -42,7 +42,7 @@ const char* const TREES[] = {
     "def f(*args: *Ts): pass", "def f(a, *, b: int=2, **c: str) -> None: pass",
     "f(a)(b)(c)", "a[b][c].d.e()", "x = not a and b or c if d else e",
     "a if b else lambda: c", "print(*args, sep='', **kw)", "f(a, b=c, *d, **e)",
-    "{1: 2, **{3: 4}, 5: 6}", "{*a, *b}", "[*a, *b]", "x = *a, *b", "[a *b]", "x = print", "print >>f, x", "[i := 0 for i in x]", "x = *a", "{(a := 1): 2}",
+    "{1: 2, **{3: 4}, 5: 6}", "{*a, *b}", "[*a, *b]", "x = *a, *b", "[a *b]", "x[*a or b]", "x[*a if b else c, *d]", "x[*lambda: 0]", "x = print", "print >>f, x", "[i := 0 for i in x]", "x = *a", "{(a := 1): 2}",
     "a[b:c, d:e:f, ...]", "a[()]", "a[(1, 2)]", "(a)(b)", "((a))", "((a), (b))",
     "z = (yield)", "x = 1 if 2 else 3", "a = b if c else(d)", "x = [i for i in range(3)][0]",
     "f(x for x in y)(z)", "not -a ** ~b", "a < (b < c)", "a == b != c <= d >= e is f in g",
@@ -77,7 +77,7 @@ const char* const ERRORS[] = {
     "lambda *, /: 0", "lambda /: 0", "def f(a, *, /): pass", "def f(a, /, /): pass", "def f(*, a, *, b): pass",
     "def f(**k=1): pass", "def f(a, *, **k): pass", "{x: 1, a := 1: 2}", "((a) := 1)",
     "(a.b := 1)", "f(a)(b c)", "a = 1 = 2",
-    "x[::, 1 2]",
+    "x[::, 1 2]", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
 };
 
 // Refused by both, with a message or position that differs on purpose: the
