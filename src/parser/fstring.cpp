@@ -100,6 +100,11 @@ Parser::StringPart Parser::fstring_literal_piece(const FStringContext& ctx, std:
 
 PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool in_spec, bool interpolations,
                                    unsigned level) {
+  // In a format specification, fields that follow one another without text in
+  // between form a run; CPython takes their expression texts from the first
+  // field of the run (see replacement_field).
+  std::uint64_t run_open = 0;
+  bool after_text = false;
   for (;;) {
     TokenKind k = peek_kind();
     switch (k) {
@@ -122,6 +127,10 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
         // An empty piece is no value of its own and does not widen the text
         // around it, except in a 3.12 format specification, where each piece
         // becomes a Constant.
+        if (ranges[index].end > ranges[index].start) {
+          run_open = 0;
+          after_text = true;
+        }
         if (!piece.text.empty() || (in_spec && tier == GrammarTier::Py312)) parts.push_back(std::move(piece));
         continue;
       }
@@ -139,8 +148,12 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
             return std::unexpected(
                 ParseError::make(at.line, col, fmt::format("{}-string: expressions nested too deeply", ctx.letter)));
           }
-          if (auto field = replacement_field(ctx, parts, interpolations && !in_spec, level + 1); !field)
+          const std::uint64_t open = pos;
+          if (auto field = replacement_field(ctx, parts, interpolations && !in_spec, level + 1,
+                                             in_spec ? run_open : 0, after_text);
+              !field)
             return std::unexpected(std::move(field.error()));
+          if (in_spec && run_open == 0) run_open = open;
           continue;
         }
         if (in_spec && codes[pos] == code_of(OperatorCode::RBrace)) return {};
@@ -153,11 +166,10 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
 }
 
 PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts, bool interpolations,
-                                        unsigned level) {
+                                        unsigned level, std::uint64_t run_open, bool after_text) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const char letter = ctx.letter;
-  const bool first_in_spec = level >= 2 && parts.empty();
   const std::uint64_t open = advance();  // "{"
 
   auto at_op_in = [&](std::initializer_list<OperatorCode> ops) {
@@ -240,21 +252,21 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   const bool explicit_conversion = conversion != -1;
   if (debug && conversion == -1 && format_spec == nullptr) conversion = 'r';
 
-  // Where CPython's text of the expression stops: at the first "!=" outside
-  // brackets; in 3.12 and 3.13 for a field that is not preceded by text in a
-  // format specification, in 3.14 when a format specification follows without
-  // a conversion.
+  // CPython's text of the expression. It starts after this field's "{", or,
+  // for a field that follows another one in a format specification, after the
+  // "{" of the first field of that run. Before 3.14 it ends at the first "!",
+  // "!=", ":" or closing "}" of the field it starts in, except for a field
+  // preceded by text in a format specification (3.13), which keeps its whole
+  // text; 3.14 ends it so only when a format specification follows without a
+  // conversion.
+  const std::uint64_t text_open = run_open != 0 ? run_open : open;
+  bool first_marker;
+  if (tier == GrammarTier::Py314)
+    first_marker = format_spec != nullptr && !explicit_conversion;
+  else
+    first_marker = run_open != 0 || level == 1 || !after_text;
   std::uint64_t text_end = expr_end;
-  const bool cut = tier == GrammarTier::Py314 ? format_spec != nullptr && !explicit_conversion
-                                              : level == 1 || first_in_spec;
-  if (cut) {
-    for (std::uint64_t i = open + 1; i < expr_end; ++i) {
-      if (kinds[i] == TokenKind::Op && codes[i] == code_of(NotEqual) && depths[i] == depths[open]) {
-        text_end = i;
-        break;
-      }
-    }
-  }
+  if (first_marker) text_end = std::min(text_end, expression_marker(text_open, expr_end));
   if (debug && level >= (tier == GrammarTier::Py312 ? 2u : 3u)) {
     // CPython builds a self-documenting field inside a format specification
     // (3.12), or inside a nested one (3.13, 3.14), into a broken tree and
@@ -262,10 +274,11 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     return std::unexpected(error_at_token(open, "field 'value' is required for Constant"));
   }
   if (debug) {
-    // Before 3.14 the text goes through the string's escape decoding; its error
-    // shows at the closing quote like that of a literal piece.
-    const bool raw = ctx.raw || tier == GrammarTier::Py314;
-    auto points = decode_string_escapes(field_text(open, std::min(text_end, debug_end)), raw, tier);
+    // Before 3.14 the text of a field outside format specifications goes
+    // through the string's escape decoding; its error shows at the closing
+    // quote like that of a literal piece.
+    const bool raw = ctx.raw || tier == GrammarTier::Py314 || level >= 2;
+    auto points = decode_string_escapes(field_text(text_open, std::min(text_end, debug_end)), raw, tier);
     if (!points) {
       if (!ctx.escape_error) ctx.escape_error = std::move(points.error());
       points = std::u32string();
@@ -277,7 +290,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   std::u32string expr_text;
   if (interpolations) {
     // A t-string keeps the expression's text, without trailing blanks and "=".
-    auto points = decode_string_escapes(field_text(open, text_end), true, tier);
+    auto points = decode_string_escapes(field_text(text_open, text_end), true, tier);
     ensure(points.has_value(), "raw decoding failed");
     expr_text = std::move(*points);
     while (!expr_text.empty() && (expr_text.back() == U'=' || is_unicode_white_space(expr_text.back())))
@@ -334,6 +347,26 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx, std::uint64_t
   pos = start;
   (void)open;
   return std::unexpected(error_at_token(start, fmt::format("{}-string: expecting a valid expression after '{{'", ctx.letter)));
+}
+
+std::uint64_t Parser::expression_marker(std::uint64_t open, std::uint64_t limit) {
+  unsigned nesting = 0;
+  for (std::uint64_t i = open + 1; i < limit; ++i) {
+    if (kinds[i] != TokenKind::Op) continue;
+    switch (static_cast<OperatorCode>(codes[i])) {
+      case OperatorCode::LPar: case OperatorCode::LSqb: case OperatorCode::LBrace: ++nesting; break;
+      case OperatorCode::RPar: case OperatorCode::RSqb: if (nesting > 0) --nesting; break;
+      case OperatorCode::RBrace:
+        if (nesting == 0) return i;
+        --nesting;
+        break;
+      case OperatorCode::Exclamation: case OperatorCode::NotEqual: case OperatorCode::Colon:
+        if (nesting == 0) return i;
+        break;
+      default: break;
+    }
+  }
+  return limit;
 }
 
 std::string Parser::field_text(std::uint64_t open, std::uint64_t end) {
