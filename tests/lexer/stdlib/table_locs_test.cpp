@@ -1,0 +1,135 @@
+// The TokenTable's Locs agree with its byte ranges over a whole standard
+// library and over generated texts: every stored token's Loc is the line and
+// byte column of its range's ends, except where the table's own rules place it
+// (a Newline that takes over a trailing comment's start, the end-of-text
+// tokens, zero-width pieces); depths never go below zero; the table ends with
+// one EndOfFile token.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lexer/lexer.hpp"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Returns a description of the first inconsistency, or "".
+std::string check_table(std::string_view s, const LexedTokens& lexed) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) starts.push_back(i + 1);
+  }
+  auto pos_of = [&](std::uint64_t off, bool at_end) {
+    // The line holding off; with at_end, an offset right after a line break
+    // stays on the break's line.
+    std::size_t line = std::upper_bound(starts.begin(), starts.end(), off) - starts.begin();
+    if (at_end && line > 1 && starts[line - 1] == off && off > 0) --line;
+    return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(line),
+                                                   static_cast<std::uint32_t>(off - starts[line - 1]));
+  };
+  const TokenTable& t = lexed.table;
+  if (t.size() == 0 || t.kinds.back() != TokenKind::EndOfFile) return "no final EndOfFile";
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t.kinds[i] == TokenKind::EndOfFile) return "EndOfFile before the end";
+  }
+  std::size_t comment = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const ByteRange r = t.ranges[i];
+    const Loc loc = t.locs[i];
+    const TokenKind k = t.kinds[i];
+    if (r.start > r.end || r.end > s.size()) return "range out of bounds at token " + std::to_string(i);
+    if (r.start == r.end) continue;  // zero-width tokens carry their own positions
+    const auto [line, col] = pos_of(r.start, false);
+    // A line break token ends on its own line; any other token that ends
+    // right after a line break ends at column 0 of the next line.
+    const auto [end_line, end_col] = pos_of(r.end, k == TokenKind::Newline);
+    bool start_ok = loc.line == line && loc.col == col;
+    if (k == TokenKind::Newline && !start_ok) {
+      // It may start at the comment that ends its line.
+      while (comment < t.comments.size() && t.comments[comment].end < r.start) ++comment;
+      start_ok = comment < t.comments.size() && t.comments[comment].end == r.start &&
+                 pos_of(t.comments[comment].start, false) == std::pair(loc.line, loc.col);
+    }
+    if (!start_ok || loc.end_line != end_line || loc.end_col != end_col) {
+      return "token " + std::to_string(i) + " (kind " + std::to_string(int(k)) + ") at bytes " +
+             std::to_string(r.start) + ".." + std::to_string(r.end) + ": Loc " + std::to_string(loc.line) +
+             "," + std::to_string(loc.col) + "-" + std::to_string(loc.end_line) + "," +
+             std::to_string(loc.end_col) + ", ranges say " + std::to_string(line) + "," +
+             std::to_string(col) + "-" + std::to_string(end_line) + "," + std::to_string(end_col);
+    }
+  }
+  return "";
+}
+
+TEST(TableLocs, StandardLibrary) {
+  const std::string root = run(std::string(QM_PYREF) + " --stdlib 12");
+  ASSERT_FALSE(root.empty());
+  std::size_t files = 0, tokens = 0;
+  std::vector<std::string> failures;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename() == "site-packages") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file() || it->path().extension() != ".py") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    const LexedTokens lexed = lex_for_parser(text, GrammarTier::Py312);
+    ++files;
+    tokens += lexed.table.size();
+    const std::string problem = check_table(text, lexed);
+    if (!problem.empty() && failures.size() < 20) failures.push_back(it->path().string() + ": " + problem);
+  }
+  EXPECT_GT(files, 1000u);
+  std::string report;
+  for (const std::string& f : failures) report += f + "\n";
+  EXPECT_TRUE(failures.empty()) << report;
+  std::printf("%zu files, %zu tokens\n", files, tokens);
+}
+
+TEST(TableLocs, GeneratedTexts) {
+  static const char* const kPieces[] = {
+      "f'", "t'", "'''", "\"\"\"", "'", "\"", "{", "}", "{{", "}}", ":", "!r", "=", "(", ")", "[", "]",
+      "\n", "\r\n", "\r", "\\\n", "\\", "x", "é", "1", "0x1f", "1e5", ".", " ", "\t", "#c", "if", "  "};
+  std::mt19937 rng(12345);
+  std::size_t problems = 0;
+  for (int i = 0; i < 30000; ++i) {
+    std::string s;
+    const int n = static_cast<int>(rng() % 16);
+    for (int k = 0; k < n; ++k) s += kPieces[rng() % std::size(kPieces)];
+    for (int tier = 0; tier < 3; ++tier) {
+      const LexedTokens lexed = lex_for_parser(s, static_cast<GrammarTier>(tier));
+      const std::string problem = check_table(s, lexed);
+      if (!problem.empty() && ++problems <= 10) ADD_FAILURE() << "«" << s << "» tier " << tier << ": " << problem;
+      // The token list covers the same text without failing on any input.
+      (void)tokenize(s, static_cast<GrammarTier>(tier));
+    }
+  }
+  EXPECT_EQ(problems, 0u);
+}
+
+}  // namespace
+}  // namespace qm
