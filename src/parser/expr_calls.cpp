@@ -24,6 +24,10 @@ PResult<CallArguments> Parser::call_arguments() {
       }
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
+      if (second_pass && at_op(OperatorCode::Equal)) {
+        return std::unexpected(
+            ParseError::make(locs[s].line, locs[s].col, "cannot assign to iterable argument unpacking"));
+      }
       Expr* starred = arena->node<ast::Starred>(node_loc(s), *value);
       if (at_for()) {
         if (auto err = starred_comprehension_element(starred)) return std::unexpected(std::move(*err));
@@ -32,12 +36,19 @@ PResult<CallArguments> Parser::call_arguments() {
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
+      if (second_pass && at_op(OperatorCode::Equal)) {
+        return std::unexpected(
+            ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking"));
+      }
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
       double_star_seen = true;
     } else if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::Equal)) {
       SmallStr name = identifier_text(s);
       advance();
       advance();
+      if (second_pass && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
+        return std::unexpected(ParseError::make(locs[s].line, locs[s].col, "expected argument value expression"));
+      }
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>(std::move(name)), *value));

@@ -15,6 +15,16 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
     if (!close) return std::unexpected(std::move(close.error()));
     return y;
   }
+  if (second_pass && at_op(OperatorCode::DoubleStar)) {
+    // `(**a)`: a double-starred expression alone in parentheses.
+    const std::uint64_t star = advance();
+    const bool alone = expression().has_value() && at_op(OperatorCode::RPar);
+    pos = star;
+    if (alone) {
+      return std::unexpected(
+          ParseError::make(locs[star].line, locs[star].col, "cannot use double starred expression here"));
+    }
+  }
   auto first = starred_expression();
   if (!first) return first;
   if (at_for()) {
@@ -91,6 +101,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     if ((*first)->kind == ExprKind::NamedExpr && codes[first_token] != code_of(OperatorCode::LPar)) {
       return std::unexpected(error_here("invalid syntax"));
     }
+    if (auto err = missing_dict_value()) return std::unexpected(std::move(*err));
     advance();
     auto value = expression();
     if (!value) return value;
@@ -123,6 +134,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
       return std::unexpected(ParseError::make(l.line, l.end_col == 0 ? 0 : l.end_col - 1,
                                               "':' expected after dictionary key"));
     }
+    if (auto err = missing_dict_value()) return std::unexpected(std::move(*err));
     auto colon = expect_op(OperatorCode::Colon);
     if (!colon) return std::unexpected(std::move(colon.error()));
     auto value = expression();
@@ -150,6 +162,13 @@ std::optional<ParseError> Parser::starred_comprehension_element(const Expr* elem
   if (element->kind != ExprKind::Starred) return std::nullopt;
   return pass_error(
       ParseError::make(element->loc.line, element->loc.col, "iterable unpacking cannot be used in comprehension"));
+}
+
+std::optional<ParseError> Parser::missing_dict_value() {
+  if (!second_pass || !at_op(OperatorCode::Colon)) return std::nullopt;
+  const std::uint8_t next = code_ahead(1);
+  if (next != code_of(OperatorCode::RBrace) && next != code_of(OperatorCode::Comma)) return std::nullopt;
+  return ParseError::make(locs[pos].line, locs[pos].col, "expression expected after dictionary key and ':'");
 }
 
 bool Parser::at_for() {

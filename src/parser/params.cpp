@@ -28,6 +28,9 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   };
   for (;;) {
     if (at_op(closing)) break;
+    if (second_pass && at_op(OperatorCode::LPar) && defaults.empty() && !keyword_only && !slash_seen) {
+      if (auto err = parenthesized_parameters(lambda)) return std::unexpected(std::move(*err));
+    }
     if (kwarg != nullptr) {
       return std::unexpected(pass_error(error_here("arguments cannot follow var-keyword argument")));
     }
@@ -105,6 +108,23 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   a->kwarg = kwarg;
   a->defaults = defaults.finish(*arena);
   return a;
+}
+
+std::optional<ParseError> Parser::parenthesized_parameters(bool lambda) {
+  // Python 2's tuple parameters: "(" name ("," name)* [","] ")".
+  const std::uint64_t open = advance();
+  bool names = false;
+  while (at_plain_name()) {
+    advance();
+    names = true;
+    if (!eat_op(OperatorCode::Comma)) break;
+  }
+  const bool group = names && at_op(OperatorCode::RPar);
+  pos = open;
+  if (!group) return std::nullopt;
+  return ParseError::make(locs[open].line, locs[open].col,
+                          lambda ? "Lambda expression parameters cannot be parenthesized"
+                                 : "Function parameters cannot be parenthesized");
 }
 
 PResult<Arg*> Parser::parameter(bool lambda, bool star) {

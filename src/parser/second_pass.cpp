@@ -82,7 +82,7 @@ bool is_prefix_of_soft_keyword(std::string_view text) {
 std::optional<ParseError> Parser::invalid_expression() {
   const std::uint64_t s = pos;
   if (!visited.insert(s).second) return std::nullopt;
-  if (peek_kind() == TokenKind::Name) {
+  if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
     const TokenKind next = kind_ahead(1);
     if (next == TokenKind::String || next == TokenKind::FStringStart || next == TokenKind::TStringStart) {
       return std::nullopt;

@@ -77,7 +77,9 @@ const char* const ERRORS[] = {
     "lambda *, /: 0", "lambda /: 0", "def f(a, *, /): pass", "def f(a, /, /): pass", "def f(*, a, *, b): pass",
     "def f(**k=1): pass", "def f(a, *, **k): pass", "{x: 1, a := 1: 2}", "((a) := 1)",
     "(a.b := 1)", "f(a)(b c)", "a = 1 = 2",
-    "x[::, 1 2]", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
+    "x[::, 1 2]", "f(True 'x')", "f(None 'x')", "f(a 'x')", "f(x, True 'x')", "def f((a, b)): pass",
+    "def f(a, (b, c)): pass", "lambda (a): 0", "lambda a, (b): 0", "lambda (a,): 0", "(**a)", "(**a, b)",
+    "{1:, 2: 3}", "{1: 2, 3:}", "f(a=)", "f(a=, b)", "f(*a=1)", "f(**a=1)", "f(a, **b=1)", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
 };
 
 // Refused by both, with a message or position that differs on purpose: the
