@@ -256,7 +256,7 @@ bool Lexer<Sink>::name() {
   bool non_ascii = false;
   while (cursor_ < n_) {
     const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
-    if (is_name_ascii(c)) {
+    if (is_name_ascii(c)) [[likely]] {
       ++cursor_;
     } else if (c >= 0x80) {
       non_ascii = true;

@@ -4,6 +4,7 @@
 // serves both sinks: with the TokenTable it works in byte columns and makes the
 // parser's checks; with the token list it counts character columns.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,9 +57,15 @@ inline bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '
 inline bool is_ascii_letter(unsigned char c) noexcept {
   return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
-inline bool is_name_ascii(unsigned char c) noexcept {
-  return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
-}
+// ASCII letters, digits and "_", by table (the name loop's test).
+inline constexpr auto kNameAscii = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}();
+inline bool is_name_ascii(unsigned char c) noexcept { return kNameAscii[c]; }
 // Bytes of the UTF-8 character whose first byte is c (1 for a stray byte).
 inline unsigned utf8_length(unsigned char c) noexcept {
   if (c < 0xC0) return 1;
