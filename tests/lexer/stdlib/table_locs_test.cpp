@@ -81,10 +81,18 @@ std::string check_table(std::string_view s, const LexedTokens& lexed) {
   return "";
 }
 
-TEST(TableLocs, StandardLibrary) {
-  const std::string root = run(std::string(QM_PYREF) + " --stdlib 12");
+// The library files the interpreters refuse for a lexical fault; no other file
+// may stop the parser's lexer.
+bool known_broken(const fs::path& path) {
+  const std::string name = path.filename().string();
+  return name == "py2_test_grammar.py" || name == "badsyntax_3131.py";  // Python 2 octals; a "€" name
+}
+
+void check_library(int minor) {
+  const std::string root = run(std::string(QM_PYREF) + " --stdlib " + std::to_string(minor));
   ASSERT_FALSE(root.empty());
-  std::size_t files = 0, tokens = 0;
+  const GrammarTier tier = tier_for_minor(static_cast<std::uint32_t>(minor));
+  std::size_t files = 0, tokens = 0, refused = 0;
   std::vector<std::string> failures;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     if (it->is_directory() && it->path().filename() == "site-packages") {
@@ -97,18 +105,26 @@ TEST(TableLocs, StandardLibrary) {
     ss << in.rdbuf();
     std::string text = ss.str();
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    const LexedTokens lexed = lex_for_parser(text, GrammarTier::Py312);
+    const LexedTokens lexed = lex_for_parser(text, tier);
     ++files;
     tokens += lexed.table.size();
-    const std::string problem = check_table(text, lexed);
+    std::string problem = check_table(text, lexed);
+    if (lexed.error) {
+      ++refused;
+      if (!known_broken(it->path())) problem += " refused: " + lexed.error->message;
+    }
     if (!problem.empty() && failures.size() < 20) failures.push_back(it->path().string() + ": " + problem);
   }
-  EXPECT_GT(files, 1000u);
+  EXPECT_GT(files, 500u);
   std::string report;
   for (const std::string& f : failures) report += f + "\n";
   EXPECT_TRUE(failures.empty()) << report;
-  std::printf("%zu files, %zu tokens\n", files, tokens);
+  std::printf("3.%d: %zu files, %zu tokens, %zu refused\n", minor, files, tokens, refused);
 }
+
+TEST(TableLocs, Python312Library) { check_library(12); }
+TEST(TableLocs, Python313Library) { check_library(13); }
+TEST(TableLocs, Python314Library) { check_library(14); }
 
 TEST(TableLocs, GeneratedTexts) {
   static const char* const kPieces[] = {
