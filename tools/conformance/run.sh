@@ -4,8 +4,8 @@
 # Runs the interpreter of Python 3.MINOR (tools/pyref) and the frontend_dump
 # driver over that interpreter's standard library, whole files and every
 # top-level simple statement alone, and compares the records. The required
-# agreement per corpus comes from tools/conformance/thresholds.txt; setting
-# QM_CONFORMANCE_STRICT=1 requires 100% on the snippets whatever that file says.
+# agreement per corpus comes from tools/conformance/thresholds.txt (100% on
+# both corpora); QM_CONFORMANCE_STRICT=0 reports the rates without failing.
 # The interpreter's records are cached in the build folder (the standard
 # library does not change), keyed by the oracle script and the file list.
 set -euo pipefail
@@ -16,10 +16,7 @@ driver=$build/tests/conformance/frontend_dump
 pyref=$root/tools/pyref
 here=$root/tools/conformance
 
-if [ ! -x "$driver" ]; then
-  echo "conformance 3.$minor: frontend_dump is not built (the parser's sources are not all present yet); skipped"
-  exit 0
-fi
+[ -x "$driver" ] || { echo "conformance 3.$minor: $driver is not built"; exit 1; }
 
 stdlib=$("$pyref" --stdlib "$minor")
 [ -d "$stdlib" ] || { echo "conformance 3.$minor: no standard library at $stdlib (run scripts/install-deps)"; exit 1; }
@@ -45,7 +42,7 @@ threshold() {
 }
 files_min=$(threshold files); files_min=${files_min:-0}
 snippets_min=$(threshold snippets); snippets_min=${snippets_min:-0}
-if [ "${QM_CONFORMANCE_STRICT:-0}" = 1 ]; then snippets_min=100; fi
+if [ "${QM_CONFORMANCE_STRICT:-1}" = 0 ]; then files_min=0; snippets_min=0; fi
 
 status=0
 "$pyref" --minor 12 "$here/compare.py" --label "3.$minor standard library, whole files" \
