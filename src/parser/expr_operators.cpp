@@ -122,9 +122,17 @@ PResult<Expr*> Parser::expression() {
   }
   auto body = disjunction();
   if (!body || !at_keyword(KeywordCode::If)) return body;
-  advance();
+  const std::uint64_t if_token = advance();
   auto test = disjunction();
-  if (!test) return test;
+  if (!test) {
+    if (!give_back(test.error())) return test;
+    pos = if_token;
+    return body;
+  }
+  if (longest_prefix && !at_keyword(KeywordCode::Else)) {
+    pos = if_token;
+    return body;
+  }
   if (second_pass && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
     const Loc& b = (*body)->loc;
     return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
@@ -157,11 +165,17 @@ PResult<Expr*> Parser::disjunction() {
   if (!first || !at_keyword(KeywordCode::Or)) return first;
   ScratchList<Expr*> values(scratch_exprs);
   values.push(*first);
-  while (eat_keyword(KeywordCode::Or)) {
+  while (at_keyword(KeywordCode::Or)) {
+    const std::uint64_t before = advance();
     auto next = conjunction();
-    if (!next) return next;
+    if (!next) {
+      if (!give_back(next.error())) return next;
+      pos = before;
+      break;
+    }
     values.push(*next);
   }
+  if (values.size() == 1) return values[0];
   return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::Or, values.finish(*arena));
 }
 
@@ -171,11 +185,17 @@ PResult<Expr*> Parser::conjunction() {
   if (!first || !at_keyword(KeywordCode::And)) return first;
   ScratchList<Expr*> values(scratch_exprs);
   values.push(*first);
-  while (eat_keyword(KeywordCode::And)) {
+  while (at_keyword(KeywordCode::And)) {
+    const std::uint64_t before = advance();
     auto next = inversion();
-    if (!next) return next;
+    if (!next) {
+      if (!give_back(next.error())) return next;
+      pos = before;
+      break;
+    }
     values.push(*next);
   }
+  if (values.size() == 1) return values[0];
   return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::And, values.finish(*arena));
 }
 
@@ -203,12 +223,19 @@ PResult<Expr*> Parser::comparison_chain() {
   ScratchList<CmpOperator> ops(scratch_cmp_ops);
   ScratchList<Expr*> comparators(scratch_exprs);
   do {
-    ops.push(*op);
+    const std::uint64_t before = pos;
     auto right = binary_expression(1);
-    if (!right) return right;
+    if (!right) {
+      if (!give_back(right.error())) return right;
+      // Give back the operator too (one or two tokens).
+      pos = before - ((*op == CmpOperator::IsNot || *op == CmpOperator::NotIn) ? 2 : 1);
+      break;
+    }
+    ops.push(*op);
     comparators.push(*right);
     op = comparison_operator();
   } while (op);
+  if (ops.empty()) return left;
   return arena->node<ast::Compare>(node_loc(start), *left, ops.finish(*arena),
                                    comparators.finish(*arena));
 }
@@ -256,9 +283,13 @@ PResult<Expr*> Parser::binary_expression(std::uint8_t min_level) {
     const BinaryLevel b = BINARY_TABLE[c];
     if (b.level == 0 || b.level < min_level) break;
     if (!chain.deepen()) return std::unexpected(depth_error());
-    advance();
+    const std::uint64_t before = advance();
     auto right = binary_expression(static_cast<std::uint8_t>(b.level + 1));
-    if (!right) return right;
+    if (!right) {
+      if (!give_back(right.error())) return right;
+      pos = before;
+      return e;
+    }
     e = arena->node<ast::BinOp>(node_loc(start), e, b.op, *right);
   }
   return e;

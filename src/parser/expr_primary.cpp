@@ -88,27 +88,45 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
   DepthGuard chain(*this, 0);
   for (;;) {
     const std::uint8_t c = peek_code();
+    const std::uint64_t before = pos;
+    PResult<Expr*> next = e;
     if (c == code_of(OperatorCode::Dot)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       advance();
       auto name = identifier();
-      if (!name) return std::unexpected(std::move(name.error()));
-      e = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+      if (name) {
+        next = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+      } else {
+        next = std::unexpected(std::move(name.error()));
+      }
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       auto args = call_arguments();
-      if (!args) return std::unexpected(std::move(args.error()));
-      e = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
+      if (args) {
+        next = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
+      } else {
+        next = std::unexpected(std::move(args.error()));
+      }
     } else if (c == code_of(OperatorCode::LSqb)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       advance();
       auto index = subscript_list();
-      if (!index) return index;
-      if (!eat_op(OperatorCode::RSqb)) return std::unexpected(error_here("invalid syntax"));
-      e = arena->node<ast::Subscript>(node_loc(start), e, *index);
+      if (!index) {
+        next = std::unexpected(std::move(index.error()));
+      } else if (!eat_op(OperatorCode::RSqb)) {
+        next = std::unexpected(error_here("invalid syntax"));
+      } else {
+        next = arena->node<ast::Subscript>(node_loc(start), e, *index);
+      }
     } else {
       return e;
     }
+    if (!next) {
+      if (!give_back(next.error())) return next;
+      pos = before;
+      return e;
+    }
+    e = *next;
   }
 }
 

@@ -137,6 +137,16 @@ class Parser {
   // Current nesting of the rules (see DepthGuard).
   std::uint32_t depth = 0;
 
+  // On only while the second-pass rules probe for an expression: an operator or
+  // trailer whose continuation fails is given back, and what was parsed before
+  // it stands as the expression (the longest expression that the interpreters'
+  // grammar would accept at that point).
+  bool longest_prefix = false;
+  // In longest-prefix mode, whether a failed continuation is given back.
+  bool give_back(const ParseError& e) const noexcept {
+    return longest_prefix && !e.message.starts_with("invalid syntax. Perhaps");
+  }
+
   // Scratch stacks for lists under construction (see ScratchList).
   std::vector<Expr*> scratch_exprs;
   std::vector<Stmt*> scratch_stmts;

@@ -89,7 +89,10 @@ std::optional<ParseError> Parser::invalid_expression() {
     }
     if (is_prefix_of_soft_keyword(token_text(s))) return std::nullopt;
   }
+  const bool saved_mode = longest_prefix;
+  longest_prefix = true;
   auto a = disjunction();
+  longest_prefix = saved_mode;
   if (!a) {
     if (a.error().message.starts_with("invalid syntax. Perhaps")) return std::move(a.error());
     pos = s;
@@ -102,7 +105,9 @@ std::optional<ParseError> Parser::invalid_expression() {
   bool b_ok = false;
   {
     FirstPassScope first_pass(*this);
+    longest_prefix = true;
     b_ok = expression().has_value();
+    longest_prefix = saved_mode;
   }
   const std::uint64_t last = pos == 0 ? 0 : pos - 1;
   const std::uint32_t d = pos == 0 || last >= depths.size() ? 0 : depths[last];
