@@ -228,3 +228,34 @@ TEST(TokenTable, ChecksOnlyTheParserMakes) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+std::vector<TokenKind> list_kinds(std::string_view source) {
+  std::vector<TokenKind> kinds;
+  auto list = tokenize(source);
+  if (list) {
+    for (const Token& t : *list) kinds.push_back(t.kind);
+  }
+  return kinds;
+}
+
+TEST(Tokenize, TierFromGrammarVersion) {
+  const std::uint32_t saved = GRAMMAR_MINOR_VERSION.load();
+  GRAMMAR_MINOR_VERSION = 12;
+  EXPECT_EQ(list_kinds("t'x'"), (std::vector<TokenKind>{TokenKind::Name, TokenKind::String, TokenKind::Newline,
+                                                        TokenKind::EndOfFile}));
+  EXPECT_TRUE(tokenize("ub'x'"));
+  GRAMMAR_MINOR_VERSION = 14;
+  EXPECT_EQ(list_kinds("t'x'"), (std::vector<TokenKind>{TokenKind::TStringStart, TokenKind::TStringMiddle,
+                                                        TokenKind::TStringEnd, TokenKind::Newline,
+                                                        TokenKind::EndOfFile}));
+  auto prefix = tokenize("ub'x'");
+  ASSERT_FALSE(prefix);
+  EXPECT_EQ(prefix.error().message, "'u' and 'b' prefixes are incompatible");
+  GRAMMAR_MINOR_VERSION = saved;
+}
+
+}  // namespace
+}  // namespace qm
