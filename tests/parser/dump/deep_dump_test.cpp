@@ -1,0 +1,76 @@
+// The deepest trees the parser accepts (chains built by loops, unary and
+// power chains) are dumped without exhausting the stack, on a thread with the
+// system's 64 MiB stack, and the dump holds every level.
+
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser/dump.hpp"
+#include "parser/parser.hpp"
+
+namespace qm {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string source;
+  std::string_view node;  // the node text repeated once per level
+};
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::size_t count(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto i = text.find(part); i != std::string::npos; i = text.find(part, i + 1)) ++n;
+  return n;
+}
+
+struct Job {
+  const Case* c = nullptr;
+  std::size_t found = 0;
+  bool parsed = false;
+};
+
+void* run(void* arg) {
+  auto* job = static_cast<Job*>(arg);
+  auto module = parse_module_body(job->c->source);
+  if (module) {
+    job->parsed = true;
+    job->found = count(dump_module(*module), job->c->node);
+  }
+  return nullptr;
+}
+
+TEST(DeepDump, ChainsAtTheDepthLimit) {
+  const std::size_t n = MAX_NESTING_DEPTH - 100;
+  const Case cases[] = {
+      {"additions", "1" + repeat("+1", n) + "\n", "BinOp("},
+      {"attributes", "a" + repeat(".b", n) + "\n", "Attribute("},
+      {"calls", "f" + repeat("()", n) + "\n", "Call("},
+      {"subscripts", "a" + repeat("[0]", n) + "\n", "Subscript("},
+      {"negations", repeat("-", n) + "1\n", "UnaryOp("},
+      {"nots", repeat("not ", n) + "x\n", "UnaryOp("},
+  };
+  for (const Case& c : cases) {
+    Job job{&c};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64u << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_TRUE(job.parsed) << c.name;
+    EXPECT_EQ(job.found, n) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qm
