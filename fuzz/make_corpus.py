@@ -5,7 +5,7 @@
 (tools/pyref --stdlib 12|13|14 give the folders.) A seed is one byte choosing the
 grammar tier ('0', '1', '2': Python 3.12, 3.13, 3.14, as the targets read
 byte % 3) followed by source text: small standard-library files of each tier,
-the snippets below (every tier), and a sample of broken programs from a
+the snippets below (every tier), deep nesting, and a sample of broken programs from a
 folder written by tools/conformance/broken_corpus.py. Deterministic; the
 corpus stays well under 2 MB.
 """
@@ -63,6 +63,26 @@ SNIPPETS = [
 ]
 
 
+# Nesting at the parser's depth bound and the interpreters' limits (each seed at
+# one tier, in turn).
+DEEP = [
+    "-" * 3999 + "1\n",
+    "not " * 2000 + "x\n",
+    "lambda: " * 1500 + "0\n",
+    "a if b else " * 1000 + "c\n",
+    "2**" * 3000 + "2\n",
+    "1" + "+1" * 4100 + "\n",
+    "f" + "()" * 4100 + "\n",
+    "-(" * 199 + "1" + ")" * 199 + "\n",
+    "(lambda: " * 199 + "0" + ")" * 199 + "\n",
+    "f'{" * 149 + "1" + "}'" * 149 + "\n",
+    "".join(" " * i + "if x:\n" for i in range(99)) + " " * 99 + "pass\n",
+    "match x:\n    case " + "[" * 199 + "1" + "]" * 199 + ": pass\n",
+    "(a := " * 199 + "1" + ")" * 199 + "\n",
+    "(" * 60 + "x" + " +1)" * 60 + " = 1\n",
+]
+
+
 def library_seeds(stdlib, tier, rng):
     files = []
     for dirpath, dirnames, filenames in os.walk(stdlib):
@@ -90,6 +110,7 @@ def main():
         broken = sorted(os.path.join(sys.argv[4], n) for n in os.listdir(sys.argv[4]))
         for i, path in enumerate(rng.sample(broken, min(BROKEN, len(broken)))):
             seeds.append(b"012"[i % 3:i % 3 + 1] + open(path, "rb").read())
+    seeds += [b"012"[i % 3:i % 3 + 1] + s.encode("utf-8") for i, s in enumerate(DEEP)]
     total = 0
     for seed in seeds:
         name = hashlib.sha1(seed).hexdigest()
