@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -196,6 +197,9 @@ void check_tier(int minor, std::string root = "", std::size_t min_files = 500, b
   const std::string name = snippets ? "snippets" : root.empty() ? "stdlib" : "corpus";
   if (root.empty() && !snippets) root = run(pyref + " --stdlib " + std::to_string(minor));
   ASSERT_TRUE(snippets || !root.empty());
+  // The interpreter is given the folder's real path (pyodide does not follow
+  // symbolic links of the host).
+  if (!snippets) root = std::filesystem::canonical(root).string();
   const std::string out = std::string(QM_BINARY_DIR) + "/lexer-" + name + "-tokens-" +
                           std::to_string(minor) + ".txt";
   const std::string script = std::string(QM_SOURCE_DIR) + "/tools/conformance/" +
