@@ -50,6 +50,10 @@ struct FStringMode {
 // outermost), through their format specs.
 inline constexpr std::int32_t MAX_FIELD_NESTING = 3;
 
+// F-strings and t-strings nest (one inside a field of another) fewer than
+// this many deep; the interpreters refuse the 150th.
+inline constexpr std::size_t MAX_FSTRING_NESTING = 150;
+
 // String kinds handed to scan_string.
 enum class StringKind : std::uint8_t { Plain = 0, FString = 1, TString = 2 };
 

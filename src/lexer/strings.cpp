@@ -65,6 +65,11 @@ template <class Sink>
 bool Lexer<Sink>::scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
                               StringKind kind, bool raw) {
   const char q = s_[cursor_];
+  if (kind != StringKind::Plain && modes_.size() + 1 >= MAX_FSTRING_NESTING) {
+    return fail(line_, char_column() + 1,
+                tier_ == GrammarTier::Py314 ? "too many nested f-strings or t-strings"
+                                            : "too many nested f-strings");
+  }
   const bool triple = at(cursor_ + 1) == static_cast<unsigned char>(q) &&
                       at(cursor_ + 2) == static_cast<unsigned char>(q);
   cursor_ += triple ? 3 : 1;

@@ -85,7 +85,7 @@ std::vector<std::string> split_tabs(const std::string& line) {
 Expected from_interpreter(const std::vector<std::string>& parts) {
   if (parts.size() < 4) return {};
   const std::string& message = parts[1];
-  if (message == "invalid syntax" || message == "unexpected indent" ||
+  if (message.starts_with("invalid syntax") || message == "unexpected indent" ||
       message == "unexpected unindent") {
     return {};
   }
