@@ -184,7 +184,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     return std::unexpected(pass_error_here(
         fmt::format("{}-string: valid expression required before '{}'", letter, token_text(pos))));
 
-  auto value = field_expression(ctx, open);
+  auto value = field_expression(ctx);
   if (!value) return std::unexpected(std::move(value.error()));
 
   if (!at_op_in({Exclamation, Colon, Equal, RBrace}))
@@ -308,7 +308,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   return {};
 }
 
-PResult<Expr*> Parser::field_expression(const FStringContext& ctx, std::uint64_t open) {
+PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   const std::uint64_t start = pos;
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
   if (value || !second_pass || value.error().message != "invalid syntax") return value;
@@ -345,7 +345,6 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx, std::uint64_t
     }
   }
   pos = start;
-  (void)open;
   return std::unexpected(error_at_token(start, fmt::format("{}-string: expecting a valid expression after '{{'", ctx.letter)));
 }
 
