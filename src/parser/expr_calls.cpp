@@ -22,6 +22,7 @@ PResult<CallArguments> Parser::call_arguments() {
         return std::unexpected(pass_error(ParseError::make(
             before.line, before.col, "iterable argument unpacking follows keyword argument unpacking")));
       }
+      if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
       auto value = expression();
       if (!value) return std::unexpected(std::move(value.error()));
       if (second_pass && at_op(OperatorCode::Equal)) {
@@ -116,6 +117,7 @@ PResult<Expr*> Parser::slice() {
   const std::uint64_t start = pos;
   if (eat_op(OperatorCode::Star)) {
     // As in call arguments, a starred subscript element takes a whole expression.
+    if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
     auto value = expression();
     if (!value) return value;
     return arena->node<ast::Starred>(node_loc(start), *value);

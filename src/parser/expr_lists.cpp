@@ -15,9 +15,16 @@ PResult<Expr*> Parser::star_expression() {
   return expression();
 }
 
+std::optional<ParseError> Parser::invalid_star_expression() {
+  if (!second_pass || tier == GrammarTier::Py312) return std::nullopt;
+  if (can_begin_expression(pos) && codes[pos] != code_of(OperatorCode::Star)) return std::nullopt;
+  return ParseError::make(locs[pos].line, locs[pos].col, "Invalid star expression");
+}
+
 PResult<Expr*> Parser::starred_expression() {
   const std::uint64_t start = pos;
   if (eat_op(OperatorCode::Star)) {
+    if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
     auto value = binary_expression(1);
     if (!value) return value;
     return arena->node<ast::Starred>(node_loc(start), *value);
