@@ -76,6 +76,7 @@ PResult<Stmt*> Parser::match_stmt() {
     // A lone starred subject is no match statement for any interpreter.
     return not_a_match();
   }
+  if (second_pass && peek_kind() == TokenKind::Newline) return std::unexpected(error_here("expected ':'"));
   if (!(at_op(OC::Colon) && kind_ahead(1) == TokenKind::Newline)) return not_a_match();
   advance();
   advance();
@@ -156,11 +157,41 @@ PResult<Pattern*> Parser::as_pattern() {
     p = arena->node<ast::MatchOr>(node_loc(b), alternatives.finish(*arena));
   }
   if (eat_keyword(KC::As)) {
+    if (second_pass) {
+      if (auto e = invalid_pattern_target()) return std::unexpected(std::move(*e));
+    }
     QM_STMT_TRY(id, identifier());
-    if (id.first == "_") return std::unexpected(pass_error(error_here("cannot use '_' as a target")));
+    if (id.first == "_") {
+      const Loc& at = locs[id.second];
+      return std::unexpected(pass_error(ParseError::make(at.line, at.col, "cannot use '_' as a target")));
+    }
     p = arena->node<ast::MatchAs>(node_loc(b), p, std::optional<SmallStr>(std::move(id.first)));
   }
   return p;
+}
+
+std::optional<ParseError> Parser::invalid_pattern_target() {
+  const std::uint64_t s = pos;
+  // Before 3.14 only a target that does not start with a name is named; 3.14
+  // also names one that starts with a name followed by "." or "(".
+  const bool name_first = at_plain_name();
+  if (name_first) {
+    if (tier < GrammarTier::Py314) return std::nullopt;
+    const std::uint8_t next = code_ahead(1);
+    if (next != code_of(OC::Dot) && next != code_of(OC::LPar)) return std::nullopt;
+  }
+  // The longest expression there, as an ordered-choice grammar takes it
+  // (`a.b if x:` names `a.b`).
+  const bool saved_mode = longest_prefix;
+  longest_prefix = true;
+  auto target = expression();
+  longest_prefix = saved_mode;
+  pos = s;
+  if (!target) return std::nullopt;
+  const Loc& at = (*target)->loc;
+  if (tier < GrammarTier::Py314) return ParseError::make(at.line, at.col, "invalid pattern target");
+  return ParseError::make(at.line, at.col,
+                          fmt::format("cannot use {} as pattern target", expression_name(**target)));
 }
 
 PResult<Pattern*> Parser::closed_pattern() {

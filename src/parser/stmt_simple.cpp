@@ -46,6 +46,25 @@ const Expr* find_starred(const Expr* e) {
   return nullptr;
 }
 
+// The first element of a del statement's targets that cannot be deleted, in
+// source order (the Starred itself for a starred element); null when all can.
+const Expr* first_undeletable(const Expr* e) {
+  switch (e->kind) {
+    case ExprKind::Name:
+    case ExprKind::Attribute:
+    case ExprKind::Subscript: return nullptr;
+    case ExprKind::Tuple:
+    case ExprKind::List: {
+      const NodeList<Expr*> elts = e->kind == ExprKind::Tuple ? e->as<ast::Tuple>().elts : e->as<ast::List>().elts;
+      for (const Expr* x : elts) {
+        if (const Expr* bad = first_undeletable(x)) return bad;
+      }
+      return nullptr;
+    }
+    default: return e;
+  }
+}
+
 bool is_single_target(const Expr* e) {
   return e->kind == ExprKind::Name || e->kind == ExprKind::Attribute || e->kind == ExprKind::Subscript;
 }
@@ -146,6 +165,9 @@ PResult<Stmt*> Parser::small_statement() {
     case KC::Pass: advance(); return arena->node<ast::Pass>(node_loc(start));
     case KC::Del: {
       advance();
+      if (second_pass) {
+        if (auto e = invalid_del_targets()) return std::unexpected(std::move(*e));
+      }
       ScratchList<Expr*> targets(scratch_exprs);
       for (;;) {
         QM_STMT_TRY(t, binary_expression(1));
@@ -199,7 +221,7 @@ PResult<Stmt*> Parser::small_statement() {
       return arena->node<ast::Return>(node_loc(start), value);
     }
     case KC::Type:
-      if (kind_ahead(1) == TokenKind::Name) {
+      if (kind_ahead(1) == TokenKind::Name && !is_hard_keyword(codes[std::min(pos + 1, last_index())])) {
         const std::uint8_t after = code_ahead(2);
         if (after == code_of(OC::Equal) || after == code_of(OC::LSqb)) return type_alias();
       }
@@ -228,8 +250,8 @@ PResult<Stmt*> Parser::expression_statement() {
       const bool annotation_parses = expression().has_value();
       pos = colon;
       if (!annotation_parses) return std::unexpected(error_here("invalid syntax"));
-      const Loc& at = locs[start];
-      return std::unexpected(ParseError::make(at.line, at.col, std::string(message)));
+      // Placed on the target itself, inside any grouping parentheses.
+      return std::unexpected(ParseError::make(first->loc.line, first->loc.col, std::string(message)));
     }
     const bool simple = first->kind == ExprKind::Name &&
                         !(kinds[start] == TokenKind::Op && codes[start] == code_of(OC::LPar));
@@ -246,6 +268,13 @@ PResult<Stmt*> Parser::expression_statement() {
 
   if (auto op = augmented_operator(code)) {
     if (!is_single_target(first)) {
+      // The interpreters name the target only when a value follows the operator.
+      if (!second_pass) return std::unexpected(error_here("invalid syntax"));
+      const std::uint64_t op_at = pos;
+      advance();
+      const bool value_parses = yield_or_star_expressions().has_value();
+      pos = op_at;
+      if (!value_parses) return std::unexpected(error_here("invalid syntax"));
       return std::unexpected(pass_error(ParseError::make(
           first->loc.line, first->loc.col,
           fmt::format("'{}' is an illegal expression for augmented assignment", expression_name(*first)))));
@@ -259,17 +288,38 @@ PResult<Stmt*> Parser::expression_statement() {
   if (code == code_of(OC::Equal)) {
     ScratchList<Expr*> chain(scratch_exprs);
     chain.push(first);
+    // Second pass: where each element starts, to tell a bare `yield` target.
+    std::vector<std::uint64_t> starts;
+    if (second_pass) starts.push_back(start);
+    // The first element before an "=" that is no target, as the interpreters
+    // report it; `targets` elements are checked.
+    auto invalid_target = [&](std::size_t targets) -> std::optional<ParseError> {
+      for (std::size_t i = 0; i < targets; ++i) {
+        auto e = set_target_context(chain[i], ExprContext::Store);
+        if (!e) continue;
+        if (second_pass && (chain[i]->kind == ExprKind::Yield || chain[i]->kind == ExprKind::YieldFrom) &&
+            i < starts.size() && codes[starts[i]] == code_of(KC::Yield)) {
+          return ParseError::make(chain[i]->loc.line, chain[i]->loc.col, "assignment to yield expression not possible");
+        }
+        return pass_error(std::move(*e));
+      }
+      return std::nullopt;
+    };
     while (eat_op(OC::Equal)) {
-      QM_STMT_TRY(v, yield_or_star_expressions());
-      chain.push(v);
+      if (second_pass) starts.push_back(pos);
+      auto v = yield_or_star_expressions();
+      if (!v) {
+        // A target that cannot be assigned to is reported even without a value.
+        if (second_pass) {
+          if (auto e = invalid_target(chain.size())) return std::unexpected(std::move(*e));
+        }
+        return std::unexpected(std::move(v.error()));
+      }
+      chain.push(*v);
     }
     const std::size_t n = chain.size();
     Expr* value = chain[n - 1];
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (auto e = set_target_context(chain[i], ExprContext::Store)) {
-        return std::unexpected(pass_error(std::move(*e)));
-      }
-    }
+    if (auto e = invalid_target(n - 1)) return std::unexpected(std::move(*e));
     NodeList<Expr*> targets = arena->make_list(chain.items().first(n - 1));
     return arena->node<ast::Assign>(node_loc(start), targets, value);
   }
@@ -277,14 +327,61 @@ PResult<Stmt*> Parser::expression_statement() {
   return arena->node<ast::ExprStmt>(node_loc(start), first);
 }
 
+std::optional<ParseError> Parser::invalid_del_targets() {
+  const std::uint64_t s = pos;
+  auto targets = star_expressions();
+  pos = s;
+  if (!targets) return std::nullopt;
+  const Expr* bad = first_undeletable(*targets);
+  if (bad == nullptr) return std::nullopt;
+  if (bad->kind == ExprKind::Starred) return ParseError::make(bad->loc.line, bad->loc.col, "cannot delete starred");
+  return set_target_context(const_cast<Expr*>(bad), ExprContext::Del);
+}
+
+std::optional<ParseError> Parser::invalid_import(std::uint64_t start) {
+  if (tier != GrammarTier::Py312 && peek_kind() == TokenKind::Newline) {
+    return error_here("Expected one or more names after 'import'");
+  }
+  // `import a, b from c`: the names and module of a from-import swapped.
+  bool swapped = false;
+  for (;;) {
+    if (!dotted_name()) break;
+    if (eat_op(OC::Comma)) continue;
+    swapped = eat_keyword(KC::From) && dotted_name().has_value();
+    break;
+  }
+  pos = start + 1;
+  if (!swapped) return std::nullopt;
+  const Loc& at = locs[start];
+  return ParseError::make(at.line, at.col, "Did you mean to use 'from ... import ...' instead?");
+}
+
+std::optional<ParseError> Parser::invalid_import_target() {
+  if (!second_pass || tier != GrammarTier::Py314) return std::nullopt;
+  if (at_plain_name()) {
+    const std::uint64_t k = kind_ahead(1) == TokenKind::Op ? code_ahead(1) : 0;
+    if (kind_ahead(1) == TokenKind::Newline || k == code_of(OC::Comma) || k == code_of(OC::RPar)) return std::nullopt;
+  }
+  const std::uint64_t s = pos;
+  auto target = expression();
+  pos = s;
+  if (!target) return std::nullopt;
+  const Loc& at = (*target)->loc;
+  return ParseError::make(at.line, at.col, fmt::format("cannot use {} as import target", expression_name(**target)));
+}
+
 PResult<Stmt*> Parser::import_name() {
   const std::uint64_t start = advance();
+  if (second_pass) {
+    if (auto e = invalid_import(start)) return std::unexpected(std::move(*e));
+  }
   ScratchList<Alias*> names(scratch_aliases);
   do {
     const std::uint64_t a = pos;
     QM_STMT_TRY(name, dotted_name());
     std::optional<SmallStr> asname;
     if (eat_keyword(KC::As)) {
+      if (auto e = invalid_import_target()) return std::unexpected(std::move(*e));
       QM_STMT_TRY(id, identifier());
       asname = std::move(id.first);
     }
@@ -311,6 +408,9 @@ PResult<Stmt*> Parser::import_from() {
     module = std::move(m);
   }
   if (!eat_keyword(KC::Import)) return std::unexpected(error_here("invalid syntax"));
+  if (second_pass && tier != GrammarTier::Py312 && peek_kind() == TokenKind::Newline) {
+    return std::unexpected(error_here("Expected one or more names after 'import'"));
+  }
   ScratchList<Alias*> names(scratch_aliases);
   if (at_op(OC::Star)) {
     const Loc star = locs[advance()];
@@ -322,6 +422,7 @@ PResult<Stmt*> Parser::import_from() {
       QM_STMT_TRY(id, identifier());
       std::optional<SmallStr> asname;
       if (eat_keyword(KC::As)) {
+        if (auto e = invalid_import_target()) return std::unexpected(std::move(*e));
         QM_STMT_TRY(as, identifier());
         asname = std::move(as.first);
       }

@@ -24,7 +24,11 @@ PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
       if (!item) break;
       attempt.push(*item);
       if (!eat_op(OC::Comma) || at_op(OC::RPar)) {
-        parenthesised = eat_op(OC::RPar) && at_op(OC::Colon);
+        const bool closed = eat_op(OC::RPar);
+        parenthesised = closed && at_op(OC::Colon);
+        if (closed && second_pass && peek_kind() == TokenKind::Newline) {
+          return std::unexpected(error_here("expected ':'"));
+        }
         break;
       }
     }
@@ -130,6 +134,7 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
   const bool star = eat_op(OC::Star);
   Expr* type = nullptr;
   std::optional<SmallStr> name;
+  if (second_pass && !star && peek_kind() == TokenKind::Newline) return std::unexpected(error_here("expected ':'"));
   if (!at_op(OC::Colon)) {
     const std::uint64_t type_start = pos;
     QM_STMT_TRY(first, expression());
@@ -163,8 +168,9 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
       }
       type = arena->node<ast::Tuple>(node_loc(type_start), elts.finish(*arena));
     } else if (eat_keyword(KC::As)) {
-      if (tier == GrammarTier::Py314 &&
-          !(peek_kind() == TokenKind::Name && kind_ahead(1) == TokenKind::Op && code_ahead(1) == code_of(OC::Colon))) {
+      if (tier == GrammarTier::Py314 && !(at_plain_name() && ((kind_ahead(1) == TokenKind::Op && code_ahead(1) == code_of(OC::Colon)) ||
+                                                              kind_ahead(1) == TokenKind::Newline))) {
+        if (!second_pass) return std::unexpected(error_here("invalid syntax"));
         return std::unexpected(invalid_except_target(star_seen));
       }
       QM_STMT_TRY(id, identifier());

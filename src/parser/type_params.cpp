@@ -1,6 +1,8 @@
 // Type-parameter lists of generic classes, functions and type aliases, with
 // their defaults (read from the 3.13 grammar on).
 
+#include <fmt/format.h>
+
 #include "parser/stmt_support.hpp"
 
 namespace qm {
@@ -10,6 +12,11 @@ using namespace stmt;
 PResult<NodeList<TypeParam*>> Parser::type_params() {
   const std::uint64_t s = pos;
   if (!eat_op(OC::LSqb)) return NodeList<TypeParam*>{};
+  // Both errors below are the interpreters' first-pass errors: they come before
+  // the "expected '('" of a function header.
+  if (tier != GrammarTier::Py312 && at_op(OC::RSqb)) {
+    return std::unexpected(error_here("Type parameter list cannot be empty"));
+  }
   ScratchList<TypeParam*> params(scratch_type_params);
   // A plain "invalid syntax" gives back an empty list with the cursor on "[",
   // where the caller then fails by its own rules.
@@ -25,6 +32,17 @@ PResult<NodeList<TypeParam*>> Parser::type_params() {
       const bool star = codes[p] == code_of(OC::Star);
       auto name = identifier();
       if (!name) return fail(std::move(name.error()));
+      if (at_op(OC::Colon)) {
+        // A bound or constraints where only a type variable takes them.
+        const std::uint64_t colon = advance();
+        auto bound = expression();
+        pos = colon;
+        if (bound) {
+          const bool constraints = (*bound)->kind == ExprKind::Tuple;
+          return std::unexpected(error_here(fmt::format("cannot use {} with {}", constraints ? "constraints" : "bound",
+                                                        star ? "TypeVarTuple" : "ParamSpec")));
+        }
+      }
       auto def = type_param_default(star);
       if (!def) return fail(std::move(def.error()));
       if (star) {
