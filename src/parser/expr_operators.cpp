@@ -125,9 +125,22 @@ PResult<Expr*> Parser::expression() {
   const std::uint64_t if_token = advance();
   auto test = disjunction();
   if (!test) {
-    if (!give_back(test.error())) return test;
-    pos = if_token;
-    return body;
+    if (give_back(test.error())) {
+      pos = if_token;
+      return body;
+    }
+    if (second_pass && !longest_prefix && !test.error().message.starts_with("invalid syntax. Perhaps")) {
+      // The interpreters look for the 'else' after the longest test that parses.
+      pos = if_token + 1;
+      longest_prefix = true;
+      auto shorter = disjunction();
+      longest_prefix = false;
+      if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
+        const Loc& b = (*body)->loc;
+        return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
+      }
+    }
+    return test;
   }
   if (longest_prefix && !at_keyword(KeywordCode::Else)) {
     pos = if_token;

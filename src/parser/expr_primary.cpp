@@ -53,9 +53,13 @@ PResult<Expr*> Parser::factor() {
   if (!operand || !at_op(OperatorCode::DoubleStar)) return operand;
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
-  advance();
+  const std::uint64_t power = advance();
   auto exponent = factor();
-  if (!exponent) return exponent;
+  if (!exponent) {
+    if (!give_back(exponent.error())) return exponent;
+    pos = power;
+    return operand;
+  }
   return arena->node<ast::BinOp>(node_loc(start), *operand, BinaryOperator::Pow, *exponent);
 }
 
