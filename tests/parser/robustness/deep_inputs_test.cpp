@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ struct Case {
   Verdict verdict;                                // at size n, at every tier
   const char* message = nullptr;                  // when refused, this exact message
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<Case>& deep_cases() {
   static const std::vector<Case> cases = {
