@@ -82,7 +82,7 @@ PResult<Stmt*> Parser::match_stmt() {
   advance();
   if (peek_kind() != TokenKind::Indent) {
     return std::unexpected(pass_error(
-        error_here(fmt::format("expected an indented block after 'match' statement on line {}", locs[m].line))));
+        block_error_here(fmt::format("expected an indented block after 'match' statement on line {}", locs[m].line))));
   }
   advance();
   DepthGuard guard(*this);
@@ -278,7 +278,11 @@ PResult<Pattern*> Parser::class_pattern(std::uint64_t start, Expr* cls) {
       const std::uint64_t at = pos;
       QM_STMT_TRY(p, as_pattern());
       if (!attrs.empty()) {
-        // Every interpreter refuses positional sub-patterns after keyword ones.
+        // Every interpreter refuses positional sub-patterns after keyword ones;
+        // from 3.13 on, once it has read the whole run of them (which may
+        // reach the end of the text, where an unclosed bracket is reported).
+        while (second_pass && tier != GrammarTier::Py312 && eat_op(OC::Comma) && as_pattern()) {
+        }
         pos = at;
         return std::unexpected(pass_error(error_here("positional patterns follow keyword patterns")));
       }

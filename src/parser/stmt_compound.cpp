@@ -18,6 +18,20 @@ PResult<void> Parser::expect_colon(bool strict) {
   return std::unexpected(error_here("invalid syntax"));
 }
 
+ParseError Parser::block_error_here(std::string_view message) {
+  ParseError e = error_here(message);
+  // On a Dedent before a line the interpreters report the token's 0-based
+  // column as the offset (indentation is ASCII, so bytes are characters); on
+  // the Dedents at the end of the text, the column after it, as elsewhere. A
+  // column of 0 cannot be given as a ready offset and is left to be derived
+  // (reported 1).
+  if (kinds[pos] != TokenKind::Dedent || locs[pos].col == 0) return e;
+  std::uint64_t after = pos;
+  while (after < last_index() && kinds[after] == TokenKind::Dedent) ++after;
+  if (kinds[after] != TokenKind::EndOfFile) e.offset = locs[pos].col;
+  return e;
+}
+
 PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64_t keyword) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
@@ -25,7 +39,7 @@ PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64
   if (peek_kind() == TokenKind::Newline) {
     advance();
     if (peek_kind() != TokenKind::Indent) {
-      return std::unexpected(pass_error(error_here(fmt::format(
+      return std::unexpected(pass_error(block_error_here(fmt::format(
           "expected an indented block after {} on line {}", description, at_checked(locs, keyword).line))));
     }
     advance();
@@ -72,22 +86,17 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
   QM_STMT_TRY(params, type_params());
   CallArguments arguments;
   if (at_op(OC::LPar)) {
-    const std::uint64_t open = pos;
-    QM_STMT_TRY(a, call_arguments());
-    arguments = a;
     // A class header takes no bare generator expression (`class A(x for x in y)`),
     // unlike a call; one wrapped in its own parentheses is an ordinary base.
-    if (arguments.args.size() == 1 && arguments.keywords.empty() &&
-        arguments.args[0]->kind == ExprKind::GeneratorExp && arguments.args[0]->loc.line == locs[open].line &&
-        arguments.args[0]->loc.col == locs[open].col) {
-      std::uint64_t at = open + 1;
-      while (at < pos && !(kinds[at] == TokenKind::Name && depths[at] == depths[open] &&
-                           (codes[at] == code_of(KC::For) || codes[at] == code_of(KC::Async)))) {
-        ++at;
-      }
-      pos = at;
+    // The interpreters stop at its `for`, having read no further.
+    const std::uint64_t open = advance();
+    if (named_expression() &&
+        (at_keyword(KC::For) || at_keyword(KC::Async))) {
       return std::unexpected(error_here("invalid syntax"));
     }
+    pos = open;
+    QM_STMT_TRY(a, call_arguments());
+    arguments = a;
   }
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("class definition", c));

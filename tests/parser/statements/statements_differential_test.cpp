@@ -77,7 +77,11 @@ const std::vector<Case>& all_cases() {
       {"async x\n"},
       {"class A(B, *C, metaclass=M, **kw): pass\n"},
       {"class A(): pass\nclass B: pass\n"},
-      {"class A(x for x in y): pass\n", kOtherMessage},
+      {"class A(x for x in y): pass\n"},
+      {"class A(x async for x in y): pass\n"},
+      {"class A(b, x for x in y): pass\n"},
+      {"class A((x for x in y)): pass\n"},
+      {"class A(x := 1 for x in y): pass\n"},
       {"class A((x for x in y)): pass\n"},
       {"class A:\npass\n"},
       {"def f() pass\n"},
@@ -312,6 +316,23 @@ const std::vector<Case>& all_cases() {
       {"w = f() = \n"},
       {"w = f() =\n"},
       {"a = (b) = \n"},
+      {"match y:\n case e(e=v,v,"},
+      {"match y:\n case e(e=v,v,w)"},
+      // Errors on the Dedent that ends a block: reported at its column, or
+      // after the last line at the end of the text.
+      {"if a:\n    if b:\n"},
+      {"if a:\n    if b:"},
+      {"if a:\n    if b:\n    "},
+      {"if a:\n    try:\n        pass\n"},
+      {"if a:\n    if b:\n        pass\n    else:"},
+      {"if a:\n    if b:\n        # c\n"},
+      {"if a:\n    try:\n        x\n\n    # c\n"},
+      {"if a:\n    if b:\n        if c:\n    x\n"},
+      {"if a:\n    if b:\n        \x0cx\n"},
+      {"if a:\n    try:\n        pass\n    x\n"},
+      {"if a:\n  try:\n    try:\n      pass\n  x\n"},
+      {"if a:\n    match x:\n    y\n"},
+      {"if a:\n  if b:\n    try:\n      pass\n  else:\n    pass\n"},
   };
   return all;
 }
