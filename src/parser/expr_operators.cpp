@@ -151,8 +151,26 @@ PResult<Expr*> Parser::expression() {
     return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
   }
   if (!eat_keyword(KeywordCode::Else)) return std::unexpected(error_here("invalid syntax"));
+  const std::uint64_t after_else = pos;
   auto orelse = expression();
-  if (!orelse) return orelse;
+  if (!orelse) {
+    if (second_pass && tier == GrammarTier::Py314 && !longest_prefix &&
+        !orelse.error().message.starts_with("invalid syntax. Perhaps")) {
+      // 3.14 names the case where no expression at all can start after 'else'.
+      pos = after_else;
+      second_pass = false;
+      longest_prefix = true;
+      const bool some_expression = expression().has_value();
+      longest_prefix = false;
+      second_pass = true;
+      pos = after_else;
+      if (!some_expression) {
+        return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
+                                                "expected expression after 'else', but statement is given"));
+      }
+    }
+    return orelse;
+  }
   return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
 }
 

@@ -80,7 +80,8 @@ const char* const ERRORS[] = {
     "x[::, 1 2]", "f(True 'x')", "f(None 'x')", "f(a 'x')", "f(x, True 'x')", "def f((a, b)): pass",
     "def f(a, (b, c)): pass", "lambda (a): 0", "lambda a, (b): 0", "lambda (a,): 0", "(**a)", "(**a, b)",
     "f(*)", "f(* *a)", "x[*]", "f(a, *)", "f(*, a)", "[*]", "{*}", "(*)", "(*, a)", "x[*:1]", "x[a, *]",
-    "x = a if b ** > 2 else c", "x = a if b[] else c", "x = a if b or else c", "x = *", "a, * = b", "[* lambda: 0]", "[a b[]]", "f(info[], 0)", "f(a <, b c)", "f(a + , b c)", "(a if b c)", "[a b if c]", "[a b.]",
+    "x = a if b ** > 2 else c", "x = a if b else", "x = a if b else pass", "f(a if b else)",
+    "x = a if b else *c", "x = (a if b else )", "x = a if b else -", "x = a if b else c +", "x = a if b[] else c", "x = a if b or else c", "x = *", "a, * = b", "[* lambda: 0]", "[a b[]]", "f(info[], 0)", "f(a <, b c)", "f(a + , b c)", "(a if b c)", "[a b if c]", "[a b.]",
     "f(a.b c(d e))", "{1:, 2: 3}", "{1: 2, 3:}", "f(a=)", "f(a=, b)", "f(*a=1)", "f(**a=1)", "f(a, **b=1)", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
 };
 
