@@ -161,10 +161,8 @@ PResult<Pattern*> Parser::as_pattern() {
       if (auto e = invalid_pattern_target()) return std::unexpected(std::move(*e));
     }
     QM_STMT_TRY(id, identifier());
-    if (id.first == "_") {
-      const Loc& at = locs[id.second];
-      return std::unexpected(pass_error(ParseError::make(at.line, at.col, "cannot use '_' as a target")));
-    }
+    // Reported at the token after "_" (the interpreters: at "_").
+    if (id.first == "_") return std::unexpected(pass_error(error_here("cannot use '_' as a target")));
     p = arena->node<ast::MatchAs>(node_loc(b), p, std::optional<SmallStr>(std::move(id.first)));
   }
   return p;

@@ -250,8 +250,10 @@ PResult<Stmt*> Parser::expression_statement() {
       const bool annotation_parses = expression().has_value();
       pos = colon;
       if (!annotation_parses) return std::unexpected(error_here("invalid syntax"));
-      // Placed on the target itself, inside any grouping parentheses.
-      return std::unexpected(ParseError::make(first->loc.line, first->loc.col, std::string(message)));
+      // Placed on the statement's first token; the interpreters place it on the
+      // target inside any grouping parentheses (`(()): int`).
+      const Loc& at = locs[start];
+      return std::unexpected(ParseError::make(at.line, at.col, std::string(message)));
     }
     const bool simple = first->kind == ExprKind::Name &&
                         !(kinds[start] == TokenKind::Op && codes[start] == code_of(OC::LPar));
@@ -268,13 +270,8 @@ PResult<Stmt*> Parser::expression_statement() {
 
   if (auto op = augmented_operator(code)) {
     if (!is_single_target(first)) {
-      // The interpreters name the target only when a value follows the operator.
-      if (!second_pass) return std::unexpected(error_here("invalid syntax"));
-      const std::uint64_t op_at = pos;
-      advance();
-      const bool value_parses = yield_or_star_expressions().has_value();
-      pos = op_at;
-      if (!value_parses) return std::unexpected(error_here("invalid syntax"));
+      // Reported whether or not a value follows (the interpreters say "invalid
+      // syntax" when none does).
       return std::unexpected(pass_error(ParseError::make(
           first->loc.line, first->loc.col,
           fmt::format("'{}' is an illegal expression for augmented assignment", expression_name(*first)))));
@@ -288,38 +285,17 @@ PResult<Stmt*> Parser::expression_statement() {
   if (code == code_of(OC::Equal)) {
     ScratchList<Expr*> chain(scratch_exprs);
     chain.push(first);
-    // Second pass: where each element starts, to tell a bare `yield` target.
-    std::vector<std::uint64_t> starts;
-    if (second_pass) starts.push_back(start);
-    // The first element before an "=" that is no target, as the interpreters
-    // report it; `targets` elements are checked.
-    auto invalid_target = [&](std::size_t targets) -> std::optional<ParseError> {
-      for (std::size_t i = 0; i < targets; ++i) {
-        auto e = set_target_context(chain[i], ExprContext::Store);
-        if (!e) continue;
-        if (second_pass && (chain[i]->kind == ExprKind::Yield || chain[i]->kind == ExprKind::YieldFrom) &&
-            i < starts.size() && codes[starts[i]] == code_of(KC::Yield)) {
-          return ParseError::make(chain[i]->loc.line, chain[i]->loc.col, "assignment to yield expression not possible");
-        }
-        return pass_error(std::move(*e));
-      }
-      return std::nullopt;
-    };
     while (eat_op(OC::Equal)) {
-      if (second_pass) starts.push_back(pos);
-      auto v = yield_or_star_expressions();
-      if (!v) {
-        // A target that cannot be assigned to is reported even without a value.
-        if (second_pass) {
-          if (auto e = invalid_target(chain.size())) return std::unexpected(std::move(*e));
-        }
-        return std::unexpected(std::move(v.error()));
-      }
-      chain.push(*v);
+      QM_STMT_TRY(v, yield_or_star_expressions());
+      chain.push(v);
     }
     const std::size_t n = chain.size();
     Expr* value = chain[n - 1];
-    if (auto e = invalid_target(n - 1)) return std::unexpected(std::move(*e));
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (auto e = set_target_context(chain[i], ExprContext::Store)) {
+        return std::unexpected(pass_error(std::move(*e)));
+      }
+    }
     NodeList<Expr*> targets = arena->make_list(chain.items().first(n - 1));
     return arena->node<ast::Assign>(node_loc(start), targets, value);
   }
