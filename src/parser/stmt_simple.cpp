@@ -271,7 +271,14 @@ PResult<Stmt*> Parser::expression_statement() {
   if (auto op = augmented_operator(code)) {
     if (!is_single_target(first)) {
       // Reported whether or not a value follows (the interpreters say "invalid
-      // syntax" when none does).
+      // syntax" when none does). The value is still read, as the interpreters
+      // read it, so that an unclosed bracket in it reaching the end of the text
+      // is reported instead.
+      if (second_pass) {
+        const std::uint64_t op_at = advance();
+        (void)yield_or_star_expressions();
+        pos = op_at;
+      }
       return std::unexpected(pass_error(ParseError::make(
           first->loc.line, first->loc.col,
           fmt::format("'{}' is an illegal expression for augmented assignment", expression_name(*first)))));

@@ -313,6 +313,8 @@ const std::vector<Case>& all_cases() {
       {"x() += \n", kOtherMessage},
       {"x() +=", kOtherMessage},
       {"x() += 1\n"},
+      {"'s' *= [\n"},
+      {"f() += (1,\n  2"},
       {"w = f() = \n", kOtherMessage},
       {"w = f() =\n", kOtherMessage},
       {"a = (b) = \n", kOtherMessage},
