@@ -4,12 +4,8 @@
 
 #include <array>
 
-#include "parser/parser.hpp"
-
-#if __has_include("parser/nfkc.hpp")
 #include "parser/nfkc.hpp"
-#define QM_HAVE_NFKC 1
-#endif
+#include "parser/parser.hpp"
 
 namespace qm {
 
@@ -53,12 +49,8 @@ bool is_ascii(std::string_view s) {
 SmallStr Parser::identifier_text(std::uint64_t index) {
   std::string_view text = token_text(index);
   if (is_ascii(text)) return SmallStr(text);
-#ifdef QM_HAVE_NFKC
   NormalizedIdentifier n = normalize_identifier(text);
   return SmallStr(n.str());
-#else
-  return SmallStr(text);
-#endif
 }
 
 PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {

@@ -2,39 +2,10 @@
 // and subscript trailers, names, constants, numbers, strings and the entry into
 // the bracketed displays.
 
+#include "parser/literals.hpp"
 #include "parser/parser.hpp"
 
-#if __has_include("parser/literals.hpp")
-#include "parser/literals.hpp"
-#define QM_HAVE_LITERALS 1
-#endif
-
 namespace qm {
-
-namespace {
-
-// The string-atom rule of the strings area when it is built in.
-template <class P>
-PResult<Expr*> string_atom_of(P& p) {
-  if constexpr (requires { { p.string_atom() } -> std::same_as<PResult<Expr*>>; }) {
-    return p.string_atom();
-  } else {
-    return std::unexpected(p.error_here("invalid syntax"));
-  }
-}
-
-PResult<ConstantValue> number_value(std::string_view text) {
-#ifdef QM_HAVE_LITERALS
-  auto v = parse_number(text);
-  if (!v) return std::unexpected(ParseError::make(0, 0, std::string(v.error())));
-  return std::move(*v);
-#else
-  (void)text;
-  return std::unexpected(ParseError::make(0, 0, "invalid syntax"));
-#endif
-}
-
-}  // namespace
 
 PResult<Expr*> Parser::factor() {
   const std::uint8_t c = peek_code();
@@ -156,20 +127,15 @@ PResult<Expr*> Parser::atom() {
       advance();
       return arena->node<ast::Name>(locs[at], identifier_text(at));
     case TokenKind::Number: {
-      auto value = number_value(token_text(at));
-      if (!value) {
-        ParseError e = std::move(value.error());
-        e.line = locs[at].line;
-        e.col = locs[at].col;
-        return std::unexpected(std::move(e));
-      }
+      auto value = parse_number(token_text(at));
+      if (!value) return std::unexpected(ParseError::make(locs[at].line, locs[at].col, std::move(value.error())));
       advance();
       return arena->node<ast::Constant>(locs[at], std::move(*value));
     }
     case TokenKind::String:
     case TokenKind::FStringStart:
     case TokenKind::TStringStart:
-      return string_atom_of(*this);
+      return string_atom();
     case TokenKind::Op:
       switch (static_cast<OperatorCode>(c)) {
         case OperatorCode::Ellipsis:

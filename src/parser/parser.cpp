@@ -66,39 +66,6 @@ ParseError Parser::pass_error(ParseError error) {
   return error_here("invalid syntax");
 }
 
-namespace {
-
-// The statement rule of the statements area when it is built in; otherwise the
-// expression-statement fallback of this file.
-template <class P>
-PResult<void> one_statement(P& p, std::vector<Stmt*>& out) {
-  if constexpr (requires { { p.statement(out) } -> std::same_as<PResult<void>>; }) {
-    return p.statement(out);
-  } else {
-    return p.fallback_statement(out);
-  }
-}
-
-}  // namespace
-
-PResult<void> Parser::fallback_statement(std::vector<Stmt*>& out) {
-  std::uint64_t start = pos;
-  auto value = yield_or_star_expressions();
-  if (!value) return std::unexpected(std::move(value.error()));
-  TokenKind k = peek_kind();
-  if (k == TokenKind::Newline) {
-    Loc loc = node_loc(start);
-    advance();
-    out.push_back(arena->node<ast::ExprStmt>(loc, *value));
-    return {};
-  }
-  if (k == TokenKind::EndOfFile) {
-    out.push_back(arena->node<ast::ExprStmt>(node_loc(start), *value));
-    return {};
-  }
-  return std::unexpected(error_here("invalid syntax"));
-}
-
 PResult<NodeList<Stmt*>> Parser::parse_file() {
   std::vector<Stmt*> body;
   for (;;) {
@@ -108,7 +75,7 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
       advance();
       continue;
     }
-    auto r = one_statement(*this, body);
+    auto r = statement(body);
     if (!r) return std::unexpected(std::move(r.error()));
   }
   return arena->make_list(body);
