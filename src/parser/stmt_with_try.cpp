@@ -142,9 +142,10 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
     if (at_op(OC::Comma)) {
       if (tier != GrammarTier::Py314) return std::unexpected(invalid_except_types(first->loc));
       // Unparenthesised types: refused when an `as` follows at bracket depth 0.
+      // The scan looks ahead without raising `furthest`: the interpreters read
+      // up to that `as`, or only as far as the types parse.
       std::uint32_t brackets = 0;
       for (std::uint64_t i = pos; i < kinds.size(); ++i) {
-        touch_at(i);
         const TokenKind k = kinds[i];
         if (k == TokenKind::Newline || k == TokenKind::EndOfFile) break;
         const std::uint8_t code = codes[i];
@@ -157,6 +158,7 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
             --brackets;
           }
         } else if (k == TokenKind::Name && code == code_of(KC::As) && brackets == 0) {
+          touch_at(i);
           return std::unexpected(invalid_except_types(first->loc));
         }
       }
