@@ -21,7 +21,12 @@ PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
     ScratchList<WithItem*> attempt(scratch_with_items);
     for (;;) {
       auto item = with_item();
-      if (!item) break;
+      if (!item) {
+        // A second-pass error of an item (a target that cannot be assigned
+        // to) stands; a plain failure lets "(" start an expression instead.
+        if (item.error().message != "invalid syntax") return std::unexpected(std::move(item.error()));
+        break;
+      }
       attempt.push(*item);
       if (!eat_op(OC::Comma) || at_op(OC::RPar)) {
         const bool closed = eat_op(OC::RPar);
