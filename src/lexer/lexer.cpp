@@ -10,14 +10,6 @@
 
 namespace qm {
 
-std::uint32_t count_chars(const char* p, std::size_t n) noexcept {
-  std::uint32_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
-  }
-  return count;
-}
-
 template <class Sink>
 bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message) {
   error_ = LexError::make(line, offset, std::move(message));
@@ -60,7 +52,15 @@ bool Lexer<Sink>::run() {
         }
         case '#': comment(); ok = true; break;
         case '\\': ok = continuation(); break;
-        default: ok = op(); break;
+        default:
+          ok = op();
+          // A field's ":" (format spec) or closing "}" hands the mode back to
+          // literal text; note whether that text follows a nested field.
+          if (ok && (c == ':' || c == '}') && !modes_.empty() && !modes_.back().in_expr) {
+            FStringMode& m = modes_.back();
+            m.field_closed_in_spec = c == '}' && m.expr_start >= 0 && tier_ != GrammarTier::Py312;
+          }
+          break;
       }
     }
     if (!ok) return false;

@@ -193,7 +193,12 @@ bool Lexer<Sink>::scan_fstring_middle() {
   std::uint32_t start_col = column();
   bool has_cr = false;
   const bool in_spec = m.expr_start >= 0 && m.spec;
+  // Whether line breaks and "{{" read as in a spec: not after a nested field
+  // from 3.13 on (see FStringMode).
+  const bool spec_text = in_spec && !m.field_closed_in_spec;
+  bool restarted = false;
   auto restart = [&] {
+    restarted = true;
     start = cursor_;
     start_line = line_;
     start_col = column();
@@ -226,7 +231,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
     const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
     switch (c) {
       case '\n':
-        if (in_spec && !m.triple) {
+        if (spec_text && !m.triple) {
           if (tier_ == GrammarTier::Py312) {
             push_middle_or_empty(true);
             m.in_expr = true;
@@ -238,12 +243,12 @@ bool Lexer<Sink>::scan_fstring_middle() {
                                   "single quoted {}-strings",
                                   k, k));
         }
-        if (!in_spec && !m.triple) return fstring_unterminated_error(m, line_);
+        if (!spec_text && !m.triple) return fstring_unterminated_error(m, line_);
         advance_char();
         break;
       case '\r':
         has_cr = true;
-        if (in_spec) {
+        if (spec_text) {
           if (m.triple || at(cursor_ + 1) != '\n') {
             advance_char();
           } else {
@@ -268,14 +273,17 @@ bool Lexer<Sink>::scan_fstring_middle() {
         break;
       case '{':
       case '}':
-        if (!in_spec && at(cursor_ + 1) == c) {
+        if ((c == '{' ? !spec_text : !in_spec) && at(cursor_ + 1) == c) {
           ++cursor_;
           push_middle(start, start_line, start_col, has_cr);
           ++cursor_;
           restart();
           break;
         }
-        push_middle_or_empty(c == '}' || in_spec);
+        // A "}" that ends a spec gets an empty piece before it, and so does a
+        // "{{" that opens a field in a spec, but not a "{" right after a
+        // doubled brace or a named escape.
+        push_middle_or_empty(c == '}' || (spec_text && !restarted));
         if (c == '{') return open_field(m);
         m.in_expr = true;
         return true;

@@ -42,6 +42,9 @@ const Deliberate kDeliberate[] = {
     {"f'{x:a\n}'", 0b010,
      {"f-string: newlines are not allowed in format specifiers for single quoted f-strings", 1, 7},
      "3.13.0 accepts it"},
+    {"f'{x:{y}{z:\n}}'", 0b010,
+     {"f-string: newlines are not allowed in format specifiers for single quoted f-strings", 1, 12},
+     "3.13.0 accepts it (the spec of a field nested in a spec)"},
     // The text ends inside the format spec of a single-quoted f-string. The
     // interpreters read the text as if it ended with a line feed, so 3.12 and
     // 3.13.0 report the unclosed brace and 3.14 the newline in the spec; this

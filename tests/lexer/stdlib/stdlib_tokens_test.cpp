@@ -194,7 +194,9 @@ std::string unhex(const std::string& hex) {
 // tier; with `snippets` on, generated snippets instead (root unused).
 void check_tier(int minor, std::string root = "", std::size_t min_files = 500, bool snippets = false) {
   const std::string pyref = QM_PYREF;
-  const std::string name = snippets ? "snippets" : root.empty() ? "stdlib" : "corpus";
+  const std::string name = snippets ? "snippets"
+                           : root.empty() ? "stdlib"
+                                          : std::filesystem::path(root).filename().string();
   if (root.empty() && !snippets) root = run(pyref + " --stdlib " + std::to_string(minor));
   ASSERT_TRUE(snippets || !root.empty());
   // The interpreter is given the folder's real path (pyodide does not follow
@@ -267,6 +269,53 @@ const std::string kCorpus = std::string(QM_SOURCE_DIR) + "/tests/lexer/stdlib/co
 TEST(CorpusTokens, Python312) { check_tier(12, kCorpus, 5); }
 TEST(CorpusTokens, Python313) { check_tier(13, kCorpus, 5); }
 TEST(CorpusTokens, Python314) { check_tier(14, kCorpus, 5); }
+
+// Braces and line breaks in format specs, before and after a nested field
+// (from 3.13 on "{{" after one is an escaped brace, and a line break there
+// reads as outside a spec), one file each so that every case is compared.
+const char* const kSpecBraces[] = {
+    "f'{x:{y}{{}'", "f'{x:{y}{{z}}}'", "f'{x:{y}}}'", "f'{x:{y}}}}'", "f'{x:{y}{{'",
+    "f'{x:{y}a{{b}}c}'", "f'{x:{y}}}z'", "f'{x:{y}{{{z}}}'", "f'{x:{y}{{{z}}'", "f'{x:{y}{{{{}'",
+    "f'{x:{y}}}}}'", "f'{x:{y}}{{'", "f'{x:{y}{{}{{}'", "f'{x:{y}b{{}'", "f'{x:{y}{z}{{}'",
+    "f'{x!r:{y}{{}'", "f'{x:{y}\\{{}'", "f'{x:{y}{{}}}'", "f'{x:{y}{{}}'", "f'{x:{y}{{!r}'",
+    "f'{x:{{}'", "f'{x:a{{b}'", "f'{x:}}}'", "f'{x:{{{y}}'", "f'{x:{y:{{}}}'", "f'{x:{y:a{{}}}'",
+    "f'{x:{y:{z}}{{}'", "f'{x:{y:{z}{{}}}'", "f'{x:{y}}{a:{{}}'", "f'{x:{y}}{a:{b}{{}}'",
+    "f'{x:{y}{z:{{}}}'", "f'{x:{y}{z:a{{b}}}'", "f'{x:{y}{z!r:{{}}}'", "f'{x:{y}{z:{{}}'",
+    "f'{x:{y}\n}'", "f'{x:{y}a\n}'", "f'{x:{y:{z}}\n}'", "f'{x:{y}{z:\n}}'", "f'{x:{y}\r\n}'",
+    "f'{x:{y}\r}'", "f'''{x:{y}\n{{}'''", "f'''{x:{y}\r\n{{}'''", "f'{x:{y}\\N{DIGIT ONE}{{}'",
+    "f'{x:{y}{{\\N{DIGIT ONE}}'", "f'{x:{y}\\N{DIGIT ONE}{z}}'", "f'{x:\\N{DIGIT ONE}{z}}'", "rf'{x:{y}\\N{{}'", "f'''{x:{y}{{}'''", "rf'{x:{y}{{}'",
+    "rf'''{x:{y}{{z}}}'''", "f\"{x:{y}{{}}}\"", "f\"\"\"{x:{y}{{z}}}\"\"\"", "t'{x:{y}{{}'",
+    "t'{x:{y}{{z}}}'", "t'''{x:{y}{{}'''", "rt'{x:{y}{{}'", "t'{x:{y}}}'", "t'{x:{y}\n}'",
+    "t'{x:{y}{z:{{}}}'",
+};
+
+// Writes the cases into a folder of the build, one file each, and returns the
+// folder and the number of files. At 3.12 the cases holding a carriage return
+// are left out: 3.12's module ends a format spec at a lone carriage return and
+// keeps the one of a "\r\n" apart from its line feed, which this lexer does
+// not copy (it has been so before these cases; the spec's line breaks are
+// otherwise compared).
+std::pair<std::string, std::size_t> spec_brace_folder(int minor) {
+  const std::filesystem::path dir =
+      std::filesystem::path(QM_BINARY_DIR) / ("lexer-spec-braces-" + std::to_string(minor));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::size_t n = 0;
+  for (std::string_view source : kSpecBraces) {
+    if (minor == 12 && source.find('\r') != std::string_view::npos) continue;
+    std::ofstream(dir / (std::to_string(n++) + ".py"), std::ios::binary) << source << "\n";
+  }
+  return {dir.string(), n};
+}
+
+void check_spec_braces(int minor) {
+  const auto [dir, n] = spec_brace_folder(minor);
+  check_tier(minor, dir, n);
+}
+
+TEST(SpecBraceTokens, Python312) { check_spec_braces(12); }
+TEST(SpecBraceTokens, Python313) { check_spec_braces(13); }
+TEST(SpecBraceTokens, Python314) { check_spec_braces(14); }
 
 // Generated snippets (tools/conformance/lexer_snippet_tokens.py), most of them
 // broken: the module and `tokenize` must refuse the same ones and give the
