@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/nfkc_tables.hpp"
+#include "lexer/utf8.hpp"
 #include "parser/unicode.hpp"
 
 namespace qm {
@@ -83,7 +84,11 @@ NormalizedIdentifier normalize_identifier(std::string_view text) {
 
   std::vector<char32_t> cps;
   cps.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) decompose(decode_utf8_at(text, i), cps);
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
+    decompose(d.cp, cps);
+    i += d.size;
+  }
 
   for (std::size_t i = 0; i < cps.size();) {
     if (combining_class(cps[i]) == 0) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lexer/internal_failure.hpp"
+#include "lexer/utf8.hpp"
 #include "parser/constant_repr.hpp"
 #include "parser/unicode.hpp"
 
@@ -44,19 +45,13 @@ std::size_t prefix_bytes(std::string_view text, std::size_t n) {
   return i;
 }
 
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += !is_continuation(c);
-  return n;
-}
-
 }  // namespace
 
 void SmallStr::fmt_display(std::string& out, std::size_t width, std::string_view fill, char align,
                            std::size_t precision) const {
   std::string_view text = as_str();
   if (precision != SIZE_MAX) text = text.substr(0, prefix_bytes(text, precision));
-  std::size_t chars = count_chars(text);
+  std::size_t chars = count_utf8_chars(text);
   std::size_t pad = width > chars ? width - chars : 0;
   std::size_t before = align == '>' ? pad : align == '^' ? pad / 2 : 0;
   for (std::size_t k = 0; k < before; ++k) out += fill;
@@ -68,8 +63,10 @@ void SmallStr::fmt_debug(std::string& out) const {
   std::string_view text = as_str();
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t start = i;
-    char32_t cp = decode_utf8_at(text, i);
+    const std::size_t start = i;
+    const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
+    const char32_t cp = d.cp;
+    i += d.size;
     switch (cp) {
       case 0: out += "\\0"; continue;
       case '\t': out += "\\t"; continue;
@@ -79,7 +76,7 @@ void SmallStr::fmt_debug(std::string& out) const {
       case '"': out += "\\\""; continue;
       default: break;
     }
-    const bool malformed = cp == 0xFFFD && i - start == 1;  // written escaped, never as a stray byte
+    const bool malformed = cp == 0xFFFD && d.size == 1;  // written escaped, never as a stray byte
     if (malformed || is_grapheme_extend(cp) || !is_printable(cp))
       out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
     else

@@ -7,6 +7,7 @@
 
 #include "data/nonprintable_ranges.hpp"
 #include "data/unicode_names.hpp"
+#include "lexer/utf8.hpp"
 
 namespace qm {
 
@@ -139,44 +140,6 @@ std::optional<char32_t> lookup_unicode_name(std::string_view written, GrammarTie
   return std::nullopt;
 }
 
-char32_t decode_utf8_at(std::string_view text, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  std::size_t extra;
-  char32_t cp, min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    extra = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    extra = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    extra = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (text.size() - i <= extra) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += extra + 1;
-  return cp;
-}
-
 void append_utf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF) cp = 0xFFFD;
   if (cp < 0x80) {
@@ -205,7 +168,9 @@ std::u32string utf8_to_code_points(std::string_view text) {
       out += static_cast<char32_t>(b);
       ++i;
     } else {
-      out += decode_utf8_at(text, i);
+      const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
+      out += d.cp;
+      i += d.size;
     }
   }
   return out;

@@ -28,10 +28,6 @@ std::optional<char32_t> lookup_unicode_name(std::string_view name, GrammarTier t
 using UnicodeNameMap = std::unordered_map<std::string_view, char32_t>;
 UnicodeNameMap build_unicode_name_map(std::string_view table);
 
-// Decodes the UTF-8 sequence at text[i], advancing i past it. A byte that does
-// not begin a well-formed sequence decodes as U+FFFD and is skipped alone.
-char32_t decode_utf8_at(std::string_view text, std::size_t& i);
-
 // Appends the UTF-8 form of a code point (surrogates are encoded as such, the
 // way Python's "surrogatepass" does; values above U+10FFFF as U+FFFD).
 void append_utf8(std::string& out, char32_t cp);

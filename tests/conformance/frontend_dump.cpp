@@ -30,6 +30,7 @@
 
 #include "lexer/grammar_version.hpp"
 #include "lexer/parse_error.hpp"
+#include "lexer/utf8.hpp"
 #include "parser/dump.hpp"
 #include "parser/parser.hpp"
 #include "positions.hpp"
@@ -64,32 +65,6 @@ void json_string(std::string& out, std::string_view s) {
   out += '"';
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    char32_t cp, min;
-    if ((b >> 5) == 6) len = 2, cp = b & 0x1F, min = 0x80;
-    else if ((b >> 4) == 14) len = 3, cp = b & 0x0F, min = 0x800;
-    else if ((b >> 3) == 30) len = 4, cp = b & 0x07, min = 0x10000;
-    else return false;
-    if (i + len > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(len);
-  }
-  return true;
-}
-
 std::string record(const Input& in) {
   std::string out = "{\"path\": ";
   json_string(out, in.name);
@@ -104,7 +79,7 @@ std::string record(const Input& in) {
   if (!in.readable) return fail("read", "unreadable file", 0, 0);
   std::string_view text = in.source;
   if (in.from_file && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!valid_utf8(text)) return fail("decode", "not UTF-8", 0, 0);
+  if (!qm::is_valid_utf8(text)) return fail("decode", "not UTF-8", 0, 0);
   try {
     auto parsed = qm::parse_module_body(text);
     if (!parsed) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/source/utf8.hpp"
+#include "lexer/utf8.hpp"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/source/utf8.hpp"
+#include "lexer/utf8.hpp"
 #include "test_support.hpp"
 
 namespace qm {
