@@ -10,14 +10,6 @@
 
 namespace qm {
 
-std::uint32_t count_chars(const char* p, std::size_t n) noexcept {
-  std::uint32_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
-  }
-  return count;
-}
-
 template <class Sink>
 bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message) {
   error_ = LexError::make(line, offset, std::move(message));

@@ -15,6 +15,7 @@
 
 #include "lexer/grammar_version.hpp"
 #include "lexer/token.hpp"
+#include "lexer/utf8.hpp"
 
 namespace qm {
 
@@ -97,8 +98,6 @@ enum PrefixBit : unsigned { kPrefixB = 1, kPrefixR = 2, kPrefixU = 4, kPrefixF =
 // u-b, u-r, u-f, u-t, b-f, b-t, f-t; nothing when they are compatible.
 std::optional<std::pair<char, char>> check_prefix_pair(unsigned bits);
 
-// Characters in a byte slice: the bytes that are not UTF-8 continuation bytes.
-std::uint32_t count_chars(const char* p, std::size_t n) noexcept;
 // A text in which every lone carriage return is followed by an inserted line feed.
 std::string expand_lone_cr(std::string_view text);
 
@@ -155,7 +154,7 @@ class Lexer {
         from = cache_pos_;
         col = cache_col_;
       }
-      col += count_chars(s_ + from, cursor_ - from);
+      col += static_cast<std::uint32_t>(count_utf8_chars({s_ + from, cursor_ - from}));
       cache_line_start_ = line_start_;
       cache_pos_ = cursor_;
       cache_col_ = col;
@@ -165,7 +164,7 @@ class Lexer {
   // 0-based character column of a byte offset on a line starting at line_start.
   std::uint32_t char_column_of(std::uint64_t pos, std::uint64_t line_start) const {
     if (pos < line_start) return 0;
-    return count_chars(s_ + line_start, pos - line_start);
+    return static_cast<std::uint32_t>(count_utf8_chars({s_ + line_start, pos - line_start}));
   }
   std::uint32_t char_column() const { return char_column_of(cursor_, line_start_); }
   std::uint32_t char_column_of(std::uint64_t pos) const { return char_column_of(pos, line_start_); }
