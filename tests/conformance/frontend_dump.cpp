@@ -14,8 +14,6 @@
 // "stage": "decode"; a broken invariant of the front end gives "stage":
 // "internal". Parsing runs on a thread with a 64 MiB stack, as in the system.
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,6 +28,7 @@
 
 #include "lexer/grammar_version.hpp"
 #include "lexer/parse_error.hpp"
+#include "lexer/stack_thread.hpp"
 #include "lexer/utf8.hpp"
 #include "parser/dump.hpp"
 #include "parser/parser.hpp"
@@ -126,15 +125,10 @@ bool read_bundle(const std::string& path, std::vector<Input>& inputs) {
   return true;
 }
 
-struct Job {
-  std::vector<Input>* inputs;
-  int status = 0;
-};
-
-void* run(void* arg) {
-  auto* job = static_cast<Job*>(arg);
+// Writes each input's record to stdout.
+void run(std::vector<Input>& inputs) {
   std::string out;
-  for (Input& in : *job->inputs) {
+  for (Input& in : inputs) {
     if (in.from_file) in.readable = read_file(in.name, in.source);
     out = record(in);
     out += '\n';
@@ -143,7 +137,6 @@ void* run(void* arg) {
     in.source.shrink_to_fit();
   }
   std::fflush(stdout);
-  return nullptr;
 }
 
 int usage() {
@@ -180,16 +173,9 @@ int main(int argc, char** argv) {
   if (minor != 12 && minor != 13 && minor != 14) return usage();
   qm::GRAMMAR_MINOR_VERSION.store(static_cast<std::uint32_t>(minor));
 
-  Job job{&inputs};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 64u << 20);
-  pthread_t thread;
-  if (pthread_create(&thread, &attr, run, &job) != 0) {
+  if (!qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] { run(inputs); })) {
     std::fprintf(stderr, "frontend_dump: cannot start the parsing thread\n");
     return 1;
   }
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  return job.status;
+  return 0;
 }

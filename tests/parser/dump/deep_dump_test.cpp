@@ -2,12 +2,11 @@
 // power chains) are dumped without exhausting the stack, on a thread with the
 // system's 64 MiB stack, and the dump holds every level.
 
-#include <pthread.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "lexer/stack_thread.hpp"
 #include "parser/dump.hpp"
 #include "parser/parser.hpp"
 
@@ -32,22 +31,6 @@ std::size_t count(const std::string& text, std::string_view part) {
   return n;
 }
 
-struct Job {
-  const Case* c = nullptr;
-  std::size_t found = 0;
-  bool parsed = false;
-};
-
-void* run(void* arg) {
-  auto* job = static_cast<Job*>(arg);
-  auto module = parse_module_body(job->c->source);
-  if (module) {
-    job->parsed = true;
-    job->found = count(dump_module(*module), job->c->node);
-  }
-  return nullptr;
-}
-
 TEST(DeepDump, ChainsAtTheDepthLimit) {
   const std::size_t n = MAX_NESTING_DEPTH - 100;
   const Case cases[] = {
@@ -59,16 +42,17 @@ TEST(DeepDump, ChainsAtTheDepthLimit) {
       {"nots", repeat("not ", n) + "x\n", "UnaryOp("},
   };
   for (const Case& c : cases) {
-    Job job{&c};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64u << 20);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    ASSERT_TRUE(job.parsed) << c.name;
-    EXPECT_EQ(job.found, n) << c.name;
+    bool parsed = false;
+    std::size_t found = 0;
+    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+      auto module = parse_module_body(c.source);
+      if (module) {
+        parsed = true;
+        found = count(dump_module(*module), c.node);
+      }
+    }));
+    ASSERT_TRUE(parsed) << c.name;
+    EXPECT_EQ(found, n) << c.name;
   }
 }
 
