@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "lexer/grammar_version.hpp"
+#include "lexer/stack_thread.hpp"
 #include "parser/parser.hpp"
 
 namespace {
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 64u << 20);
+  pthread_attr_setstacksize(&attr, qm::ANALYSIS_STACK_BYTES);
   std::vector<pthread_t> pool(threads);
   auto start = std::chrono::steady_clock::now();
   for (auto& t : pool) {

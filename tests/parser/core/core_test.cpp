@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "lexer/grammar_version.hpp"
+#include "lexer/stack_thread.hpp"
 #include "parser/parser.hpp"
 
 namespace {
@@ -24,17 +24,7 @@ qm::PResult<qm::Module> parse(std::string_view src, GrammarTier tier = GrammarTi
 
 // Runs `work` on a thread with a 64 MiB stack, as the analysis threads do.
 void on_big_stack(const std::function<void()>& work) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, std::size_t{64} << 20);
-  pthread_t t;
-  auto fn = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, fn, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, work));
 }
 
 std::string repeat(std::string_view piece, std::size_t n) {
