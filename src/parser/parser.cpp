@@ -94,6 +94,12 @@ bool ends_never_closed(std::string_view message) {
 
 }  // namespace
 
+// The second pass's budget of rule entries: well above what ordinary text needs
+// (at most 27 per token over the standard library with an error at its end),
+// far below the cubic growth of deeply nested erroneous brackets.
+constexpr std::uint64_t SECOND_PASS_STEPS_PER_TOKEN = 100;
+constexpr std::uint64_t SECOND_PASS_STEPS_BASE = 200'000;
+
 PResult<Module> Parser::parse_module() {
   const std::uint64_t n = kinds.size();
   auto lexer_report = [&]() {
@@ -125,11 +131,15 @@ PResult<Module> Parser::parse_module() {
       pos = 0;
       depth = 0;
       second_pass = true;
+      rule_steps = 0;
+      rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * n + SECOND_PASS_STEPS_BASE;
       auto second = parse_file();
+      const bool out_of_budget = rule_steps > rule_step_budget;
+      rule_step_budget = UINT64_MAX;
       arena = nullptr;
       const std::uint64_t f2 = furthest;
       if (lexer_error && f2 + 1 >= n) return std::unexpected(lexer_report());
-      if (!second && second.error().message != "invalid syntax") {
+      if (!second && !out_of_budget && second.error().message != "invalid syntax") {
         e = std::move(second.error());
       } else if (f1_kind == TokenKind::Indent) {
         e = ParseError{"unexpected indent", f1_loc.line, f1_loc.col, f1_loc.end_col};

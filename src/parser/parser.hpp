@@ -136,6 +136,14 @@ class Parser {
 
   // Current nesting of the rules (see DepthGuard).
   std::uint32_t depth = 0;
+  // Rule entries counted by DepthGuard, and the most the current pass may make.
+  // The second pass re-parses bracketed forms at every level of nesting, which
+  // for deeply nested erroneous input grows with the cube of the depth; its
+  // budget keeps that work (and the arena it fills) linear in the token count.
+  // A pass that runs out fails at once, and the first pass's position is
+  // reported, as when the second pass finds nothing more specific.
+  std::uint64_t rule_steps = 0;
+  std::uint64_t rule_step_budget = UINT64_MAX;
 
   // On only while the second-pass rules probe for an expression: an operator or
   // trailer whose continuation fails is given back, and what was parsed before
@@ -225,17 +233,24 @@ class Parser {
 #include "parser/rules_strings.inc"
 };
 
-inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) { ++parser_.depth; }
+inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {
+  ++parser_.depth;
+  ++parser_.rule_steps;
+}
 inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept
     : parser_(parser), levels_(levels) {
   parser_.depth += levels;
+  ++parser_.rule_steps;
 }
 inline DepthGuard::~DepthGuard() { parser_.depth -= levels_; }
-inline bool DepthGuard::exceeded() const noexcept { return parser_.depth > MAX_NESTING_DEPTH; }
+inline bool DepthGuard::exceeded() const noexcept {
+  return parser_.depth > MAX_NESTING_DEPTH || parser_.rule_steps > parser_.rule_step_budget;
+}
 inline bool DepthGuard::deepen() noexcept {
   ++parser_.depth;
+  ++parser_.rule_steps;
   ++levels_;
-  return parser_.depth <= MAX_NESTING_DEPTH;
+  return !exceeded();
 }
 
 // The entries of the check and lint roads (module with its comment byte ranges)
