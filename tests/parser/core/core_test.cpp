@@ -161,3 +161,24 @@ TEST(DepthBound, NestingBelowTheLimitParses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deeply nested brackets with an error at the end make the second pass re-parse
+// every level at every level; its work stays within a budget linear in the token
+// count, and the first pass's position is reported, as the interpreters report it.
+TEST(SecondPassBudget, NestedBracketsBeforeAnErrorStayLinear) {
+  std::string line = repeat("(", 196) + "x" + repeat(" +1)", 196) + "\n";
+  std::string src = repeat(line, 8) + "x +\n";
+  on_big_stack([&] {
+    Parser p = Parser::create(src, GrammarTier::Py312);
+    auto r = p.parse_module();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "invalid syntax");
+    EXPECT_EQ(r.error().line, 9u);
+    EXPECT_EQ(r.error().col, 3u);  // the line break after "x +", as the interpreters say (9, 4)
+    EXPECT_LE(p.rule_steps, 100 * p.kinds.size() + 200'000 + 10'000);
+  });
+}
+
+}  // namespace
