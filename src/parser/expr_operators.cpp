@@ -182,15 +182,16 @@ PResult<Expr*> Parser::named_expression() {
   return expression();
 }
 
-PResult<Expr*> Parser::disjunction() {
+template <PResult<Expr*> (Parser::*Operand)()>
+PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
   const std::uint64_t start = pos;
-  auto first = conjunction();
-  if (!first || !at_keyword(KeywordCode::Or)) return first;
+  auto first = (this->*Operand)();
+  if (!first || !at_keyword(keyword)) return first;
   ScratchList<Expr*> values(scratch_exprs);
   values.push(*first);
-  while (at_keyword(KeywordCode::Or)) {
+  while (at_keyword(keyword)) {
     const std::uint64_t before = advance();
-    auto next = conjunction();
+    auto next = (this->*Operand)();
     if (!next) {
       if (!give_back(next.error())) return next;
       pos = before;
@@ -199,27 +200,15 @@ PResult<Expr*> Parser::disjunction() {
     values.push(*next);
   }
   if (values.size() == 1) return values[0];
-  return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::Or, values.finish(*arena));
+  return arena->node<ast::BoolOp>(node_loc(start), op, values.finish(*arena));
+}
+
+PResult<Expr*> Parser::disjunction() {
+  return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
 }
 
 PResult<Expr*> Parser::conjunction() {
-  const std::uint64_t start = pos;
-  auto first = inversion();
-  if (!first || !at_keyword(KeywordCode::And)) return first;
-  ScratchList<Expr*> values(scratch_exprs);
-  values.push(*first);
-  while (at_keyword(KeywordCode::And)) {
-    const std::uint64_t before = advance();
-    auto next = inversion();
-    if (!next) {
-      if (!give_back(next.error())) return next;
-      pos = before;
-      break;
-    }
-    values.push(*next);
-  }
-  if (values.size() == 1) return values[0];
-  return arena->node<ast::BoolOp>(node_loc(start), BoolOperator::And, values.finish(*arena));
+  return bool_operation<&Parser::inversion>(KeywordCode::And, BoolOperator::And);
 }
 
 PResult<Expr*> Parser::inversion() {
