@@ -42,17 +42,23 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
     advance();
     return first;
   }
+  auto elts = display_elements(*first, OperatorCode::RPar);
+  if (!elts) return std::unexpected(std::move(elts.error()));
+  return arena->node<ast::Tuple>(node_loc(open), *elts);
+}
+
+PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode close) {
   ScratchList<Expr*> elts(scratch_exprs);
-  elts.push(*first);
+  elts.push(first);
   while (eat_op(OperatorCode::Comma)) {
-    if (at_op(OperatorCode::RPar)) break;
+    if (at_op(close)) break;
     auto next = starred_expression();
-    if (!next) return next;
+    if (!next) return std::unexpected(std::move(next.error()));
     elts.push(*next);
   }
-  auto close = expect_op(OperatorCode::RPar);
-  if (!close) return std::unexpected(std::move(close.error()));
-  return arena->node<ast::Tuple>(node_loc(open), elts.finish(*arena));
+  auto end = expect_op(close);
+  if (!end) return std::unexpected(std::move(end.error()));
+  return elts.finish(*arena);
 }
 
 PResult<Expr*> Parser::list_display(std::uint64_t open) {
@@ -67,17 +73,9 @@ PResult<Expr*> Parser::list_display(std::uint64_t open) {
     if (!close) return std::unexpected(std::move(close.error()));
     return arena->node<ast::ListComp>(node_loc(open), *first, *generators);
   }
-  ScratchList<Expr*> elts(scratch_exprs);
-  elts.push(*first);
-  while (eat_op(OperatorCode::Comma)) {
-    if (at_op(OperatorCode::RSqb)) break;
-    auto next = starred_expression();
-    if (!next) return next;
-    elts.push(*next);
-  }
-  auto close = expect_op(OperatorCode::RSqb);
-  if (!close) return std::unexpected(std::move(close.error()));
-  return arena->node<ast::List>(node_loc(open), elts.finish(*arena));
+  auto elts = display_elements(*first, OperatorCode::RSqb);
+  if (!elts) return std::unexpected(std::move(elts.error()));
+  return arena->node<ast::List>(node_loc(open), *elts);
 }
 
 PResult<Expr*> Parser::brace_display(std::uint64_t open) {
