@@ -45,7 +45,7 @@ struct FStringMode {
   bool in_expr = false;  // reading a field's expression, not literal text
   bool spec = false;     // with expr_start >= 0: literal text is a format spec
   // Python 3.13 on: a field nested in the current format spec has closed (set
-  // at its "}", cleared at the next ":" that opens a spec). The spec's text
+  // at its "}", cleared at the next ":" that opens a spec). The format spec's text
   // after it reads "{{" as an escaped brace and a line break as it would
   // outside a spec; a single "}" still ends the spec.
   bool field_closed_in_spec = false;

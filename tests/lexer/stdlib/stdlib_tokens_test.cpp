@@ -293,7 +293,7 @@ const char* const kSpecBraces[] = {
 // folder and the number of files. At 3.12 the cases holding a carriage return
 // are left out: 3.12's module ends a format spec at a lone carriage return and
 // keeps the one of a "\r\n" apart from its line feed, which this lexer does
-// not copy (it has been so before these cases; the spec's line breaks are
+// not copy (it has been so before these cases; line breaks in format specs are
 // otherwise compared).
 std::pair<std::string, std::size_t> spec_brace_folder(int minor) {
   const std::filesystem::path dir =
