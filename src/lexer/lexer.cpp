@@ -13,6 +13,7 @@ namespace qm {
 template <class Sink>
 bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message) {
   error_ = LexError::make(line, offset, std::move(message));
+  error_->in_fstring = !modes_.empty();
   return false;
 }
 

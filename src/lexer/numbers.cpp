@@ -83,9 +83,16 @@ bool Lexer<Sink>::scan_number(std::uint64_t start, std::uint32_t line, std::uint
       }
       const unsigned char c = at(cursor_);
       if (c == '_' && count >= 1) {
-        if (is_digit(at(cursor_ + 1))) {
+        const unsigned char next = at(cursor_ + 1);
+        if (is_digit(next)) {
           ++cursor_;
           continue;
+        }
+        // A decimal digit after the "_" is named, as one right after a digit is.
+        if (narrow && is_ascii_digit(next)) {
+          ++cursor_;
+          return fail(line_, char_column() + 1,
+                      fmt::format("invalid digit '{}' in {} literal", static_cast<char>(next), radix_name));
         }
         return fail(line_, char_column() + 1, fmt::format("invalid {} literal", radix_name));
       }

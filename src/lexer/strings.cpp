@@ -197,6 +197,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
   // from 3.13 on (see FStringMode).
   const bool spec_text = in_spec && !m.field_closed_in_spec;
   bool restarted = false;
+  bool named_escape = false;  // inside "\N{...", before its "}"
   auto restart = [&] {
     restarted = true;
     start = cursor_;
@@ -262,10 +263,11 @@ bool Lexer<Sink>::scan_fstring_middle() {
       case '\\':
         ++cursor_;
         if (!m.raw && at(cursor_) == 'N' && at(cursor_ + 1) == '{') {
-          while (cursor_ < n_ && s_[cursor_] != '}') advance_char();
-          if (cursor_ < n_) ++cursor_;
-          push_middle(start, start_line, start_col, has_cr);
-          restart();
+          // A named escape: its "}" is text and ends the piece. Up to there the
+          // text reads as usual, so the string's end, a line break or a "{"
+          // still ends the piece (the escape is then left unclosed).
+          cursor_ += 2;
+          named_escape = true;
         } else if (cursor_ < n_ && s_[cursor_] != '{' && s_[cursor_] != '}') {
           if (s_[cursor_] == '\r') has_cr = true;
           advance_char();
@@ -273,6 +275,13 @@ bool Lexer<Sink>::scan_fstring_middle() {
         break;
       case '{':
       case '}':
+        if (c == '}' && named_escape) {
+          ++cursor_;
+          named_escape = false;
+          push_middle(start, start_line, start_col, has_cr);
+          restart();
+          break;
+        }
         if ((c == '{' ? !spec_text : !in_spec) && at(cursor_ + 1) == c) {
           ++cursor_;
           push_middle(start, start_line, start_col, has_cr);

@@ -154,6 +154,10 @@ struct LexError {
   std::string message;
   std::uint32_t line = 0;
   std::uint32_t offset = 0;
+  // Raised while an f-string or t-string was being read (its start read, its
+  // end not yet). The parser's own error before that point is then reported
+  // instead, as the interpreters do.
+  bool in_fstring = false;
 
   static LexError make(std::uint32_t line, std::uint32_t offset, std::string message) {
     return LexError{std::move(message), line, offset};
