@@ -155,6 +155,9 @@ PResult<Module> Parser::parse_module() {
 
   if (!lexer_error) return std::unexpected(std::move(e));
   const LexError& l = *lexer_error;
+  // The parser stopped before the lexer's error, which lies inside an f-string
+  // or t-string: the interpreters keep the parser's error then.
+  if (l.in_fstring) return std::unexpected(std::move(e));
   if (e.message == "unexpected indent" || e.message == "unexpected unindent") {
     return std::unexpected(std::move(e));
   }
