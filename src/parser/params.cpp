@@ -4,6 +4,29 @@
 
 namespace qm {
 
+namespace {
+
+// Second pass: whether a parameter without default (a name, in a def with an
+// optional annotation, then "," or the closing token) follows. Never consumes
+// tokens; an annotation's own second-pass error is returned.
+PResult<bool> plain_parameter_ahead(Parser& p, bool lambda) {
+  const std::uint64_t start = p.pos;
+  bool plain = false;
+  if (p.at_plain_name()) {
+    auto param = p.parameter(lambda, false);
+    if (!param) {
+      p.pos = start;
+      if (param.error().message != "invalid syntax") return std::unexpected(std::move(param.error()));
+      return false;
+    }
+    plain = p.at_op(OperatorCode::Comma) || p.at_op(lambda ? OperatorCode::Colon : OperatorCode::RPar);
+  }
+  p.pos = start;
+  return plain;
+}
+
+}  // namespace
+
 PResult<Arguments*> Parser::parameters(bool lambda) {
   const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
   // posonlyargs and args share one scratch list: the first `posonly` entries
@@ -19,12 +42,19 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   Arg* kwarg = nullptr;
   bool keyword_only = false;
   bool slash_seen = false;
+  // A "*name" with a starred annotation ("*a: *Ts") is not a plain parameter:
+  // the interpreters' order messages that start from the "*" do not apply.
+  bool star_annotated = false;
   // CPython's own order checks, beyond those of the grammar: a second "/" or
   // "*", a "/" after "*" or with nothing before it, anything after "**name",
   // and a default on a star parameter are all refused.
+  //
+  // refuse_at: an error at a token already looked at. The first pass only says
+  // "invalid syntax" and looks no further (its error is reported at the
+  // furthest token looked at).
   auto refuse_at = [&](std::uint64_t token, const char* message) {
     const Loc& l = locs[token];
-    return std::unexpected(pass_error(ParseError::make(l.line, l.col, message)));
+    return std::unexpected(ParseError::make(l.line, l.col, second_pass ? message : "invalid syntax"));
   };
   for (;;) {
     if (at_op(closing)) break;
@@ -37,36 +67,47 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
     if (at_op(OperatorCode::Slash)) {
       const std::uint64_t slash = advance();
       if (slash_seen) return refuse_at(slash, "/ may appear only once");
-      if (keyword_only) return refuse_at(slash, "/ must be ahead of *");
+      if (keyword_only) return refuse_at(slash, star_annotated ? "invalid syntax" : "/ must be ahead of *");
       if (positional.empty()) {
-        const Loc& l = locs[slash];
-        return std::unexpected(ParseError::make(l.line, l.col, "invalid syntax"));
+        // Only "/" first and followed by "," gets the message.
+        const bool listed = second_pass && at_op(OperatorCode::Comma);
+        return refuse_at(slash, listed ? "at least one argument must precede /" : "invalid syntax");
       }
       slash_seen = true;
       posonly = positional.size();
+      if (second_pass && at_op(OperatorCode::Star)) return refuse_at(pos, "expected comma between / and *");
     } else if (at_op(OperatorCode::Star)) {
       const std::uint64_t star = advance();
       if (keyword_only) {
-        if (at_plain_name() || at_op(OperatorCode::Comma)) return refuse_at(star, "* argument may appear only once");
-        const Loc& l = locs[star];
-        return std::unexpected(ParseError::make(l.line, l.col, "invalid syntax"));
+        // The first pass stops at the second "*" without looking past it. The
+        // message needs "," or a parameter without default after it.
+        if (!second_pass || star_annotated) return refuse_at(star, "invalid syntax");
+        bool named = at_op(OperatorCode::Comma);
+        if (!named) {
+          auto plain = plain_parameter_ahead(*this, lambda);
+          if (!plain) return std::unexpected(std::move(plain.error()));
+          named = *plain;
+        }
+        return refuse_at(star, named ? "* argument may appear only once" : "invalid syntax");
       }
       if (at_plain_name()) {
         auto p = parameter(lambda, true);
         if (!p) return std::unexpected(std::move(p.error()));
         vararg = *p;
         keyword_only = true;
-        if (at_op(OperatorCode::Equal)) return refuse_at(pos, "var-positional argument cannot have default value");
+        star_annotated = vararg->annotation != nullptr && vararg->annotation->kind == ExprKind::Starred;
+        if (!star_annotated && at_op(OperatorCode::Equal)) {
+          return refuse_at(pos, "var-positional argument cannot have default value");
+        }
       } else {
+        // A bare "*" with nothing named after it: at the closing token, or at
+        // "," before the closing token or "**". Reported at the "*" (in a
+        // lambda the interpreters report it at the last token of that form).
         const bool bare_at_end =
             at_op(closing) ||
             (at_op(OperatorCode::Comma) && (code_ahead(1) == code_of(closing) ||
                                             code_ahead(1) == code_of(OperatorCode::DoubleStar)));
-        if (bare_at_end) {
-          const Loc& l = locs[star];
-          return std::unexpected(
-              pass_error(ParseError::make(l.line, l.col, "named arguments must follow bare *")));
-        }
+        if (bare_at_end) return refuse_at(star, "named arguments must follow bare *");
         keyword_only = true;
       }
     } else if (eat_op(OperatorCode::DoubleStar)) {
@@ -78,7 +119,11 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
       auto p = parameter(lambda, false);
       if (!p) return std::unexpected(std::move(p.error()));
       Expr* value = nullptr;
-      if (eat_op(OperatorCode::Equal)) {
+      if (at_op(OperatorCode::Equal)) {
+        const std::uint64_t equal = advance();
+        if (second_pass && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
+          return refuse_at(equal, "expected default value expression");
+        }
         auto d = expression();
         if (!d) return std::unexpected(std::move(d.error()));
         value = *d;
@@ -111,16 +156,29 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
 }
 
 std::optional<ParseError> Parser::parenthesized_parameters(bool lambda) {
-  // Python 2's tuple parameters: "(" name ("," name)* [","] ")".
+  // Python 2's tuple parameters: "(" p ("," p)* [","] ")", each p a parameter
+  // without default (in a def, annotations allowed). A def's group may also
+  // end in ",," (each of its parameters takes its own ","). An annotation's own
+  // second-pass error stands; the cursor is left at the "(" otherwise.
   const std::uint64_t open = advance();
   bool names = false;
+  std::optional<ParseError> err;
   while (at_plain_name()) {
-    advance();
+    auto p = parameter(lambda, false);
+    if (!p) {
+      if (p.error().message != "invalid syntax") err = std::move(p.error());
+      break;
+    }
     names = true;
     if (!eat_op(OperatorCode::Comma)) break;
   }
-  const bool group = names && at_op(OperatorCode::RPar);
+  bool group = false;
+  if (names && !err) {
+    if (!lambda) eat_op(OperatorCode::Comma);
+    group = at_op(OperatorCode::RPar);
+  }
   pos = open;
+  if (err) return err;
   if (!group) return std::nullopt;
   return ParseError::make(locs[open].line, locs[open].col,
                           lambda ? "Lambda expression parameters cannot be parenthesized"
