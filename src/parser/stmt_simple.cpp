@@ -2,6 +2,9 @@
 // break, continue, pass, del, global, nonlocal, import, from-import, raise,
 // return, type aliases, expression statements and the three assignments.
 
+#include <algorithm>
+#include <span>
+
 #include <fmt/format.h>
 
 #include "parser/stmt_support.hpp"
@@ -69,6 +72,47 @@ bool is_single_target(const Expr* e) {
   return e->kind == ExprKind::Name || e->kind == ExprKind::Attribute || e->kind == ExprKind::Subscript;
 }
 
+// The features a `from __future__ import` may name.
+constexpr std::string_view FUTURE_FEATURES[] = {
+    "nested_scopes",  "generators",     "division",       "absolute_import", "with_statement",
+    "print_function", "unicode_literals", "barry_as_FLUFL", "generator_stop",  "annotations",
+};
+
+// From 3.14 on the parser refuses a future import at the start of the module
+// (after the docstring, if any) that names no known feature. The first such
+// name, or null.
+const Alias* unknown_future_feature(std::span<Stmt* const> body) {
+  std::size_t i = 0;
+  if (!body.empty() && body[0]->kind == StmtKind::Expr) {
+    const Expr* v = body[0]->as<ast::ExprStmt>().value;
+    if (v->kind == ExprKind::Constant && v->as<ast::Constant>().value.is_str()) i = 1;
+  }
+  for (; i < body.size() && body[i]->kind == StmtKind::ImportFrom; ++i) {
+    const auto& f = body[i]->as<ast::ImportFrom>();
+    if (f.level != 0 || !f.module || f.module->as_str() != "__future__") break;
+    for (const Alias* a : f.names) {
+      if (std::ranges::find(FUTURE_FEATURES, a->name.as_str()) == std::end(FUTURE_FEATURES)) return a;
+    }
+  }
+  return nullptr;
+}
+
+// At tier 3.14, in the first pass, after a statement of the module that ends
+// the text: the module's leading future imports must name known features.
+PResult<void> check_future_features(Parser& p, std::span<Stmt* const> body) {
+  // Only once the whole module has parsed: any syntax error comes first.
+  std::uint64_t i = p.pos;
+  while (p.kinds[i] == TokenKind::Newline) ++i;
+  p.touch_at(i);
+  if (p.kinds[i] != TokenKind::EndOfFile) return {};
+  const Alias* a = unknown_future_feature(body);
+  if (a == nullptr) return {};
+  const std::string_view name = a->name.as_str();
+  return std::unexpected(ParseError::make(
+      a->loc.line, a->loc.col,
+      name == "braces" ? std::string("not a chance") : fmt::format("future feature {} is not defined", name)));
+}
+
 }  // namespace
 
 PResult<void> Parser::statement(std::vector<Stmt*>& out) {
@@ -106,10 +150,15 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
     }
   }
   if (!r) return std::unexpected(std::move(r.error()));
-  if (*r == nullptr) return simple_statements(out);
-  out.push_back(*r);
+  if (*r == nullptr) {
+    if (auto done = simple_statements(out); !done) return done;
+  } else {
+    out.push_back(*r);
+  }
+  if (tier == GrammarTier::Py314 && !second_pass && depth == 0) return check_future_features(*this, out);
   return {};
 }
+
 
 PResult<Stmt*> Parser::decorated() {
   ScratchList<Expr*> decorators(scratch_exprs);
@@ -270,13 +319,14 @@ PResult<Stmt*> Parser::expression_statement() {
 
   if (auto op = augmented_operator(code)) {
     if (!is_single_target(first)) {
-      // Reported whether or not a value follows (the interpreters say "invalid
-      // syntax" when none does). The value is still read, as the interpreters
-      // read it, so that an unclosed bracket in it reaching the end of the text
-      // is reported instead.
+      // Reported only when a value follows; without one (or with an error
+      // in it) the value's error stands. The value is read in any case, so
+      // that an unclosed bracket in it reaching the end of the text is
+      // reported instead.
       if (second_pass) {
         const std::uint64_t op_at = advance();
-        (void)yield_or_star_expressions();
+        auto value = yield_or_star_expressions();
+        if (!value) return std::unexpected(std::move(value.error()));
         pos = op_at;
       }
       return std::unexpected(pass_error(ParseError::make(
@@ -290,19 +340,25 @@ PResult<Stmt*> Parser::expression_statement() {
   }
 
   if (code == code_of(OC::Equal)) {
+    // Each target is checked as soon as its "=" is seen, before the value
+    // after it is read.
     ScratchList<Expr*> chain(scratch_exprs);
     chain.push(first);
-    while (eat_op(OC::Equal)) {
+    bool bare_yield = kinds[start] == TokenKind::Name && codes[start] == code_of(KC::Yield);
+    while (at_op(OC::Equal)) {
+      Expr* target = chain[chain.size() - 1];
+      if (bare_yield) {
+        return std::unexpected(pass_error(ParseError::make(target->loc.line, target->loc.col,
+                                                           "assignment to yield expression not possible")));
+      }
+      if (auto e = set_target_context(target, ExprContext::Store)) return std::unexpected(pass_error(std::move(*e)));
+      advance();
+      bare_yield = at_keyword(KC::Yield);
       QM_STMT_TRY(v, yield_or_star_expressions());
       chain.push(v);
     }
     const std::size_t n = chain.size();
     Expr* value = chain[n - 1];
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (auto e = set_target_context(chain[i], ExprContext::Store)) {
-        return std::unexpected(pass_error(std::move(*e)));
-      }
-    }
     NodeList<Expr*> targets = arena->make_list(chain.items().first(n - 1));
     return arena->node<ast::Assign>(node_loc(start), targets, value);
   }
@@ -314,7 +370,11 @@ std::optional<ParseError> Parser::invalid_del_targets() {
   const std::uint64_t s = pos;
   auto targets = star_expressions();
   pos = s;
-  if (!targets) return std::nullopt;
+  if (!targets) {
+    // A specific error met on the way (`del x[a b]`) is the statement's.
+    if (targets.error().message == "invalid syntax") return std::nullopt;
+    return std::move(targets.error());
+  }
   const Expr* bad = first_undeletable(*targets);
   if (bad == nullptr) return std::nullopt;
   if (bad->kind == ExprKind::Starred) return ParseError::make(bad->loc.line, bad->loc.col, "cannot delete starred");
