@@ -105,16 +105,24 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
   // field of the run (see replacement_field).
   std::uint64_t run_open = 0;
   bool after_text = false;
+  std::uint64_t stop = 0;
+  bool stop_nested = false;
+  auto done = [&]() -> PResult<void> {
+    ctx.spec_stop = stop;
+    ctx.spec_stop_nested = stop_nested;
+    return {};
+  };
   for (;;) {
     TokenKind k = peek_kind();
     switch (k) {
       case TokenKind::FStringEnd:
       case TokenKind::TStringEnd:
         // In a format specification the enclosing field reports the missing "}".
-        return {};
+        return done();
       case TokenKind::FStringMiddle:
       case TokenKind::TStringMiddle: {
         std::uint64_t index = advance();
+        if (in_spec && k == TokenKind::TStringMiddle && stop == 0) stop = index;
         StringPart piece = fstring_literal_piece(ctx, index);
         // Before 3.14 a format specification's text has its escapes decoded
         // even in a raw string.
@@ -154,12 +162,16 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
               !field)
             return std::unexpected(std::move(field.error()));
           if (in_spec && run_open == 0) run_open = open;
+          if (in_spec && stop == 0 && ctx.spec_stop != 0) {
+            stop = ctx.spec_stop;
+            stop_nested = true;
+          }
           continue;
         }
-        if (in_spec && codes[pos] == code_of(OperatorCode::RBrace)) return {};
+        if (in_spec && codes[pos] == code_of(OperatorCode::RBrace)) return done();
         [[fallthrough]];
       default:
-        if (in_spec) return {};
+        if (in_spec) return done();
         return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", ctx.letter)));
     }
   }
@@ -226,11 +238,13 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   }
 
   Expr* format_spec = nullptr;
+  std::uint64_t spec_stop = 0;
   if (peek_kind() == TokenKind::Op && codes[pos] == code_of(Colon)) {
     const std::uint64_t colon = advance();
     StringParts spec_parts;
     if (auto body = fstring_body(ctx, spec_parts, true, false, level); !body)
       return std::unexpected(std::move(body.error()));
+    spec_stop = ctx.spec_stop;
     NodeList<Expr*> values = merge_string_parts(spec_parts, tier == GrammarTier::Py312);
     if (values.size() == 1 && values[0]->kind == ExprKind::Constant) {
       const auto& c = values[0]->as<ast::Constant>().value;
@@ -239,14 +253,25 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     const Loc& c = locs[colon];
     const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
     format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
-    if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace)))
+    if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace))) {
+      // A t-string field that lacks its "}" has its spec read again as an
+      // f-string's, which takes no TStringMiddle: the reading stops at the
+      // spec's first one, or inside the first field nested in the spec that
+      // holds one, which is then refused as an f-string field.
+      if (spec_stop != 0) {
+        const char stop_letter = interpolations && !ctx.spec_stop_nested ? 't' : 'f';
+        return std::unexpected(pass_error(error_at_token(
+            spec_stop, fmt::format("{}-string: expecting '}}', or format specs", stop_letter))));
+      }
       return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}', or format specs", letter)));
+    }
   }
 
   if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace)))
     return std::unexpected(pass_error_here(fmt::format("{}-string: expecting '}}'", letter)));
   advance();
   if (bad_conversion) return std::unexpected(std::move(*bad_conversion));
+  ctx.spec_stop = spec_stop;
 
   const bool debug = debug_end != 0;
   const bool explicit_conversion = conversion != -1;
