@@ -55,10 +55,28 @@ Loc Parser::node_loc(std::uint64_t first) const {
   return Loc{a.line, a.col, b.end_line, b.end_col};
 }
 
+namespace {
+
+// An error at token `index`, placed as the interpreters place an error on that
+// token. A Dedent before a line is reported at its 0-based column (the column
+// of the line's first token; indentation is ASCII, so bytes are characters),
+// 0 included; every other token, the Dedents at the end of the text among
+// them, at the column after its start.
+ParseError placed_error(const Parser& p, std::uint64_t index, std::string message) {
+  const Loc& at = at_checked(p.locs, index);
+  if (p.kinds[index] == TokenKind::Dedent) {
+    std::uint64_t after = index;
+    while (after < p.last_index() && p.kinds[after] == TokenKind::Dedent) ++after;
+    if (p.kinds[after] != TokenKind::EndOfFile) return ParseError::at_offset(at.line, at.col, std::move(message));
+  }
+  return ParseError::make(at.line, at.col, std::move(message));
+}
+
+}  // namespace
+
 ParseError Parser::error_here(std::string_view message) {
   touch();
-  const Loc& at = locs[pos];
-  return ParseError::make(at.line, at.col, std::string(message));
+  return placed_error(*this, pos, std::string(message));
 }
 
 ParseError Parser::pass_error(ParseError error) {
@@ -144,7 +162,11 @@ PResult<Module> Parser::parse_module() {
       } else if (f1_kind == TokenKind::Indent) {
         e = ParseError{"unexpected indent", f1_loc.line, f1_loc.col, f1_loc.end_col};
       } else if (f1_kind == TokenKind::Dedent) {
-        e = ParseError::make(f1_loc.line, f1_loc.col, "unexpected unindent");
+        e = placed_error(*this, f1, "unexpected unindent");
+      } else if (f1_kind == TokenKind::EndOfFile) {
+        // The interpreters put a plain error at the end of the text at column 0
+        // of the text's last line.
+        e = ParseError::at_offset(f1_loc.line, 0, "invalid syntax");
       } else {
         e = ParseError::make(f1_loc.line, f1_loc.col, "invalid syntax");
       }

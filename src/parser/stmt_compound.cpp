@@ -18,20 +18,6 @@ PResult<void> Parser::expect_colon(bool strict) {
   return std::unexpected(error_here("invalid syntax"));
 }
 
-ParseError Parser::block_error_here(std::string_view message) {
-  ParseError e = error_here(message);
-  // On a Dedent before a line the interpreters report the token's 0-based
-  // column as the offset (indentation is ASCII, so bytes are characters); on
-  // the Dedents at the end of the text, the column after it, as elsewhere. A
-  // column of 0 cannot be given as a ready offset and is left to be derived
-  // (reported 1).
-  if (kinds[pos] != TokenKind::Dedent || locs[pos].col == 0) return e;
-  std::uint64_t after = pos;
-  while (after < last_index() && kinds[after] == TokenKind::Dedent) ++after;
-  if (kinds[after] != TokenKind::EndOfFile) e.offset = locs[pos].col;
-  return e;
-}
-
 PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64_t keyword) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
@@ -39,7 +25,7 @@ PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64
   if (peek_kind() == TokenKind::Newline) {
     advance();
     if (peek_kind() != TokenKind::Indent) {
-      return std::unexpected(pass_error(block_error_here(fmt::format(
+      return std::unexpected(pass_error(error_here(fmt::format(
           "expected an indented block after {} on line {}", description, at_checked(locs, keyword).line))));
     }
     advance();

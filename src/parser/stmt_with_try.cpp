@@ -126,7 +126,7 @@ PResult<Stmt*> Parser::try_stmt() {
   }
 
   if (handlers.empty() && !has_finally) {
-    return std::unexpected(pass_error(block_error_here("expected 'except' or 'finally' block")));
+    return std::unexpected(pass_error(error_here("expected 'except' or 'finally' block")));
   }
   const Loc loc = statement_loc(t);
   NodeList<ExceptHandler*> list = handlers.finish(*arena);
