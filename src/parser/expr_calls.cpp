@@ -1,6 +1,7 @@
 // Call arguments (with Python's rules on their order and on generator
 // arguments), subscript lists and slices.
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/parser.hpp"
 
 namespace qm {
@@ -13,18 +14,35 @@ PResult<CallArguments> Parser::call_arguments() {
   bool keyword_seen = false;
   bool double_star_seen = false;
   std::string_view pending;
+  // Second pass, once a positional argument has followed a keyword argument:
+  // the interpreters read the arguments from there on as a second argument
+  // list and report the pending message where that list ends, at the furthest
+  // token looked at. These flags follow the order inside that second list.
+  bool broken = false;
+  bool broken_keyword = false;
+  bool broken_double_star = false;
+  auto broken_end = [&]() {
+    const Loc& at = locs[furthest];
+    return std::unexpected(ParseError::make(at.line, at.col, std::string(pending)));
+  };
+  // An error of a part of an argument: in the second list, a plain one ends it.
+  auto fail = [&](ParseError&& e) -> PResult<CallArguments> {
+    if (broken && e.message == "invalid syntax") return broken_end();
+    return std::unexpected(std::move(e));
+  };
   for (;;) {
     if (at_op(OperatorCode::RPar)) break;
     const std::uint64_t s = pos;
     if (eat_op(OperatorCode::Star)) {
-      if (double_star_seen) {
+      if (broken && broken_double_star) return broken_end();
+      if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
+      if (double_star_seen && !broken) {
         const Loc& before = locs[s - 1];
         return std::unexpected(pass_error(ParseError::make(
             before.line, before.col, "iterable argument unpacking follows keyword argument unpacking")));
       }
-      if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
       auto value = expression();
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return fail(starred_operand_error(s, std::move(value.error())));
       if (second_pass && at_op(OperatorCode::Equal)) {
         return std::unexpected(
             ParseError::make(locs[s].line, locs[s].col, "cannot assign to iterable argument unpacking"));
@@ -36,27 +54,30 @@ PResult<CallArguments> Parser::call_arguments() {
       args.push(starred);
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto value = expression();
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return fail(std::move(value.error()));
       if (second_pass && at_op(OperatorCode::Equal)) {
         return std::unexpected(
             ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking"));
       }
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
       double_star_seen = true;
+      broken_double_star = broken;
     } else if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::Equal)) {
       SmallStr name = identifier_text(s);
       advance();
       advance();
-      if (second_pass && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
+      if (second_pass && !broken && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
         return std::unexpected(ParseError::make(locs[s].line, locs[s].col, "expected argument value expression"));
       }
       auto value = expression();
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return fail(std::move(value.error()));
+      if (auto err = keyword_before_for_clause(s)) return std::unexpected(std::move(*err));
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>(std::move(name)), *value));
       keyword_seen = true;
+      broken_keyword = broken;
     } else {
       auto a = named_expression();
-      if (!a) return std::unexpected(std::move(a.error()));
+      if (!a) return fail(std::move(a.error()));
       if (second_pass && at_op(OperatorCode::Equal)) {
         const Loc& l = (*a)->loc;
         return std::unexpected(ParseError::make(
@@ -68,10 +89,18 @@ PResult<CallArguments> Parser::call_arguments() {
         pending = double_star_seen ? "positional argument follows keyword argument unpacking"
                                    : "positional argument follows keyword argument";
       }
+      // The second list ends at a for clause, and at a positional argument
+      // after its own keyword arguments.
+      if (broken && (generator || broken_keyword || broken_double_star)) return broken_end();
+      broken = !pending.empty();
       if (generator) {
         auto generators = comprehension_clauses();
         if (!generators) return std::unexpected(std::move(generators.error()));
-        if (!args.empty() || !keywords.empty() || at_op(OperatorCode::Comma)) {
+        const bool comma = at_op(OperatorCode::Comma);
+        if (!args.empty() || !keywords.empty() || comma) {
+          if (comma && second_pass) {
+            if (auto err = arguments_after_generator()) return std::unexpected(std::move(*err));
+          }
           const Loc& l = (*a)->loc;
           return std::unexpected(
               pass_error(ParseError::make(l.line, l.col, "Generator expression must be parenthesized")));
@@ -86,24 +115,84 @@ PResult<CallArguments> Parser::call_arguments() {
     if (!eat_op(OperatorCode::Comma)) break;
   }
   const std::uint64_t close = pos;
-  if (!eat_op(OperatorCode::RPar)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OperatorCode::RPar)) {
+    if (broken) return broken_end();
+    return std::unexpected(error_here("invalid syntax"));
+  }
   if (!pending.empty()) {
     return std::unexpected(ParseError::make(locs[close].line, locs[close].col, std::string(pending)));
   }
   return CallArguments{args.finish(*arena), keywords.finish(*arena)};
 }
 
+std::optional<ParseError> Parser::keyword_before_for_clause(std::uint64_t name) {
+  if (!second_pass || !at_for()) return std::nullopt;
+  const std::uint64_t saved = pos;
+  auto clauses = comprehension_clauses();
+  pos = saved;
+  if (!clauses) {
+    if (clauses.error().message == "invalid syntax") return std::nullopt;
+    return std::move(clauses.error());
+  }
+  return ParseError::make(locs[name].line, locs[name].col,
+                          "invalid syntax. Maybe you meant '==' or ':=' instead of '='?");
+}
+
+std::optional<ParseError> Parser::arguments_after_generator() {
+  const std::uint64_t saved = pos;
+  while (eat_op(OperatorCode::Comma)) {
+    if (eat_op(OperatorCode::Star) || eat_op(OperatorCode::DoubleStar)) {
+      // A starred value is an expression.
+    } else if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::Equal)) {
+      advance();
+      advance();
+    }
+    auto value = expression();
+    if (!value) {
+      pos = saved;
+      if (value.error().message == "invalid syntax") return std::nullopt;
+      return std::move(value.error());
+    }
+  }
+  touch();
+  pos = saved;
+  return std::nullopt;
+}
+
 PResult<Expr*> Parser::subscript_list() {
   const std::uint64_t start = pos;
   auto first = slice();
-  if (!first) return first;
+  const std::uint64_t after_first = pos;
+  PResult<Expr*> result = first;
+  if (first) result = subscript_rest(start, *first);
+  // Second pass: brackets after a primary that would hold a comprehension are
+  // reported as the interpreters report a list display: a starred element or
+  // several elements before the for clauses.
+  if (second_pass && (result ? at_for() : result.error().message == "invalid syntax")) {
+    const ParseError failure = result ? error_here("invalid syntax") : result.error();
+    if (first && (*first)->kind == ExprKind::Starred && after_first == pos && at_for()) {
+      const std::uint64_t saved = pos;
+      const bool clauses = comprehension_clauses().has_value();
+      pos = saved;
+      if (clauses) {
+        if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
+      }
+    }
+    if (auto err = unparenthesized_comprehension_target(start - 1, after_first, failure)) {
+      return std::unexpected(std::move(*err));
+    }
+  }
+  return result;
+}
+
+PResult<Expr*> Parser::subscript_rest(std::uint64_t start, Expr* first) {
   if (!at_op(OperatorCode::Comma)) {
     // A lone starred element is still a tuple of one: x[*a] is x[(*a,)].
-    if ((*first)->kind != ExprKind::Starred) return first;
-    return arena->node<ast::Tuple>(node_loc(start), arena->make_list({*first}));
+    if (first->kind != ExprKind::Starred) return first;
+    return arena->node<ast::Tuple>(node_loc(start), arena->make_list({first}));
   }
   ScratchList<Expr*> elts(scratch_exprs);
-  elts.push(*first);
+  elts.push(first);
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RSqb)) break;
     auto next = slice();
@@ -119,7 +208,7 @@ PResult<Expr*> Parser::slice() {
     // As in call arguments, a starred subscript element takes a whole expression.
     if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
     auto value = expression();
-    if (!value) return value;
+    if (!value) return std::unexpected(starred_operand_error(start, std::move(value.error())));
     return arena->node<ast::Starred>(node_loc(start), *value);
   }
   Expr* lower = nullptr;
@@ -142,6 +231,26 @@ PResult<Expr*> Parser::slice() {
     step = *s;
   }
   return arena->node<ast::Slice>(node_loc(start), lower, *upper, step);
+}
+
+ParseError Parser::starred_operand_error(std::uint64_t star, ParseError error) {
+  if (!second_pass || tier == GrammarTier::Py312 || error.message != "invalid syntax") return error;
+  // Only when no expression at all starts after the "*": with `*a.` the
+  // interpreters take `*a` and fail on what follows it.
+  const std::uint64_t saved = pos;
+  bool prefix = false;
+  {
+    FirstPassScope first_pass(*this);
+    const bool saved_mode = longest_prefix;
+    longest_prefix = true;
+    pos = star + 1;
+    prefix = expression().has_value();
+    longest_prefix = saved_mode;
+  }
+  pos = saved;
+  if (prefix) return error;
+  const Loc& at = locs[furthest];
+  return ParseError::make(at.line, at.col, "Invalid star expression");
 }
 
 PResult<Expr*> Parser::slice_bound() {

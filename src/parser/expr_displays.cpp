@@ -73,8 +73,14 @@ PResult<Expr*> Parser::list_display(std::uint64_t open) {
     if (!close) return std::unexpected(std::move(close.error()));
     return arena->node<ast::ListComp>(node_loc(open), *first, *generators);
   }
+  const std::uint64_t after_first = pos;
   auto elts = display_elements(*first, OperatorCode::RSqb);
-  if (!elts) return std::unexpected(std::move(elts.error()));
+  if (!elts) {
+    if (auto err = unparenthesized_comprehension_target(open, after_first, elts.error())) {
+      return std::unexpected(std::move(*err));
+    }
+    return std::unexpected(std::move(elts.error()));
+  }
   return arena->node<ast::List>(node_loc(open), *elts);
 }
 
@@ -93,7 +99,17 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     const std::uint64_t first_token = pos;
     auto first = starred_expression();
     if (!first) return first;
-    if (!at_op(OperatorCode::Colon)) return brace_display_rest(open, *first);
+    if (!at_op(OperatorCode::Colon)) {
+      // A set display or set comprehension.
+      const std::uint64_t after_first = pos;
+      auto set = brace_display_rest(open, *first);
+      if (!set) {
+        if (auto err = unparenthesized_comprehension_target(open, after_first, set.error())) {
+          return std::unexpected(std::move(*err));
+        }
+      }
+      return set;
+    }
     if ((*first)->kind == ExprKind::Starred) return std::unexpected(error_here("invalid syntax"));
     // A key is an expression: an assignment expression needs its parentheses.
     if ((*first)->kind == ExprKind::NamedExpr && codes[first_token] != code_of(OperatorCode::LPar)) {
@@ -101,6 +117,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     }
     if (auto err = missing_dict_value()) return std::unexpected(std::move(*err));
     advance();
+    if (auto err = starred_dict_value()) return std::unexpected(std::move(*err));
     auto value = expression();
     if (!value) return value;
     if (at_for()) {
@@ -122,9 +139,25 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
       entries.push(*value);
       continue;
     }
+    const std::uint64_t key_start = pos;
     const bool saved = second_pass;
     second_pass = false;
     auto key = expression();
+    if (!key && saved) {
+      // The longest expression that starts here stands as the key when no ":"
+      // follows it: `{1: 2, a.: 3}` lacks the ":" after `a`.
+      const bool saved_mode = longest_prefix;
+      const std::uint64_t failed_at = pos;
+      pos = key_start;
+      longest_prefix = true;
+      auto prefix = expression();
+      longest_prefix = saved_mode;
+      if (prefix && !at_op(OperatorCode::Colon)) {
+        key = prefix;
+      } else {
+        pos = failed_at;
+      }
+    }
     second_pass = saved;
     if (!key) return key;
     if (second_pass && !at_op(OperatorCode::Colon)) {
@@ -135,6 +168,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     if (auto err = missing_dict_value()) return std::unexpected(std::move(*err));
     auto colon = expect_op(OperatorCode::Colon);
     if (!colon) return std::unexpected(std::move(colon.error()));
+    if (auto err = starred_dict_value()) return std::unexpected(std::move(*err));
     auto value = expression();
     if (!value) return value;
     entries.push(*key);
@@ -167,6 +201,52 @@ std::optional<ParseError> Parser::missing_dict_value() {
   const std::uint8_t next = code_ahead(1);
   if (next != code_of(OperatorCode::RBrace) && next != code_of(OperatorCode::Comma)) return std::nullopt;
   return ParseError::make(locs[pos].line, locs[pos].col, "expression expected after dictionary key and ':'");
+}
+
+std::optional<ParseError> Parser::starred_dict_value() {
+  if (!second_pass || !at_op(OperatorCode::Star)) return std::nullopt;
+  const std::uint64_t star = advance();
+  auto operand = binary_expression(1);
+  pos = star;
+  if (!operand) {
+    if (operand.error().message == "invalid syntax") return std::nullopt;
+    return std::move(operand.error());
+  }
+  return ParseError::make(locs[star].line, locs[star].col, "cannot use a starred expression in a dictionary value");
+}
+
+std::optional<ParseError> Parser::unparenthesized_comprehension_target(std::uint64_t open, std::uint64_t after_first,
+                                                                       const ParseError& failure) {
+  if (!second_pass || failure.message != "invalid syntax" || codes[after_first] != code_of(OperatorCode::Comma)) {
+    return std::nullopt;
+  }
+  // The elements are parsed again here: a display found not to match is
+  // remembered, so that a nested display failing the same way is not tried
+  // again from every enclosing one.
+  const std::uint64_t key = open | COMPREHENSION_TARGET_PROBE;
+  if (visited.contains(key)) return std::nullopt;
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::nullopt;
+  const std::uint64_t saved = pos;
+  auto no_match = [&]() -> std::optional<ParseError> {
+    pos = saved;
+    visited.insert(key);
+    return std::nullopt;
+  };
+  pos = after_first + 1;
+  while (!at_for()) {
+    if (!starred_expression()) return no_match();
+    if (!eat_op(OperatorCode::Comma)) break;
+  }
+  if (!at_for()) return no_match();
+  auto clauses = comprehension_clauses();
+  pos = saved;
+  if (!clauses) {
+    if (clauses.error().message == "invalid syntax") return no_match();
+    return std::move(clauses.error());
+  }
+  const Loc& first = locs[open + 1];
+  return ParseError::make(first.line, first.col, "did you forget parentheses around the comprehension target?");
 }
 
 bool Parser::at_for() {

@@ -101,7 +101,6 @@ const Known DELIBERATE[] = {
     {"f(**k, *a)", "the unpacking-order error stands at the token before the '*'"},
     {"f(True=1)", "a keyword constant before '=' gets the 'cannot contain assignment' wording"},
     {"lambda *: 0", "the bare-'*' error stands at the '*'"},
-    {"f(a=1 for x in y)", "a keyword argument's value followed by 'for' is plain invalid syntax"},
     {"x = {1: }", "a dictionary value that does not parse is plain invalid syntax"},
 };
 
