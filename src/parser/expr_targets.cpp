@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/parser.hpp"
 
 namespace qm {
@@ -57,28 +58,127 @@ PResult<Expr*> Parser::star_target() {
   return result;
 }
 
-PResult<Expr*> Parser::star_targets() {
-  const std::uint64_t start = pos;
-  auto first = star_target();
-  if (!first || !at_op(OperatorCode::Comma)) return first;
-  ScratchList<Expr*> elts(scratch_exprs);
+namespace {
+
+// The first part of a for loop's (or comprehension clause's) targets, read
+// as an expression, that cannot be assigned to: a comparison whose first
+// operator is `in` stands for "targets in iterable", so its left side is
+// searched; any other comparison is let pass. Null when all can be.
+const Expr* invalid_for_target(const Expr* e) {
+  switch (e->kind) {
+    case ExprKind::Name:
+    case ExprKind::Attribute:
+    case ExprKind::Subscript: return nullptr;
+    case ExprKind::List:
+    case ExprKind::Tuple: {
+      const NodeList<Expr*> elts = e->kind == ExprKind::Tuple ? e->as<ast::Tuple>().elts : e->as<ast::List>().elts;
+      for (const Expr* x : elts) {
+        if (const Expr* bad = invalid_for_target(x)) return bad;
+      }
+      return nullptr;
+    }
+    case ExprKind::Starred: return invalid_for_target(e->as<ast::Starred>().value);
+    case ExprKind::Compare: {
+      const auto& c = e->as<ast::Compare>();
+      if (c.ops.empty() || c.ops[0] != CmpOperator::In) return nullptr;
+      return invalid_for_target(c.left);
+    }
+    default: return e;
+  }
+}
+
+// Second pass, targets after `for` (at token `start`) that are not followed
+// by `in`: read as expressions (with the second-pass rules, whose errors
+// stand), the first part that cannot be assigned to.
+std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
+  const std::uint64_t saved = p.pos;
+  const bool saved_mode = p.longest_prefix;
+  p.pos = start;
+  p.longest_prefix = true;
+  auto e = p.star_expressions();
+  p.longest_prefix = saved_mode;
+  p.pos = saved;
+  if (!e) {
+    if (e.error().message == "invalid syntax") return std::nullopt;
+    return std::move(e.error());
+  }
+  const Expr* bad = invalid_for_target(*e);
+  if (bad == nullptr) return std::nullopt;
+  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)));
+}
+
+// Whether the `for` before token `start` belongs to a comprehension (it
+// follows an expression) rather than to a for statement.
+bool in_comprehension(const Parser& p, std::uint64_t start) {
+  if (start < 2) return false;
+  std::uint64_t before = start - 2;  // the token before `for`
+  if (p.codes[before] == code_of(KeywordCode::Async)) {
+    if (before == 0) return false;
+    --before;
+  }
+  const TokenKind k = p.kinds[before];
+  if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return false;
+  const std::uint8_t c = p.codes[before];
+  return !(k == TokenKind::Op && (c == code_of(OperatorCode::Colon) || c == code_of(OperatorCode::Semi)));
+}
+
+// From 3.13 on, a comprehension clause's variables (bitwise-or expressions
+// separated by commas, read with the plain grammar) not followed by `in`.
+std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
+  const std::uint64_t saved = p.pos;
+  FirstPassScope first_pass(p);
+  p.pos = start;
+  bool parsed = true;
+  for (;;) {
+    if (!p.binary_expression(1)) {
+      parsed = false;
+      break;
+    }
+    if (!p.eat_op(OperatorCode::Comma) || !p.can_begin_expression(p.pos)) break;
+  }
+  std::optional<ParseError> e;
+  if (parsed && !p.at_keyword(KeywordCode::In)) e = p.error_here("'in' expected after for-loop variables");
+  p.pos = saved;
+  return e;
+}
+
+// One target, or a Tuple of targets when a comma follows the first.
+PResult<Expr*> star_targets_list(Parser& p) {
+  const std::uint64_t start = p.pos;
+  auto first = p.star_target();
+  if (!first || !p.at_op(OperatorCode::Comma)) return first;
+  ScratchList<Expr*> elts(p.scratch_exprs);
   elts.push(*first);
-  while (eat_op(OperatorCode::Comma)) {
-    const TokenKind k = peek_kind();
-    const std::uint8_t c = codes[pos];
+  while (p.eat_op(OperatorCode::Comma)) {
+    const TokenKind k = p.peek_kind();
+    const std::uint8_t c = p.codes[p.pos];
     const bool starts_target = (k == TokenKind::Name && !is_hard_keyword(c)) ||
                                c == code_of(OperatorCode::LPar) || c == code_of(OperatorCode::LSqb) ||
                                c == code_of(OperatorCode::Star);
     if (!starts_target) break;
-    auto next = star_target();
+    auto next = p.star_target();
     if (!next) return next;
     elts.push(*next);
   }
-  Expr* tuple = arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
-  if (auto err = set_target_context(tuple, ExprContext::Store)) {
-    return std::unexpected(pass_error(std::move(*err)));
+  Expr* tuple = p.arena->node<ast::Tuple>(p.node_loc(start), elts.finish(*p.arena));
+  if (auto err = p.set_target_context(tuple, ExprContext::Store)) {
+    return std::unexpected(p.pass_error(std::move(*err)));
   }
   return tuple;
+}
+
+}  // namespace
+
+PResult<Expr*> Parser::star_targets() {
+  const std::uint64_t start = pos;
+  auto targets = star_targets_list(*this);
+  if (second_pass && !(targets && at_keyword(KeywordCode::In))) {
+    if (tier != GrammarTier::Py312 && in_comprehension(*this, start)) {
+      if (auto e = missing_in(*this, start)) return std::unexpected(std::move(*e));
+    }
+    if (auto e = check_for_targets(*this, start)) return std::unexpected(std::move(*e));
+  }
+  return targets;
 }
 
 }  // namespace qm
