@@ -101,13 +101,16 @@ PResult<Expr*> Parser::string_atom() {
   const std::uint64_t first = pos;
 
   // The common case, one plain str token standing alone, needs no part list.
+  // The token after it counts as looked at only once the string has decoded:
+  // a bad escape is reported before anything that follows is read.
   if (kinds[first] == TokenKind::String) {
-    TokenKind next = kind_ahead(1);
+    TokenKind next = kinds[std::min<std::uint64_t>(first + 1, last_index())];
     if (next != TokenKind::String && next != TokenKind::FStringStart && next != TokenKind::TStringStart) {
       StringToken t = split_string_token(token_text(first));
       if (!t.bytes) {
         auto decoded = decode_string_escapes(t.body, t.raw, tier);
         if (!decoded) return std::unexpected(error_at_token(first, decoded.error()));
+        kind_ahead(1);
         advance();
         return arena->node<ast::Constant>(locs[first], ConstantValue::make_str(std::move(*decoded)), t.u);
       }
