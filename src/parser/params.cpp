@@ -25,6 +25,77 @@ PResult<bool> plain_parameter_ahead(Parser& p, bool lambda) {
   return plain;
 }
 
+// The run of parameters that the interpreters' order rules step over: each a
+// name (in a def with an optional annotation) with an optional default, ended
+// by "," (consumed) or the closing token. Stops before the first item that is
+// not one. A second-pass error met on the way (in an annotation or a default,
+// or "=" without a value) is returned.
+std::optional<ParseError> skip_parameters(Parser& p, bool lambda) {
+  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  while (p.at_plain_name()) {
+    const std::uint64_t start = p.pos;
+    auto param = p.parameter(lambda, false);
+    if (!param) {
+      if (param.error().message != "invalid syntax") return std::move(param.error());
+      p.pos = start;
+      return std::nullopt;
+    }
+    if (p.at_op(OperatorCode::Equal)) {
+      const std::uint64_t equal = p.advance();
+      if (p.at_op(OperatorCode::Comma) || p.at_op(OperatorCode::RPar)) {
+        return ParseError::make(p.locs[equal].line, p.locs[equal].col, "expected default value expression");
+      }
+      auto value = p.expression();
+      if (!value) {
+        if (value.error().message != "invalid syntax") return std::move(value.error());
+        p.pos = start;
+        return std::nullopt;
+      }
+    }
+    if (p.eat_op(OperatorCode::Comma)) continue;
+    if (!p.at_op(closing)) p.pos = start;
+    break;
+  }
+  return std::nullopt;
+}
+
+// Second pass, at a positional parameter without default (its name at token
+// `name`, ended by "," or the closing token) after one with a default. The
+// interpreters look for the other "/" errors first when a "/" came before
+// (`slash`, 0 if none): the parameters after it are stepped over to a second
+// "/". Their rule for this error then needs the parameter right after that "/"
+// when defaults stand before it; otherwise only a "/" after "*" further on is
+// still reported, and the list is plain invalid syntax.
+ParseError missing_default_error(Parser& p, bool lambda, std::uint64_t name, std::uint64_t slash,
+                                 bool defaults_before_slash) {
+  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  auto at = [&](std::uint64_t token, const char* message) {
+    return ParseError::make(p.locs[token].line, p.locs[token].col, message);
+  };
+  if (slash != 0) {
+    p.pos = name;
+    if (auto err = skip_parameters(p, lambda)) return std::move(*err);
+    if (p.at_op(OperatorCode::Slash)) return at(p.pos, "/ may appear only once");
+    if (defaults_before_slash && name != slash + 2) {
+      // Then "*" and "," or a "*name" without default, more parameters, "/".
+      if (p.eat_op(OperatorCode::Star)) {
+        bool item = p.eat_op(OperatorCode::Comma);
+        if (!item && p.at_plain_name()) {
+          auto vararg = p.parameter(lambda, false);
+          if (!vararg && vararg.error().message != "invalid syntax") return std::move(vararg.error());
+          item = vararg && (p.eat_op(OperatorCode::Comma) || p.at_op(closing));
+        }
+        if (item) {
+          if (auto err = skip_parameters(p, lambda)) return std::move(*err);
+          if (p.at_op(OperatorCode::Slash)) return at(p.pos, "/ must be ahead of *");
+        }
+      }
+      return at(name, "invalid syntax");
+    }
+  }
+  return at(name, "parameter without a default follows parameter with a default");
+}
+
 }  // namespace
 
 PResult<Arguments*> Parser::parameters(bool lambda) {
@@ -42,6 +113,8 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   Arg* kwarg = nullptr;
   bool keyword_only = false;
   bool slash_seen = false;
+  std::uint64_t slash_token = 0;       // the first "/", once slash_seen
+  bool defaults_before_slash = false;
   // A "*name" with a starred annotation ("*a: *Ts") is not a plain parameter:
   // the interpreters' order messages that start from the "*" do not apply.
   bool star_annotated = false;
@@ -58,22 +131,28 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   };
   for (;;) {
     if (at_op(closing)) break;
-    if (second_pass && at_op(OperatorCode::LPar) && defaults.empty() && !keyword_only && !slash_seen) {
+    if (second_pass && at_op(OperatorCode::LPar) && defaults.empty() && !keyword_only && !slash_seen &&
+        kwarg == nullptr) {
       if (auto err = parenthesized_parameters(lambda)) return std::unexpected(std::move(*err));
     }
     if (kwarg != nullptr) {
-      return std::unexpected(pass_error(error_here("arguments cannot follow var-keyword argument")));
+      // The message names only a parameter, "*", "**" or "/" there.
+      const bool item = at_plain_name() || at_op(OperatorCode::Star) || at_op(OperatorCode::DoubleStar) ||
+                        at_op(OperatorCode::Slash);
+      return refuse_at(pos, item ? "arguments cannot follow var-keyword argument" : "invalid syntax");
     }
     if (at_op(OperatorCode::Slash)) {
       const std::uint64_t slash = advance();
-      if (slash_seen) return refuse_at(slash, "/ may appear only once");
       if (keyword_only) return refuse_at(slash, star_annotated ? "invalid syntax" : "/ must be ahead of *");
+      if (slash_seen) return refuse_at(slash, "/ may appear only once");
       if (positional.empty()) {
         // Only "/" first and followed by "," gets the message.
         const bool listed = second_pass && at_op(OperatorCode::Comma);
         return refuse_at(slash, listed ? "at least one argument must precede /" : "invalid syntax");
       }
       slash_seen = true;
+      slash_token = slash;
+      defaults_before_slash = !defaults.empty();
       posonly = positional.size();
       if (second_pass && at_op(OperatorCode::Star)) return refuse_at(pos, "expected comma between / and *");
     } else if (at_op(OperatorCode::Star)) {
@@ -116,6 +195,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
       kwarg = *p;
       if (at_op(OperatorCode::Equal)) return refuse_at(pos, "var-keyword argument cannot have default value");
     } else {
+      const std::uint64_t name = pos;
       auto p = parameter(lambda, false);
       if (!p) return std::unexpected(std::move(p.error()));
       Expr* value = nullptr;
@@ -132,10 +212,12 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         kwonly.push_back(*p);
         kw_defaults.push_back(value);
       } else {
-        if (value == nullptr && !defaults.empty()) {
-          const Loc& l = (*p)->loc;
-          return std::unexpected(pass_error(ParseError::make(
-              l.line, l.col, "parameter without a default follows parameter with a default")));
+        // Only a parameter that "," or the closing token ends is refused
+        // here; otherwise the list ends and the caller fails.
+        if (value == nullptr && !defaults.empty() && (at_op(OperatorCode::Comma) || at_op(closing))) {
+          if (!second_pass) return refuse_at(name, "invalid syntax");
+          return std::unexpected(missing_default_error(*this, lambda, name, slash_seen ? slash_token : 0,
+                                                       defaults_before_slash));
         }
         positional.push(*p);
         if (value != nullptr) defaults.push(value);
