@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/nfkc.hpp"
 #include "parser/parser.hpp"
 
@@ -117,24 +118,21 @@ PResult<Expr*> Parser::expression() {
   const std::uint64_t if_token = advance();
   auto test = disjunction();
   if (!test) {
-    if (give_back(test.error())) {
-      pos = if_token;
-      return body;
-    }
-    if (second_pass && !longest_prefix && !test.error().message.starts_with("invalid syntax. Perhaps")) {
+    if (test.error().message != "invalid syntax") return test;
+    if (second_pass) {
       // The interpreters look for the 'else' after the longest test that parses.
       pos = if_token + 1;
+      const bool saved_mode = longest_prefix;
       longest_prefix = true;
       auto shorter = disjunction();
-      longest_prefix = false;
+      longest_prefix = saved_mode;
+      if (!shorter && shorter.error().message != "invalid syntax") return shorter;
       if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
         const Loc& b = (*body)->loc;
         return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
       }
     }
-    return test;
-  }
-  if (longest_prefix && !at_keyword(KeywordCode::Else)) {
+    if (!longest_prefix) return test;
     pos = if_token;
     return body;
   }
@@ -142,26 +140,34 @@ PResult<Expr*> Parser::expression() {
     const Loc& b = (*body)->loc;
     return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
   }
+  if (longest_prefix && !at_keyword(KeywordCode::Else)) {
+    pos = if_token;
+    return body;
+  }
   if (!eat_keyword(KeywordCode::Else)) return std::unexpected(error_here("invalid syntax"));
   const std::uint64_t after_else = pos;
   auto orelse = expression();
   if (!orelse) {
-    if (second_pass && tier == GrammarTier::Py314 && !longest_prefix &&
-        !orelse.error().message.starts_with("invalid syntax. Perhaps")) {
+    if (orelse.error().message != "invalid syntax") return orelse;
+    if (second_pass && tier == GrammarTier::Py314) {
       // 3.14 names the case where no expression at all can start after 'else'.
-      pos = after_else;
-      second_pass = false;
-      longest_prefix = true;
-      const bool some_expression = expression().has_value();
-      longest_prefix = false;
-      second_pass = true;
-      pos = after_else;
+      bool some_expression = false;
+      {
+        FirstPassScope first_pass(*this);
+        const bool saved_mode = longest_prefix;
+        longest_prefix = true;
+        pos = after_else;
+        some_expression = expression().has_value();
+        longest_prefix = saved_mode;
+      }
       if (!some_expression) {
         return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
                                                 "expected expression after 'else', but statement is given"));
       }
     }
-    return orelse;
+    if (!longest_prefix) return orelse;
+    pos = if_token;
+    return body;
   }
   return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
 }
@@ -193,7 +199,7 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
     const std::uint64_t before = advance();
     auto next = (this->*Operand)();
     if (!next) {
-      if (!give_back(next.error())) return next;
+      if (!yields_to_shorter(next.error())) return next;
       pos = before;
       break;
     }
@@ -204,6 +210,10 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
 }
 
 PResult<Expr*> Parser::disjunction() {
+  if (second_pass && read_as_plain_disjunction(pos)) {
+    FirstPassScope first_pass(*this);
+    return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
+  }
   return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
 }
 
@@ -238,7 +248,7 @@ PResult<Expr*> Parser::comparison_chain() {
     const std::uint64_t before = pos;
     auto right = binary_expression(1);
     if (!right) {
-      if (!give_back(right.error())) return right;
+      if (!yields_to_shorter(right.error())) return right;
       // Give back the operator too (one or two tokens).
       pos = before - ((*op == CmpOperator::IsNot || *op == CmpOperator::NotIn) ? 2 : 1);
       break;
@@ -282,27 +292,68 @@ std::optional<CmpOperator> Parser::comparison_operator() {
   }
 }
 
-PResult<Expr*> Parser::binary_expression(std::uint8_t min_level) {
+PResult<Expr*> Parser::binary_expression(std::uint8_t min_level) { return binary_chain(min_level, true); }
+
+std::optional<ParseError> Parser::not_after_operator(std::uint64_t op, bool unary) {
+  if (!second_pass || tier == GrammarTier::Py312) return std::nullopt;
+  const std::uint64_t not_at = op + 1;
+  if (not_at > last_index() || codes[not_at] != code_of(KeywordCode::Not)) return std::nullopt;
+  touch_at(not_at);
+  const std::uint64_t saved = pos;
+  pos = not_at + 1;
+  // After a unary operator the operand is a factor, after a binary one an
+  // inversion; either must parse for the message to be given.
+  auto operand = unary ? factor() : (pos = not_at, inversion());
+  pos = saved;
+  if (!operand) {
+    if (operand.error().message != "invalid syntax") return std::move(operand.error());
+    return std::nullopt;
+  }
+  return ParseError::make(locs[not_at].line, locs[not_at].col, "'not' after an operator must be parenthesized");
+}
+
+PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_start) {
   const std::uint64_t start = pos;
+  // A term begins here unless this is the right operand of a multiplicative
+  // operator: a unary operator directly followed by `not` is reported.
+  if (min_level <= 6 && second_pass) {
+    const std::uint8_t c = peek_code();
+    if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
+        c == code_of(OperatorCode::Tilde)) {
+      if (auto err = not_after_operator(pos, true)) return std::unexpected(std::move(*err));
+    }
+  }
   auto left = factor();
   if (!left) return left;
   Expr* e = *left;
   // One level per operator folded in: `a+b+c+...` builds a left-deep chain.
   DepthGuard chain(*this, 0);
+  // After an operator is folded in, its right operand has taken every tighter
+  // one; a tighter operator still here was given back by it and ends the chain.
+  std::uint8_t max_level = 6;
   for (;;) {
     const std::uint8_t c = peek_code();
     if (c >= BINARY_TABLE.size()) break;
     const BinaryLevel b = BINARY_TABLE[c];
-    if (b.level == 0 || b.level < min_level) break;
+    if (b.level == 0 || b.level < min_level || b.level > max_level) break;
     if (!chain.deepen()) return std::unexpected(depth_error());
     const std::uint64_t before = advance();
-    auto right = binary_expression(static_cast<std::uint8_t>(b.level + 1));
+    // The right operand of "<<" and ">>" is an additive chain that does not
+    // begin a shift operand; one of "+" or "-" continues the current one.
+    const bool shift_start = b.level == 4 ? false : b.level == 5 ? (min_level <= 4 || sum_at_shift_start) : true;
+    auto right = binary_chain(static_cast<std::uint8_t>(b.level + 1), shift_start);
     if (!right) {
-      if (!give_back(right.error())) return right;
+      // An additive chain that begins a shift operand, then an arithmetic
+      // operator and `not`, is reported from 3.13 on.
+      if (b.level >= 5 && (min_level <= 4 || sum_at_shift_start) && right.error().message == "invalid syntax") {
+        if (auto err = not_after_operator(before, false)) return std::unexpected(std::move(*err));
+      }
+      if (!yields_to_shorter(right.error())) return right;
       pos = before;
       return e;
     }
     e = arena->node<ast::BinOp>(node_loc(start), e, b.op, *right);
+    max_level = b.level;
   }
   return e;
 }

@@ -27,7 +27,7 @@ PResult<Expr*> Parser::factor() {
   const std::uint64_t power = advance();
   auto exponent = factor();
   if (!exponent) {
-    if (!give_back(exponent.error())) return exponent;
+    if (!yields_to_shorter(exponent.error())) return exponent;
     pos = power;
     return operand;
   }
@@ -97,7 +97,7 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
       return e;
     }
     if (!next) {
-      if (!give_back(next.error())) return next;
+      if (!yields_to_shorter(next.error())) return next;
       pos = before;
       return e;
     }

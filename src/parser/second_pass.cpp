@@ -67,14 +67,44 @@ bool is_prefix_of_soft_keyword(std::string_view text) {
 
 }  // namespace
 
+
+std::optional<ParseError> Parser::expressions_between_strings() {
+  const std::uint64_t s = pos;
+  if (tier != GrammarTier::Py314 || peek_kind() != TokenKind::String || kind_ahead(1) == TokenKind::String) {
+    return std::nullopt;
+  }
+  const Expr* first = nullptr;
+  {
+    FirstPassScope first_pass(*this);
+    const bool saved_mode = longest_prefix;
+    longest_prefix = true;
+    pos = s + 1;
+    while (peek_kind() != TokenKind::String) {
+      const std::uint64_t before = pos;
+      mark_plain_disjunction(before);
+      auto e = expression();
+      if (!e) {
+        pos = before;
+        break;
+      }
+      if (first == nullptr) first = *e;
+    }
+    longest_prefix = saved_mode;
+  }
+  const bool string_follows = peek_kind() == TokenKind::String;
+  pos = s;
+  if (first == nullptr || !string_follows) return std::nullopt;
+  return ParseError::make(first->loc.line, first->loc.col, "invalid syntax. Is this intended to be part of the string?");
+}
+
 std::optional<ParseError> Parser::invalid_expression() {
   const std::uint64_t s = pos;
   if (!visited.insert(s).second) return std::nullopt;
+  if (auto err = expressions_between_strings()) return err;
+  // A name directly before a plain string is left alone (string prefixes that
+  // are not prefixes), as is any soft keyword or prefix of one.
   if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
-    const TokenKind next = kind_ahead(1);
-    if (next == TokenKind::String || next == TokenKind::FStringStart || next == TokenKind::TStringStart) {
-      return std::nullopt;
-    }
+    if (kind_ahead(1) == TokenKind::String) return std::nullopt;
     if (is_prefix_of_soft_keyword(token_text(s))) return std::nullopt;
   }
   const bool saved_mode = longest_prefix;
@@ -82,8 +112,8 @@ std::optional<ParseError> Parser::invalid_expression() {
   auto a = disjunction();
   longest_prefix = saved_mode;
   if (!a) {
-    if (a.error().message.starts_with("invalid syntax. Perhaps")) return std::move(a.error());
     pos = s;
+    if (a.error().message != "invalid syntax") return std::move(a.error());
     return std::nullopt;
   }
   if (!can_begin_expression(pos) || codes[pos] == code_of(OperatorCode::Star)) {
@@ -91,6 +121,7 @@ std::optional<ParseError> Parser::invalid_expression() {
     return std::nullopt;
   }
   bool b_ok = false;
+  mark_plain_disjunction(pos);
   {
     FirstPassScope first_pass(*this);
     longest_prefix = true;
@@ -109,14 +140,27 @@ std::optional<ParseError> Parser::invalid_expression() {
 }
 
 std::optional<ParseError> Parser::invalid_legacy_expression() {
+  // Any name not followed by "(" is tried as a Python 2 statement word: what
+  // follows is parsed as an expression list (with the second-pass rules on, so
+  // their errors from there are reported), and only then is the word checked.
   const std::uint64_t s = pos;
-  if (peek_kind() != TokenKind::Name || code_ahead(1) == code_of(OperatorCode::LPar)) return std::nullopt;
+  if (peek_kind() != TokenKind::Name || is_hard_keyword(codes[s]) ||
+      code_ahead(1) == code_of(OperatorCode::LPar)) {
+    return std::nullopt;
+  }
+  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return std::nullopt;
+  advance();
+  const bool saved_mode = longest_prefix;
+  longest_prefix = true;
+  auto rest = star_expressions();
+  longest_prefix = saved_mode;
+  pos = s;
+  if (!rest) {
+    if (rest.error().message != "invalid syntax") return std::move(rest.error());
+    return std::nullopt;
+  }
   const std::string_view name = token_text(s);
   if (name != "print" && name != "exec") return std::nullopt;
-  advance();
-  const bool statement_follows = star_expressions().has_value();
-  pos = s;
-  if (!statement_follows) return std::nullopt;
   return ParseError::make(locs[s].line, locs[s].col,
                           fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
 }
