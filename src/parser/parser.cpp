@@ -160,7 +160,9 @@ PResult<Module> Parser::parse_module() {
       if (!second && !out_of_budget && second.error().message != "invalid syntax") {
         e = std::move(second.error());
       } else if (f1_kind == TokenKind::Indent) {
-        e = ParseError{"unexpected indent", f1_loc.line, f1_loc.col, f1_loc.end_col};
+        // At the column of the line's first token (0 after a continuation line
+        // that begins with the indentation).
+        e = ParseError::at_offset(f1_loc.line, f1_loc.end_col, "unexpected indent");
       } else if (f1_kind == TokenKind::Dedent) {
         e = placed_error(*this, f1, "unexpected unindent");
       } else if (f1_kind == TokenKind::EndOfFile) {
