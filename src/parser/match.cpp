@@ -59,16 +59,23 @@ PResult<Stmt*> Parser::match_stmt() {
     pos = m;
     return nullptr;
   };
+  // The interpreters read a subject after every `match` that can begin one;
+  // a specific error met there (a misplaced "=", a missing comma) stands,
+  // whether or not the line turns out to be a match statement.
+  auto subject_failed = [&](ParseError& e) -> PResult<Stmt*> {
+    if (second_pass && e.message != "invalid syntax") return std::unexpected(std::move(e));
+    return not_a_match();
+  };
   const std::uint64_t subject_start = pos;
   auto first = starred_expression();
-  if (!first) return not_a_match();
+  if (!first) return subject_failed(first.error());
   Expr* subject = *first;
   if (at_op(OC::Comma)) {
     ScratchList<Expr*> elts(scratch_exprs);
     elts.push(subject);
     while (eat_op(OC::Comma) && !at_op(OC::Colon)) {
       auto e = starred_expression();
-      if (!e) return not_a_match();
+      if (!e) return subject_failed(e.error());
       elts.push(*e);
     }
     subject = arena->node<ast::Tuple>(node_loc(subject_start), elts.finish(*arena));
@@ -76,7 +83,12 @@ PResult<Stmt*> Parser::match_stmt() {
     // A lone starred subject is no match statement for any interpreter.
     return not_a_match();
   }
-  if (second_pass && peek_kind() == TokenKind::Newline) return std::unexpected(error_here("expected ':'"));
+  if (second_pass && peek_kind() == TokenKind::Newline) {
+    // Placed, as the interpreters place it, on the furthest token read so
+    // far (by either pass), which may lie on a later line.
+    const Loc& at = locs[furthest];
+    return std::unexpected(ParseError::make(at.line, at.col, "expected ':'"));
+  }
   if (!(at_op(OC::Colon) && kind_ahead(1) == TokenKind::Newline)) return not_a_match();
   advance();
   advance();
