@@ -113,7 +113,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   Arg* kwarg = nullptr;
   bool keyword_only = false;
   bool slash_seen = false;
-  std::uint64_t slash_token = 0;       // the first "/", once slash_seen
+  std::uint64_t slash_token = 0;  // the first "/", once slash_seen
   bool defaults_before_slash = false;
   // A "*name" with a starred annotation ("*a: *Ts") is not a plain parameter:
   // the interpreters' order messages that start from the "*" do not apply.
@@ -201,6 +201,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
       Expr* value = nullptr;
       if (at_op(OperatorCode::Equal)) {
         const std::uint64_t equal = advance();
+        // "," or ")" (in a lambda too, not its ":") where the value belongs.
         if (second_pass && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
           return refuse_at(equal, "expected default value expression");
         }
