@@ -61,13 +61,17 @@ namespace {
 // token. A Dedent before a line is reported at its 0-based column (the column
 // of the line's first token; indentation is ASCII, so bytes are characters),
 // 0 included; every other token, the Dedents at the end of the text among
-// them, at the column after its start.
+// them, at the column after its start. When the lexer stopped at an error,
+// every Dedent it gave stands before a line (the one where it stopped or an
+// earlier one).
 ParseError placed_error(const Parser& p, std::uint64_t index, std::string message) {
   const Loc& at = at_checked(p.locs, index);
   if (p.kinds[index] == TokenKind::Dedent) {
     std::uint64_t after = index;
     while (after < p.last_index() && p.kinds[after] == TokenKind::Dedent) ++after;
-    if (p.kinds[after] != TokenKind::EndOfFile) return ParseError::at_offset(at.line, at.col, std::move(message));
+    if (p.kinds[after] != TokenKind::EndOfFile || p.lexer_error) {
+      return ParseError::at_offset(at.line, at.col, std::move(message));
+    }
   }
   return ParseError::make(at.line, at.col, std::move(message));
 }
