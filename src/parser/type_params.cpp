@@ -12,16 +12,19 @@ using namespace stmt;
 PResult<NodeList<TypeParam*>> Parser::type_params() {
   const std::uint64_t s = pos;
   if (!eat_op(OC::LSqb)) return NodeList<TypeParam*>{};
-  // Both errors below are the interpreters' first-pass errors: they come before
-  // the "expected '('" of a function header.
   if (tier != GrammarTier::Py312 && at_op(OC::RSqb)) {
-    return std::unexpected(error_here("Type parameter list cannot be empty"));
+    return std::unexpected(pass_error(error_here("Type parameter list cannot be empty")));
   }
   ScratchList<TypeParam*> params(scratch_type_params);
   // A plain "invalid syntax" gives back an empty list with the cursor on "[",
-  // where the caller then fails by its own rules.
+  // where the caller then fails by its own rules ("expected '('" after a
+  // function's name). From 3.13 on that happens in the second pass only: the
+  // first pass fails here, so that the second pass's errors inside the list,
+  // and anywhere before it, come first.
   auto fail = [&](ParseError e) -> PResult<NodeList<TypeParam*>> {
-    if (e.message != "invalid syntax") return std::unexpected(std::move(e));
+    if (e.message != "invalid syntax" || (!second_pass && tier != GrammarTier::Py312)) {
+      return std::unexpected(std::move(e));
+    }
     pos = s;
     return NodeList<TypeParam*>{};
   };
