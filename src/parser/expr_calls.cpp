@@ -78,6 +78,11 @@ PResult<CallArguments> Parser::call_arguments() {
     } else {
       auto a = named_expression();
       if (!a) return fail(std::move(a.error()));
+      // The plain grammar has no generator argument after other arguments.
+      if (!second_pass && (!args.empty() || !keywords.empty()) &&
+          (at_keyword(KeywordCode::For) || at_keyword(KeywordCode::Async))) {
+        return std::unexpected(error_here("invalid syntax"));
+      }
       if (second_pass && at_op(OperatorCode::Equal)) {
         const Loc& l = (*a)->loc;
         return std::unexpected(ParseError::make(

@@ -257,7 +257,16 @@ bool Parser::at_for() {
 
 PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
   ScratchList<Comprehension*> clauses(scratch_comprehensions);
+  // A clause after the first, or a condition, that fails with a plain error is
+  // given back, as the interpreters' grammar does: what follows the clauses
+  // kept is then the caller's to judge.
+  auto given_back = [&](const ParseError& e, std::uint64_t start) -> bool {
+    if (clauses.empty() || e.message != "invalid syntax") return false;
+    pos = start;
+    return true;
+  };
   for (;;) {
+    const std::uint64_t start = pos;
     bool is_async = false;
     if (at_keyword(KeywordCode::Async) && code_ahead(1) == code_of(KeywordCode::For)) {
       is_async = true;
@@ -265,14 +274,29 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
     }
     if (!eat_keyword(KeywordCode::For)) break;
     auto target = star_targets();
-    if (!target) return std::unexpected(std::move(target.error()));
-    if (!eat_keyword(KeywordCode::In)) return std::unexpected(error_here("invalid syntax"));
+    if (!target) {
+      if (given_back(target.error(), start)) break;
+      return std::unexpected(std::move(target.error()));
+    }
+    if (!eat_keyword(KeywordCode::In)) {
+      ParseError e = error_here("invalid syntax");
+      if (given_back(e, start)) break;
+      return std::unexpected(std::move(e));
+    }
     auto iter = disjunction();
-    if (!iter) return std::unexpected(std::move(iter.error()));
+    if (!iter) {
+      if (given_back(iter.error(), start)) break;
+      return std::unexpected(std::move(iter.error()));
+    }
     ScratchList<Expr*> ifs(scratch_exprs);
-    while (eat_keyword(KeywordCode::If)) {
+    while (at_keyword(KeywordCode::If)) {
+      const std::uint64_t at_if = advance();
       auto cond = disjunction();
-      if (!cond) return std::unexpected(std::move(cond.error()));
+      if (!cond) {
+        if (cond.error().message != "invalid syntax") return std::unexpected(std::move(cond.error()));
+        pos = at_if;
+        break;
+      }
       ifs.push(*cond);
     }
     clauses.push(arena->make<Comprehension>(*target, *iter, ifs.finish(*arena), is_async));
