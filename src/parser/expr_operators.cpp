@@ -99,6 +99,12 @@ bool Parser::can_begin_expression(std::uint64_t index) {
 PResult<Expr*> Parser::expression() {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
+  if (plain_reading_root != NO_PLAIN_READING) {
+    if (pos != plain_reading_root) visited.insert(pos | PLAIN_EXPRESSION_MARK);
+  } else if (second_pass && read_plainly(pos, PLAIN_EXPRESSION_MARK)) {
+    FirstPassScope first_pass(*this);
+    return expression();
+  }
   if (second_pass) {
     if (auto err = invalid_expression()) return std::unexpected(std::move(*err));
     if (auto err = invalid_legacy_expression()) return std::unexpected(std::move(*err));
@@ -210,7 +216,9 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
 }
 
 PResult<Expr*> Parser::disjunction() {
-  if (second_pass && read_as_plain_disjunction(pos)) {
+  if (plain_reading_root != NO_PLAIN_READING) {
+    visited.insert(pos | PLAIN_DISJUNCTION_MARK);
+  } else if (second_pass && read_plainly(pos, PLAIN_DISJUNCTION_MARK)) {
     FirstPassScope first_pass(*this);
     return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
   }

@@ -68,28 +68,33 @@ bool is_prefix_of_soft_keyword(std::string_view text) {
 }  // namespace
 
 
+PResult<Expr*> Parser::plain_expression() {
+  FirstPassScope first_pass(*this);
+  const bool saved_mode = longest_prefix;
+  const std::uint64_t saved_root = plain_reading_root;
+  longest_prefix = true;
+  plain_reading_root = pos;
+  auto e = expression();
+  longest_prefix = saved_mode;
+  plain_reading_root = saved_root;
+  return e;
+}
+
 std::optional<ParseError> Parser::expressions_between_strings() {
   const std::uint64_t s = pos;
   if (tier != GrammarTier::Py314 || peek_kind() != TokenKind::String || kind_ahead(1) == TokenKind::String) {
     return std::nullopt;
   }
   const Expr* first = nullptr;
-  {
-    FirstPassScope first_pass(*this);
-    const bool saved_mode = longest_prefix;
-    longest_prefix = true;
-    pos = s + 1;
-    while (peek_kind() != TokenKind::String) {
-      const std::uint64_t before = pos;
-      mark_plain_disjunction(before);
-      auto e = expression();
-      if (!e) {
-        pos = before;
-        break;
-      }
-      if (first == nullptr) first = *e;
+  pos = s + 1;
+  while (peek_kind() != TokenKind::String) {
+    const std::uint64_t before = pos;
+    auto e = plain_expression();
+    if (!e) {
+      pos = before;
+      break;
     }
-    longest_prefix = saved_mode;
+    if (first == nullptr) first = *e;
   }
   const bool string_follows = peek_kind() == TokenKind::String;
   pos = s;
@@ -99,8 +104,20 @@ std::optional<ParseError> Parser::expressions_between_strings() {
 
 std::optional<ParseError> Parser::invalid_expression() {
   const std::uint64_t s = pos;
-  if (!visited.insert(s).second) return std::nullopt;
-  if (auto err = expressions_between_strings()) return err;
+  if (!visited.insert(s).second) return earlier_probe_error(s);
+  auto err = expressions_between_strings();
+  if (!err) err = expressions_side_by_side();
+  if (err) probe_errors.emplace(s, *err);
+  return err;
+}
+
+std::optional<ParseError> Parser::earlier_probe_error(std::uint64_t key) const {
+  if (auto it = probe_errors.find(key); it != probe_errors.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<ParseError> Parser::expressions_side_by_side() {
+  const std::uint64_t s = pos;
   // A name directly before a plain string is left alone (string prefixes that
   // are not prefixes), as is any soft keyword or prefix of one.
   if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
@@ -120,14 +137,7 @@ std::optional<ParseError> Parser::invalid_expression() {
     pos = s;
     return std::nullopt;
   }
-  bool b_ok = false;
-  mark_plain_disjunction(pos);
-  {
-    FirstPassScope first_pass(*this);
-    longest_prefix = true;
-    b_ok = expression().has_value();
-    longest_prefix = saved_mode;
-  }
+  const bool b_ok = plain_expression().has_value();
   const std::uint64_t last = pos == 0 ? 0 : pos - 1;
   const std::uint32_t d = pos == 0 || last >= depths.size() ? 0 : depths[last];
   pos = s;
@@ -136,7 +146,10 @@ std::optional<ParseError> Parser::invalid_expression() {
     if (id == "print" || id == "exec") return std::nullopt;
   }
   if (!b_ok || d == 0) return std::nullopt;
-  return ParseError::make(locs[s].line, locs[s].col, "invalid syntax. Perhaps you forgot a comma?");
+  // Placed where the first expression's node begins: inside its parentheses
+  // when it is a parenthesised one.
+  const Loc& at = (*a)->loc;
+  return ParseError::make(at.line, at.col, "invalid syntax. Perhaps you forgot a comma?");
 }
 
 std::optional<ParseError> Parser::invalid_legacy_expression() {
@@ -148,21 +161,22 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
       code_ahead(1) == code_of(OperatorCode::LPar)) {
     return std::nullopt;
   }
-  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return std::nullopt;
+  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return earlier_probe_error(s | LEGACY_PROBE_MARK);
   advance();
   const bool saved_mode = longest_prefix;
   longest_prefix = true;
   auto rest = star_expressions();
   longest_prefix = saved_mode;
   pos = s;
+  std::optional<ParseError> err;
   if (!rest) {
-    if (rest.error().message != "invalid syntax") return std::move(rest.error());
-    return std::nullopt;
+    if (rest.error().message != "invalid syntax") err = std::move(rest.error());
+  } else if (const std::string_view name = token_text(s); name == "print" || name == "exec") {
+    err = ParseError::make(locs[s].line, locs[s].col,
+                           fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
   }
-  const std::string_view name = token_text(s);
-  if (name != "print" && name != "exec") return std::nullopt;
-  return ParseError::make(locs[s].line, locs[s].col,
-                          fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
+  if (err) probe_errors.emplace(s | LEGACY_PROBE_MARK, *err);
+  return err;
 }
 
 }  // namespace qm
