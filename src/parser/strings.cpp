@@ -97,6 +97,15 @@ std::optional<std::string> decode_bytes_escapes(std::string_view body, std::stri
 
 }  // namespace
 
+ParseError Parser::mixed_template_error(const std::vector<std::pair<bool, std::uint64_t>>& pieces) {
+  // The run is read no further than its first piece unlike the first one (so
+  // that nothing after it counts as looked at); the message stands on the piece
+  // before that one, the first pass's plain error on that piece itself.
+  if (!second_pass) return error_at_token(pieces.back().second, "invalid syntax");
+  return error_at_token(pieces[pieces.size() - 2].second,
+                        "cannot mix t-string literals with string or bytes literals");
+}
+
 PResult<Expr*> Parser::string_atom() {
   const std::uint64_t first = pos;
 
@@ -142,6 +151,7 @@ PResult<Expr*> Parser::string_atom() {
       if (ctx.escape_error) return std::unexpected(error_at_token(pos, *ctx.escape_error));
       advance();
       if (!is_t) saw_fstring = true;
+      if (is_t != pieces.front().first) return std::unexpected(mixed_template_error(pieces));
       continue;
     }
     if (k != TokenKind::String) break;
@@ -160,25 +170,19 @@ PResult<Expr*> Parser::string_atom() {
         return std::unexpected(error_at_token(index, *err));
       }
       saw_bytes = true;
+      if (pieces.front().first) return std::unexpected(mixed_template_error(pieces));
       continue;
     }
     auto decoded = decode_string_escapes(t.body, t.raw, tier);
     if (!decoded) return std::unexpected(error_at_token(index, decoded.error()));
     parts.push_back(StringPart{nullptr, std::move(*decoded), locs[index], t.u});
     saw_str = true;
+    if (pieces.front().first) return std::unexpected(mixed_template_error(pieces));
   }
 
   const Loc loc = node_loc(first);
-  bool any_t = false;
-  for (auto& [is_t, index] : pieces) any_t = any_t || is_t;
-  if (any_t) {
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-      if (pieces[i].first != pieces[0].first)
-        return std::unexpected(pass_error(
-            error_at_token(pieces[i - 1].second, "cannot mix t-string literals with string or bytes literals")));
-    }
-    return arena->node<ast::TemplateStr>(loc, merge_string_parts(parts, false));
-  }
+  // A mixed run has ended at its first piece unlike the first one.
+  if (pieces.front().first) return arena->node<ast::TemplateStr>(loc, merge_string_parts(parts, false));
   if (saw_bytes) {
     if (saw_str || saw_fstring) return std::unexpected(error_here("cannot mix bytes and nonbytes literals"));
     return arena->node<ast::Constant>(loc, ConstantValue::make_bytes(std::move(bytes)), false);
