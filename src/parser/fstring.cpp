@@ -336,15 +336,35 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
 PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   const std::uint64_t start = pos;
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
-  if (value || !second_pass || value.error().message != "invalid syntax") return value;
-
-  // The plain failure becomes the field's own message. First find the token it
-  // was placed at.
+  if (value || !second_pass) return value;
   const ParseError& err = value.error();
+  // 3.14 reads what follows an "else" with the second-pass rules on, so a
+  // lambda there whose ":" opened a format spec is refused as such.
+  const bool after_else = err.message == "expected expression after 'else', but statement is given";
+  if (err.message != "invalid syntax" && !after_else) return value;
+
+  // Find the token the failure was placed at.
   std::uint64_t failed = start;
   while (failed < last_index() &&
          (locs[failed].line < err.line || (locs[failed].line == err.line && locs[failed].col < err.col)))
     ++failed;
+
+  if (after_else) {
+    if (kinds[failed] != TokenKind::Name || codes[failed] != code_of(KeywordCode::Lambda)) return value;
+    for (std::uint64_t j = failed + 1; j < last_index() && depths[j] >= depths[failed]; ++j) {
+      if (kinds[j] != TokenKind::Op || codes[j] != code_of(OperatorCode::Colon) || depths[j] != depths[failed])
+        continue;
+      const TokenKind next = kinds[j + 1];
+      if (next == TokenKind::FStringMiddle || next == TokenKind::TStringMiddle ||
+          (next == TokenKind::Op && codes[j + 1] == code_of(OperatorCode::LBrace))) {
+        pos = failed;
+        return std::unexpected(error_at_token(
+            failed, fmt::format("{}-string: lambda expressions are not allowed without parentheses", ctx.letter)));
+      }
+      break;
+    }
+    return value;
+  }
 
   // A lambda whose ":" the lexer took for the start of a format specification.
   const bool middle = kinds[failed] == TokenKind::FStringMiddle || kinds[failed] == TokenKind::TStringMiddle;
