@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/stmt_support.hpp"
 
 namespace qm {
@@ -115,7 +116,23 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
     if (r) {
       returns = *r;
     } else if (r.error().message == "invalid syntax") {
-      pos = arrow;
+      // From 3.13 on the first pass fails here, so that the second pass's
+      // rules find the annotation's own error before the missing ":".
+      if (!second_pass && tier != GrammarTier::Py312) return std::unexpected(std::move(r.error()));
+      // As in the interpreters' grammar the annotation is the longest
+      // expression that parses there, and the ":" is expected after it; with
+      // none, after the function's ")".
+      const FirstPassScope first_pass(*this);
+      const bool saved_mode = longest_prefix;
+      longest_prefix = true;
+      pos = arrow + 1;
+      auto prefix = expression();
+      longest_prefix = saved_mode;
+      if (prefix) {
+        returns = *prefix;
+      } else {
+        pos = arrow;
+      }
     } else {
       return std::unexpected(std::move(r.error()));
     }
