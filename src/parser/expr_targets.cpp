@@ -123,21 +123,37 @@ bool in_comprehension(const Parser& p, std::uint64_t start) {
 }
 
 // From 3.13 on, a comprehension clause's variables (bitwise-or expressions
-// separated by commas, read with the plain grammar) not followed by `in`.
+// separated by commas, a comma after the last one taken as trailing) not
+// followed by `in`. 3.14 reads them with the second-pass rules, whose errors
+// stand; 3.13 with the plain grammar. The message is placed, as the
+// interpreters place it, on the furthest token read so far.
 std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
   const std::uint64_t saved = p.pos;
-  FirstPassScope first_pass(p);
+  const bool saved_pass = p.second_pass;
+  const bool saved_mode = p.longest_prefix;
+  p.second_pass = p.tier == GrammarTier::Py314;
+  p.longest_prefix = true;
   p.pos = start;
-  bool parsed = true;
-  for (;;) {
-    if (!p.binary_expression(1)) {
-      parsed = false;
+  std::optional<ParseError> e;
+  auto variable = [&]() {
+    auto v = p.binary_expression(1);
+    if (!v && v.error().message != "invalid syntax") e = std::move(v.error());
+    return v.has_value();
+  };
+  bool parsed = variable();
+  while (parsed && !e && p.eat_op(OperatorCode::Comma)) {
+    const std::uint64_t after_comma = p.pos;
+    if (!variable()) {
+      p.pos = after_comma;
       break;
     }
-    if (!p.eat_op(OperatorCode::Comma) || !p.can_begin_expression(p.pos)) break;
   }
-  std::optional<ParseError> e;
-  if (parsed && !p.at_keyword(KeywordCode::In)) e = p.error_here("'in' expected after for-loop variables");
+  if (parsed && !e && !p.at_keyword(KeywordCode::In)) {
+    const Loc& at = p.locs[p.furthest];
+    e = ParseError::make(at.line, at.col, "'in' expected after for-loop variables");
+  }
+  p.second_pass = saved_pass;
+  p.longest_prefix = saved_mode;
   p.pos = saved;
   return e;
 }
@@ -177,6 +193,11 @@ PResult<Expr*> Parser::star_targets() {
       if (auto e = missing_in(*this, start)) return std::unexpected(std::move(*e));
     }
     if (auto e = check_for_targets(*this, start)) return std::unexpected(std::move(*e));
+    // Nothing there that cannot be assigned to: a part of a comparison other
+    // than `in` (`for f() == x in y`) is no error of the targets themselves.
+    if (!targets && targets.error().message.starts_with("cannot assign to")) {
+      return std::unexpected(error_here("invalid syntax"));
+    }
   }
   return targets;
 }

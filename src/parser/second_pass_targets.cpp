@@ -96,9 +96,14 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
   // 1. An assignment expression whose target is not a plain name.
   const bool plain_walrus = p.at_plain_name() && p.code_ahead(1) == code_of(OperatorCode::ColonEqual);
   if (!plain_walrus) {
+    LongestPrefix longest(p);
     auto a = p.expression();
     if (a && p.eat_op(OperatorCode::ColonEqual)) {
+      const bool saved = p.second_pass;
+      p.second_pass = second_pass;
       auto b = p.expression();
+      p.second_pass = saved;
+      if (!b && b.error().message != "invalid syntax") return std::move(b.error());
       if (b) {
         const Loc& l = (*a)->loc;
         return ParseError::make(l.line, l.col,
@@ -151,23 +156,34 @@ std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
   // A statement that reads as a chain of assignments gets no message here. Any
   // other is read as a tuple being annotated: its first element, and when a
   // comma follows it, every further element (commas between them optional),
-  // is checked at its start.
+  // is checked at its start; elements followed by ":" and an annotation are
+  // such a tuple.
+  const std::uint64_t s = pos;
   if (assignment_chain_parses(*this)) return std::nullopt;
-  for (bool first = true;; first = false) {
+  LongestPrefix longest(*this);
+  bool tuple = false;
+  for (;;) {
+    const std::uint64_t element_start = pos;
     const bool starred = at_op(OperatorCode::Star);
     if (!starred) {
-      const std::uint64_t element_start = pos;
       if (auto e = misplaced_assignment(*this, outer_pass)) return e;
       pos = element_start;
     }
-    {
-      LongestPrefix longest(*this);
-      if (starred) advance();
-      auto element = starred ? binary_expression(1) : named_expression();
-      if (!element) break;
+    if (starred) advance();
+    auto element = starred ? binary_expression(1) : named_expression();
+    if (!element) {
+      pos = element_start;
+      break;
     }
-    if (!eat_op(OperatorCode::Comma) && first) break;
+    if (eat_op(OperatorCode::Comma)) {
+      tuple = true;
+    } else if (!tuple) {
+      break;
+    }
     if (!can_begin_expression(pos)) break;
+  }
+  if (tuple && eat_op(OperatorCode::Colon) && expression()) {
+    return ParseError::make(locs[s].line, locs[s].col, "only single target (not tuple) can be annotated");
   }
   return std::nullopt;
 }
