@@ -175,8 +175,9 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         vararg = *p;
         keyword_only = true;
         star_annotated = vararg->annotation != nullptr && vararg->annotation->kind == ExprKind::Starred;
-        // A default after "*name" ends the list: the closing-token check
-        // refuses the "=" with "invalid syntax".
+        if (!star_annotated && at_op(OperatorCode::Equal)) {
+          return refuse_at(pos, "var-positional argument cannot have default value");
+        }
       } else {
         // A bare "*" with nothing named after it: at the closing token, or at
         // "," before the closing token or "**". Reported at the "*" (in a
@@ -191,7 +192,8 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto p = parameter(lambda, false);
       if (!p) return std::unexpected(std::move(p.error()));
-      kwarg = *p;  // a default after it ends the list, as after "*name"
+      kwarg = *p;
+      if (at_op(OperatorCode::Equal)) return refuse_at(pos, "var-keyword argument cannot have default value");
     } else {
       const std::uint64_t name = pos;
       auto p = parameter(lambda, false);

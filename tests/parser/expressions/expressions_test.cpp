@@ -68,14 +68,14 @@ const char* const ERRORS[] = {
     "del f()", "f() = 1", "a + 1 = 2", "(a, 1) = 2", "[a, *b()] = c", "x = lambda a",
     "lambda **k, a: 0", "def f(*): pass", "def f(*,): pass",
     "def f(*, **k): pass", "def f(**k, a): pass", "def f(**k, **j): pass", "def f(a=1, b): pass",
-    "def f(a=1, /, b): pass", "def f(,): pass", "def f(a: *Ts): pass",
+    "def f(a=1, /, b): pass", "def f(,): pass", "def f(a: *Ts): pass", "def f(*a=1): pass",
     "f(**)", "a.1", "a.if", "x = (", "x = )", "x = [1, 2", "not", "a and",
     "a <", "a is", "a @ b @= c", "await", "yield from", "x = 1 +", "(a, b c)", "[a, b c]", "{a, b c}",
     "{a: b c}", "f(a, b c)", "x[a b]", "a = (b c)", "(x := 1 := 2)", "{a := 1: 2}", "def f(a, /, b, /, c): pass", "def f(*a, *b): pass",
     "def f(**k, *a): pass", "def f(**k, /): pass", "def f(*, a, /): pass", "def f(*a, b, /): pass",
     "def f(/): pass", "def f(*, *b): pass", "def f(**k, *): pass", "lambda a, /, b, /: 0", "lambda *a, *b: 0",
     "lambda *, /: 0", "lambda /: 0", "def f(a, *, /): pass", "def f(a, /, /): pass", "def f(*, a, *, b): pass",
-    "def f(a, *, **k): pass", "{x: 1, a := 1: 2}", "((a) := 1)",
+    "def f(**k=1): pass", "def f(a, *, **k): pass", "{x: 1, a := 1: 2}", "((a) := 1)",
     "(a.b := 1)", "f(a)(b c)", "a = 1 = 2",
     "x[::, 1 2]", "f(True 'x')", "f(None 'x')", "f(a 'x')", "f(x, True 'x')", "def f((a, b)): pass",
     "def f(a, (b, c)): pass", "lambda (a): 0", "lambda a, (b): 0", "lambda (a,): 0", "(**a)", "(**a, b)",
@@ -102,8 +102,6 @@ const Known DELIBERATE[] = {
     {"f(True=1)", "a keyword constant before '=' gets the 'cannot contain assignment' wording"},
     {"lambda *: 0", "the bare-'*' error stands at the '*'"},
     {"x = {1: }", "a dictionary value that does not parse is plain invalid syntax"},
-    {"def f(*a=1): pass", "a default after *name ends the parameter list: plain invalid syntax at the '='"},
-    {"def f(**k=1): pass", "a default after **name ends the parameter list: plain invalid syntax at the '='"},
 };
 
 std::string bundle_of(const std::vector<std::string>& snippets) {
