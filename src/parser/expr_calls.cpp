@@ -76,6 +76,9 @@ PResult<CallArguments> Parser::call_arguments() {
       keyword_seen = true;
       broken_keyword = broken;
     } else {
+      // The plain grammar has no positional argument after keyword arguments:
+      // the first pass stops at its first token.
+      if (!second_pass && (keyword_seen || double_star_seen)) return std::unexpected(error_here("invalid syntax"));
       auto a = named_expression();
       if (!a) return fail(std::move(a.error()));
       // The plain grammar has no generator argument after other arguments.
@@ -90,7 +93,6 @@ PResult<CallArguments> Parser::call_arguments() {
       }
       const bool generator = at_for();
       if ((keyword_seen || double_star_seen) && !generator) {
-        if (!second_pass) return std::unexpected(error_here("invalid syntax"));
         pending = double_star_seen ? "positional argument follows keyword argument unpacking"
                                    : "positional argument follows keyword argument";
       }
