@@ -308,10 +308,10 @@ std::optional<ParseError> Parser::not_after_operator(std::uint64_t op, bool unar
   if (not_at > last_index() || codes[not_at] != code_of(KeywordCode::Not)) return std::nullopt;
   touch_at(not_at);
   const std::uint64_t saved = pos;
-  pos = not_at + 1;
-  // After a unary operator the operand is a factor, after a binary one an
-  // inversion; either must parse for the message to be given.
-  auto operand = unary ? factor() : (pos = not_at, inversion());
+  // After a unary operator the `not` must be followed by a factor, after a
+  // binary one it must begin an inversion, for the message to be given.
+  pos = unary ? not_at + 1 : not_at;
+  auto operand = unary ? factor() : inversion();
   pos = saved;
   if (!operand) {
     if (operand.error().message != "invalid syntax") return std::move(operand.error());
@@ -339,6 +339,8 @@ PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_st
   // After an operator is folded in, its right operand has taken every tighter
   // one; a tighter operator still here was given back by it and ends the chain.
   std::uint8_t max_level = 6;
+  // Whether an additive chain continued in this loop began a shift operand.
+  const bool sum_at_shift = min_level <= 4 || sum_at_shift_start;
   for (;;) {
     const std::uint8_t c = peek_code();
     if (c >= BINARY_TABLE.size()) break;
@@ -346,14 +348,14 @@ PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_st
     if (b.level == 0 || b.level < min_level || b.level > max_level) break;
     if (!chain.deepen()) return std::unexpected(depth_error());
     const std::uint64_t before = advance();
-    // The right operand of "<<" and ">>" is an additive chain that does not
-    // begin a shift operand; one of "+" or "-" continues the current one.
-    const bool shift_start = b.level == 4 ? false : b.level == 5 ? (min_level <= 4 || sum_at_shift_start) : true;
-    auto right = binary_chain(static_cast<std::uint8_t>(b.level + 1), shift_start);
+    // The right operand of "|", "^" and "&" begins a shift operand, that of
+    // "<<" and ">>" does not, and that of "+" or "-" continues this chain.
+    const bool right_at_shift = b.level < 4 || (b.level == 5 && sum_at_shift);
+    auto right = binary_chain(static_cast<std::uint8_t>(b.level + 1), right_at_shift);
     if (!right) {
       // An additive chain that begins a shift operand, then an arithmetic
       // operator and `not`, is reported from 3.13 on.
-      if (b.level >= 5 && (min_level <= 4 || sum_at_shift_start) && right.error().message == "invalid syntax") {
+      if (b.level >= 5 && sum_at_shift && right.error().message == "invalid syntax") {
         if (auto err = not_after_operator(before, false)) return std::unexpected(std::move(*err));
       }
       if (!yields_to_shorter(right.error())) return right;
