@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/literals.hpp"
 #include "parser/parser.hpp"
 #include "parser/strings.hpp"
@@ -336,7 +337,42 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
 PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   const std::uint64_t start = pos;
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
-  if (value || !second_pass) return value;
+  if (!second_pass) return value;
+  // Whether the lambda at token `l` has its ":" (at its own bracket depth) read
+  // by the lexer as the start of a format spec.
+  auto lambda_opens_spec = [&](std::uint64_t l) {
+    if (kinds[l] != TokenKind::Name || codes[l] != code_of(KeywordCode::Lambda)) return false;
+    for (std::uint64_t j = l + 1; j < last_index() && depths[j] >= depths[l]; ++j) {
+      if (kinds[j] != TokenKind::Op || codes[j] != code_of(OperatorCode::Colon) || depths[j] != depths[l]) continue;
+      const TokenKind next = kinds[j + 1];
+      return next == TokenKind::FStringMiddle || next == TokenKind::TStringMiddle ||
+             (next == TokenKind::Op && codes[j + 1] == code_of(OperatorCode::LBrace));
+    }
+    return false;
+  };
+  auto lambda_error = [&](std::uint64_t l) -> PResult<Expr*> {
+    pos = l;
+    return std::unexpected(
+        error_at_token(l, fmt::format("{}-string: lambda expressions are not allowed without parentheses", ctx.letter)));
+  };
+  if (value) {
+    // A conditional expression that stopped short of its "else" branch because
+    // that branch is such a lambda: the interpreters refuse the lambda there.
+    if (peek_kind() == TokenKind::Name && codes[pos] == code_of(KeywordCode::If)) {
+      const std::uint64_t if_token = pos;
+      std::uint64_t lambda_token = 0;
+      {
+        FirstPassScope first_pass(*this);
+        pos = if_token + 1;
+        if (disjunction() && peek_kind() == TokenKind::Name && codes[pos] == code_of(KeywordCode::Else) &&
+            lambda_opens_spec(pos + 1))
+          lambda_token = pos + 1;
+      }
+      pos = if_token;
+      if (lambda_token != 0) return lambda_error(lambda_token);
+    }
+    return value;
+  }
   const ParseError& err = value.error();
   // 3.14 reads what follows an "else" with the second-pass rules on, so a
   // lambda there whose ":" opened a format spec is refused as such.
@@ -349,22 +385,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
          (locs[failed].line < err.line || (locs[failed].line == err.line && locs[failed].col < err.col)))
     ++failed;
 
-  if (after_else) {
-    if (kinds[failed] != TokenKind::Name || codes[failed] != code_of(KeywordCode::Lambda)) return value;
-    for (std::uint64_t j = failed + 1; j < last_index() && depths[j] >= depths[failed]; ++j) {
-      if (kinds[j] != TokenKind::Op || codes[j] != code_of(OperatorCode::Colon) || depths[j] != depths[failed])
-        continue;
-      const TokenKind next = kinds[j + 1];
-      if (next == TokenKind::FStringMiddle || next == TokenKind::TStringMiddle ||
-          (next == TokenKind::Op && codes[j + 1] == code_of(OperatorCode::LBrace))) {
-        pos = failed;
-        return std::unexpected(error_at_token(
-            failed, fmt::format("{}-string: lambda expressions are not allowed without parentheses", ctx.letter)));
-      }
-      break;
-    }
-    return value;
-  }
+  if (after_else) return lambda_opens_spec(failed) ? lambda_error(failed) : std::move(value);
 
   // A lambda whose ":" the lexer took for the start of a format specification.
   const bool middle = kinds[failed] == TokenKind::FStringMiddle || kinds[failed] == TokenKind::TStringMiddle;
