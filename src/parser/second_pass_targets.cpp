@@ -170,8 +170,12 @@ std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
       pos = element_start;
     }
     if (starred) advance();
+    // Read with the second-pass rules, as the interpreters read it.
+    second_pass = outer_pass;
     auto element = starred ? binary_expression(1) : named_expression();
+    second_pass = false;
     if (!element) {
+      if (element.error().message != "invalid syntax") return std::move(element.error());
       pos = element_start;
       break;
     }

@@ -318,6 +318,8 @@ PResult<Stmt*> Parser::expression_statement() {
   }
 
   if (auto op = augmented_operator(code)) {
+    // A bare yield expression is no expression an augmented assignment reads.
+    if (kinds[start] == TokenKind::Name && codes[start] == code_of(KC::Yield)) return std::unexpected(error_here("invalid syntax"));
     if (!is_single_target(first)) {
       // Reported only when a value follows; without one (or with an error
       // in it) the value's error stands. The value is read in any case, so
