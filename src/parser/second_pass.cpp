@@ -118,10 +118,14 @@ std::optional<ParseError> Parser::earlier_probe_error(std::uint64_t key) const {
 
 std::optional<ParseError> Parser::expressions_side_by_side() {
   const std::uint64_t s = pos;
-  // A name directly before a plain string is left alone (string prefixes that
-  // are not prefixes), as is any soft keyword or prefix of one.
+  // A name directly before a string, f-string or t-string is left alone
+  // (string prefixes that are not prefixes), as is any soft keyword or prefix
+  // of one. (The interpreters leave a name alone before a plain string only.)
   if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
-    if (kind_ahead(1) == TokenKind::String) return std::nullopt;
+    const TokenKind next = kind_ahead(1);
+    if (next == TokenKind::String || next == TokenKind::FStringStart || next == TokenKind::TStringStart) {
+      return std::nullopt;
+    }
     if (is_prefix_of_soft_keyword(token_text(s))) return std::nullopt;
   }
   const bool saved_mode = longest_prefix;
