@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/stmt_support.hpp"
 
 namespace qm {
@@ -60,12 +61,33 @@ PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
 
 PResult<WithItem*> Parser::with_item() {
   QM_STMT_TRY(context, expression());
-  Expr* vars = nullptr;
-  if (eat_keyword(KC::As)) {
-    QM_STMT_TRY(target, star_target());
-    vars = target;
+  if (!at_keyword(KC::As)) return arena->make<WithItem>(context, nullptr);
+  const std::uint64_t as = advance();
+  const std::uint64_t target_start = pos;
+  auto ends_item = [&] { return at_op(OC::Comma) || at_op(OC::RPar) || at_op(OC::Colon); };
+  const bool header_without_colon_counts = second_pass;
+  {
+    // The target counts only before a ",", ")" or ":" (in the second pass also
+    // before the Newline of a header without its ":").
+    const FirstPassScope plain(*this);
+    auto target = star_target();
+    if (target && (ends_item() || (header_without_colon_counts && peek_kind() == TokenKind::Newline))) {
+      return arena->make<WithItem>(context, *target);
+    }
   }
-  return arena->make<WithItem>(context, vars);
+  if (second_pass) {
+    // Any expression there before a ",", ")" or ":" is a target that cannot
+    // be assigned to; the expression's own errors come first.
+    pos = target_start;
+    auto e = expression();
+    if (!e && e.error().message != "invalid syntax") return std::unexpected(std::move(e.error()));
+    if (e && ends_item()) {
+      if (auto err = set_target_context(*e, ExprContext::Store)) return std::unexpected(std::move(*err));
+    }
+  }
+  // Otherwise the item is the expression alone, and the statement fails at the `as`.
+  pos = as;
+  return arena->make<WithItem>(context, nullptr);
 }
 
 PResult<Stmt*> Parser::try_stmt() {
