@@ -21,10 +21,39 @@ std::optional<ParseError> Parser::invalid_star_expression() {
   return ParseError::make(locs[pos].line, locs[pos].col, "Invalid star expression");
 }
 
+std::optional<ParseError> Parser::starred_assignment_after_bracket(std::uint64_t star) {
+  if (!second_pass || star == 0 || kinds[star - 1] != TokenKind::Op) return std::nullopt;
+  const std::uint8_t before = codes[star - 1];
+  if (before != code_of(OperatorCode::LPar) && before != code_of(OperatorCode::LSqb) &&
+      before != code_of(OperatorCode::LBrace)) {
+    return std::nullopt;
+  }
+  const std::uint64_t saved = pos;
+  pos = star + 1;
+  const bool saved_mode = longest_prefix;
+  longest_prefix = true;
+  std::optional<ParseError> err;
+  auto target = expression();
+  if (!target) {
+    if (target.error().message != "invalid syntax") err = std::move(target.error());
+  } else if (eat_op(OperatorCode::Equal)) {
+    auto value = expression();
+    if (!value) {
+      if (value.error().message != "invalid syntax") err = std::move(value.error());
+    } else {
+      err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking");
+    }
+  }
+  longest_prefix = saved_mode;
+  pos = saved;
+  return err;
+}
+
 PResult<Expr*> Parser::starred_expression() {
   const std::uint64_t start = pos;
   if (eat_op(OperatorCode::Star)) {
     if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
+    if (auto err = starred_assignment_after_bracket(start)) return std::unexpected(std::move(*err));
     auto value = binary_expression(1);
     if (!value) return value;
     return arena->node<ast::Starred>(node_loc(start), *value);
