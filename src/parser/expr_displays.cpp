@@ -90,9 +90,20 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
   }
   // Keys and values alternate on the scratch stack (a null key for "**").
   ScratchList<Expr*> entries(scratch_exprs);
-  if (eat_op(OperatorCode::DoubleStar)) {
+  if (at_op(OperatorCode::DoubleStar)) {
+    const std::uint64_t star = advance();
     auto value = binary_expression(1);
     if (!value) return value;
+    // Second pass: "{**a for a in b}" is a dict comprehension over an unpacking.
+    if (second_pass && at_for()) {
+      const std::uint64_t clauses = pos;
+      const bool comprehension = comprehension_clauses().has_value() && at_op(OperatorCode::RBrace);
+      pos = clauses;
+      if (comprehension) {
+        return std::unexpected(ParseError::make(locs[star].line, locs[star].col,
+                                                "dict unpacking cannot be used in dict comprehension"));
+      }
+    }
     entries.push(nullptr);
     entries.push(*value);
   } else {

@@ -95,7 +95,6 @@ struct Known {
 const Known DELIBERATE[] = {
     {"if (a) = 1:\n  pass", "the misplaced-'=' check skips a left side that starts with '('"},
     {"(*a)", "the starred-alone error stands at the ')'"},
-    {"{**a for a in b}", "a '**' entry followed by 'for' is plain invalid syntax at 'for'"},
     {"[x for x y]", "a clause target without 'in' is plain invalid syntax at the next token"},
     {"f(a, b=1, c, **k, d)", "the last offending positional argument chooses the wording"},
     {"f(**k, *a)", "the unpacking-order error stands at the token before the '*'"},
