@@ -51,6 +51,36 @@ def byte_offset_quirk(theirs, ours, text):
     return theirs.get("offset") == len(prefix.encode("utf-8")) + 1 != ours["offset"]
 
 
+def char_at(text, lineno, offset):
+    """The character at a 1-based offset of a line ("" outside it)."""
+    line = line_of(text, lineno)
+    return line[offset - 1] if 0 < offset <= len(line) else ""
+
+
+def same_place(theirs, ours):
+    return theirs.get("lineno") == ours.get("lineno") and theirs.get("offset") == ours.get("offset")
+
+
+def same_line_message(theirs, ours, messages):
+    """Both give the same message, one of `messages`, on the same line."""
+    return (ours.get("msg") == theirs.get("msg") and ours.get("msg") in messages
+            and ours.get("lineno") == theirs.get("lineno"))
+
+
+SOFT_KEYWORDS = ("_", "case", "match", "type")
+
+
+def word_at(text, lineno, offset):
+    m = re.match(r"\w+", line_of(text, lineno)[offset - 1:])
+    return m.group(0) if m else ""
+
+
+KEYWORD_CONSTANT = re.compile(r"cannot assign to (True|False|None)")
+ANNOTATION_TARGETS = ("only single target (not tuple) can be annotated",
+                      "only single target (not list) can be annotated", "illegal target for annotation")
+NAME_BEFORE_STRING = re.compile(r"[^\W\d]\w*\s*(?:[rRbBuUfFtT]{0,2})['\"]")
+
+
 MINOR = 0
 
 DELIBERATE = [
@@ -62,12 +92,105 @@ DELIBERATE = [
         byte_offset_quirk,
     ),
     (
-        "future imports at 3.14",
-        "Python 3.14 checks the features of a __future__ import while parsing; "
-        "the system makes that check, with the same messages, in its "
-        "compile-time checks after parsing, so the file is refused all the same",
-        lambda theirs, ours, text: ours.get("ok") and (
-            theirs.get("msg", "").startswith("future feature ") or theirs.get("msg") == "not a chance"),
+        "keyword constant in a call",
+        "a keyword argument whose name is True, False or None gets the "
+        "'expression cannot contain assignment' wording at the constant, as "
+        "for any other expression before '='",
+        lambda t, o, text: bool(KEYWORD_CONSTANT.fullmatch(t.get("msg", "")))
+        and o.get("msg") == 'expression cannot contain assignment, perhaps you meant "=="?' and same_place(t, o),
+    ),
+    (
+        "dict unpacking before for",
+        "a '**' entry followed by 'for' in braces is plain invalid syntax at 'for'",
+        lambda t, o, text: t.get("msg") == "dict unpacking cannot be used in dict comprehension"
+        and o.get("msg") == "invalid syntax",
+    ),
+    (
+        "argument order wording",
+        "the last offending positional argument chooses the wording: after a "
+        "'**' argument it is the 'unpacking' one",
+        lambda t, o, text: t.get("msg") == "positional argument follows keyword argument"
+        and o.get("msg") == "positional argument follows keyword argument unpacking" and same_place(t, o),
+    ),
+    (
+        "unpacking order place at 3.12",
+        "a '*' argument after a '**' one is reported at the ',' before the '*' "
+        "(3.13 and 3.14 agree; 3.12 points at the '*')",
+        lambda t, o, text: MINOR == 12 and same_line_message(
+            t, o, ("iterable argument unpacking follows keyword argument unpacking",))
+        and o.get("offset", 0) < t.get("offset", 0),
+    ),
+    (
+        "starred alone in parentheses",
+        "a starred expression alone in parentheses is reported at the ')'",
+        lambda t, o, text: same_line_message(t, o, ("cannot use starred expression here",))
+        and char_at(text, o["lineno"], o["offset"]) == ")",
+    ),
+    (
+        "bare star in a lambda",
+        "a bare '*' with no named parameter after it is reported at the '*', "
+        "in a lambda as in a def (the interpreters point at the lambda's last token)",
+        lambda t, o, text: same_line_message(t, o, ("named arguments must follow bare *",))
+        and char_at(text, o["lineno"], o["offset"]) == "*",
+    ),
+    (
+        "parenthesised name before '='",
+        "a parenthesised name before '=' where no statement begins gets no "
+        "misplaced-assignment message",
+        lambda t, o, text: t.get("msg") == "cannot assign to name here. Maybe you meant '==' instead of '='?"
+        and char_at(text, t["lineno"], t["offset"] - 1) == "(",
+    ),
+    (
+        "annotated target in parentheses",
+        "a parenthesised target that cannot be annotated is reported at the "
+        "statement's first token",
+        lambda t, o, text: same_line_message(t, o, ANNOTATION_TARGETS)
+        and o.get("offset", 0) < t.get("offset", 0) and char_at(text, o["lineno"], o["offset"]) == "(",
+    ),
+    (
+        "starred annotation target",
+        "a starred annotation target gets 'illegal target for annotation' at the '*'",
+        lambda t, o, text: t.get("msg") == "invalid syntax" and o.get("msg") == "illegal target for annotation"
+        and char_at(text, o["lineno"], o["offset"]) == "*",
+    ),
+    (
+        "'_' as a pattern target",
+        "\"cannot use '_' as a target\" is reported at the token after the '_'",
+        lambda t, o, text: same_line_message(t, o, ("cannot use '_' as a target",))
+        and o.get("offset", 0) > t.get("offset", 0),
+    ),
+    (
+        "name before a string",
+        "a name directly before a string or f-string gets no missing-comma "
+        "message at the name",
+        lambda t, o, text: t.get("msg") == "invalid syntax. Perhaps you forgot a comma?"
+        and bool(NAME_BEFORE_STRING.match(line_of(text, t["lineno"])[t["offset"] - 1:])),
+    ),
+    (
+        "try and else without a handler",
+        "a try body followed by 'else' and no handler is reported at the token "
+        "after the else block, which is read first (the interpreters stop at the 'else')",
+        lambda t, o, text: t.get("msg") == o.get("msg") == "expected 'except' or 'finally' block"
+        and line_of(text, t["lineno"])[t["offset"] - 1:].startswith("else")
+        and (o["lineno"], o["offset"]) > (t["lineno"], t["offset"]),
+    ),
+    (
+        "soft keyword prefix at 3.14",
+        "a name that begins a soft keyword ('m', 'ma', 'cas', 'ty', ...) before "
+        "another expression gets no missing-comma message, at every tier (3.14 "
+        "excludes only the whole soft keywords)",
+        lambda t, o, text: MINOR == 14 and t.get("msg") == "invalid syntax. Perhaps you forgot a comma?"
+        and o.get("msg") == "invalid syntax"
+        and any(k.startswith(word_at(text, t["lineno"], t["offset"])) and k != word_at(text, t["lineno"], t["offset"])
+                for k in SOFT_KEYWORDS if word_at(text, t["lineno"], t["offset"])),
+    ),
+    (
+        "annotation of a non-target",
+        "after an expression that cannot be annotated, the annotation is tried "
+        "and its error dropped: 'invalid syntax' at the ':'",
+        lambda t, o, text: o.get("msg") == "invalid syntax" and t.get("msg") != "invalid syntax"
+        and t.get("lineno") == o.get("lineno") and t.get("offset", 0) > o.get("offset", 0)
+        and char_at(text, o["lineno"], o["offset"]) == ":",
     ),
     (
         "nesting bound",

@@ -15,18 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../snippet_answers.hpp"
 #include "lexer/grammar_version.hpp"
-#include "lexer/parse_error.hpp"
-#include "parser/dump.hpp"
 #include "parser/parser.hpp"
 
 namespace {
@@ -105,33 +102,6 @@ std::vector<Case> read_cases() {
   return cases;
 }
 
-std::vector<std::string> run_oracle(unsigned minor, const std::vector<Case>& cases) {
-  const std::string bundle = std::string(QM_BINARY_DIR) + "/error_cases_" + std::to_string(minor) + ".bin";
-  {
-    std::ofstream f(bundle, std::ios::binary);
-    for (const Case& c : cases) f << c.text.size() << "\n" << c.text;
-  }
-  const std::string cmd = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
-                          "/tests/parser/expressions/snippet_oracle.py " + bundle;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string text;
-  char buf[65536];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) text.append(buf, n);
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string ours(const std::string& src, qm::GrammarTier tier) {
-  qm::Parser p = qm::Parser::create(src, tier);
-  auto m = p.parse_module();
-  if (m) return "OK\t" + qm::dump_module(*m);
-  qm::SyntaxErrorReport r = qm::locate_syntax_error(m.error(), src);
-  return "ERR\t" + r.message + "\t" + std::to_string(r.line) + "\t" + std::to_string(r.offset);
-}
-
 void check_tier(unsigned minor) {
   const std::vector<Case> all = read_cases();
   std::vector<Case> cases;
@@ -139,13 +109,15 @@ void check_tier(unsigned minor) {
     if (c.tiers.empty() || std::find(c.tiers.begin(), c.tiers.end(), minor) != c.tiers.end()) cases.push_back(c);
   }
   ASSERT_FALSE(cases.empty());
-  const auto expected = run_oracle(minor, cases);
+  std::vector<std::string> programs;
+  for (const Case& c : cases) programs.push_back(c.text);
+  const auto expected = qm::testing::interpreter_answers(minor, programs, "error_cases");
   ASSERT_EQ(expected.size(), cases.size()) << "the interpreter's oracle did not answer for every case";
   const qm::GrammarTier tier = qm::tier_for_minor(minor);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     if (expected[i] == "GAVEUP") continue;
-    const std::string got = ours(c.text, tier);
+    const std::string got = qm::testing::our_answer(c.text, tier);
     const std::string where = c.file + ":" + std::to_string(c.line);
     if (!c.deliberate.empty()) {
       EXPECT_TRUE(expected[i].starts_with("ERR\t")) << where << ": the interpreter accepts a deliberate case";

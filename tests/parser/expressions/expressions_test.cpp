@@ -6,16 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../snippet_answers.hpp"
 #include "lexer/grammar_version.hpp"
-#include "lexer/parse_error.hpp"
-#include "parser/dump.hpp"
 #include "parser/parser.hpp"
 
 namespace {
@@ -103,46 +98,12 @@ const Known DELIBERATE[] = {
     {"x = {1: }", "a dictionary value that does not parse is plain invalid syntax"},
 };
 
-std::string bundle_of(const std::vector<std::string>& snippets) {
-  std::string out;
-  for (const auto& s : snippets) out += std::to_string(s.size()) + "\n" + s;
-  return out;
-}
-
-std::vector<std::string> run_oracle(unsigned minor, const std::vector<std::string>& snippets) {
-  const std::string bundle = std::string(QM_BINARY_DIR) + "/expressions_snippets_" + std::to_string(minor) + ".bin";
-  {
-    std::ofstream f(bundle, std::ios::binary);
-    f << bundle_of(snippets);
-  }
-  const std::string cmd = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
-                          "/tests/parser/expressions/snippet_oracle.py " + bundle;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string text;
-  char buf[65536];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) text.append(buf, n);
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string ours(const std::string& src, qm::GrammarTier tier) {
-  qm::Parser p = qm::Parser::create(src, tier);
-  auto m = p.parse_module();
-  if (m) return "OK\t" + qm::dump_module(*m);
-  qm::SyntaxErrorReport r = qm::locate_syntax_error(m.error(), src);
-  return "ERR\t" + r.message + "\t" + std::to_string(r.line) + "\t" + std::to_string(r.offset);
-}
-
 void check_tier(unsigned minor) {
   std::vector<std::string> snippets;
   for (const char* s : TREES) snippets.emplace_back(s);
   for (const char* s : ERRORS) snippets.emplace_back(s);
   for (const Known& k : DELIBERATE) snippets.emplace_back(k.src);
-  const auto expected = run_oracle(minor, snippets);
+  const auto expected = qm::testing::interpreter_answers(minor, snippets, "expressions_snippets");
   ASSERT_EQ(expected.size(), snippets.size()) << "the interpreter's oracle did not answer for every snippet";
   const qm::GrammarTier tier = qm::tier_for_minor(minor);
   std::size_t trees = 0;
@@ -150,7 +111,7 @@ void check_tier(unsigned minor) {
     if (expected[i] == "GAVEUP") continue;
     const bool want_tree = i < std::size(TREES);
     EXPECT_EQ(expected[i].starts_with("OK\t"), want_tree) << "the table misfiles: " << snippets[i];
-    const std::string got = ours(snippets[i], tier);
+    const std::string got = qm::testing::our_answer(snippets[i], tier);
     if (i >= std::size(TREES) + std::size(ERRORS)) {
       EXPECT_TRUE(got.starts_with("ERR\t")) << "snippet: " << snippets[i] << "\n  ours: " << got;
       continue;
