@@ -78,6 +78,7 @@ const char* const ERRORS[] = {
     "x = a if b ** > 2 else c", "x = a if b else", "x = a if b else pass", "f(a if b else)",
     "x = a if b else *c", "x = (a if b else )", "x = a if b else -", "x = a if b else c +", "x = a if b[] else c", "x = a if b or else c", "x = *", "a, * = b", "[* lambda: 0]", "[a b[]]", "f(info[], 0)", "f(a <, b c)", "f(a + , b c)", "(a if b c)", "[a b if c]", "[a b.]",
     "f(a.b c(d e))", "{1:, 2: 3}", "{1: 2, 3:}", "f(a=)", "f(a=, b)", "f(*a=1)", "f(**a=1)", "f(a, **b=1)", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
+    "[x for x y]", "x = {1: }",
 };
 
 // Refused by both, with a message or position that differs on purpose: the
@@ -90,12 +91,10 @@ struct Known {
 const Known DELIBERATE[] = {
     {"if (a) = 1:\n  pass", "the misplaced-'=' check skips a left side that starts with '('"},
     {"(*a)", "the starred-alone error stands at the ')'"},
-    {"[x for x y]", "a clause target without 'in' is plain invalid syntax at the next token"},
     {"f(a, b=1, c, **k, d)", "the last offending positional argument chooses the wording"},
     {"f(**k, *a)", "the unpacking-order error stands at the token before the '*'"},
     {"f(True=1)", "a keyword constant before '=' gets the 'cannot contain assignment' wording"},
     {"lambda *: 0", "the bare-'*' error stands at the '*'"},
-    {"x = {1: }", "a dictionary value that does not parse is plain invalid syntax"},
 };
 
 void check_tier(unsigned minor) {
