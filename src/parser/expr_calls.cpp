@@ -43,10 +43,7 @@ PResult<CallArguments> Parser::call_arguments() {
       }
       auto value = expression();
       if (!value) return fail(starred_operand_error(s, std::move(value.error())));
-      if (second_pass && at_op(OperatorCode::Equal)) {
-        return std::unexpected(
-            ParseError::make(locs[s].line, locs[s].col, "cannot assign to iterable argument unpacking"));
-      }
+      if (auto err = starred_assignment_value(s)) return std::unexpected(std::move(*err));
       Expr* starred = arena->node<ast::Starred>(node_loc(s), *value);
       if (at_for()) {
         if (auto err = starred_comprehension_element(starred)) return std::unexpected(std::move(*err));
@@ -216,6 +213,7 @@ PResult<Expr*> Parser::slice() {
     if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
     auto value = expression();
     if (!value) return std::unexpected(starred_operand_error(start, std::move(value.error())));
+    if (auto err = starred_assignment_value(start)) return std::unexpected(std::move(*err));
     return arena->node<ast::Starred>(node_loc(start), *value);
   }
   Expr* lower = nullptr;

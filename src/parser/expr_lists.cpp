@@ -21,13 +21,15 @@ std::optional<ParseError> Parser::invalid_star_expression() {
   return ParseError::make(locs[pos].line, locs[pos].col, "Invalid star expression");
 }
 
+bool Parser::after_opening_bracket(std::uint64_t t) const {
+  if (t == 0 || kinds[t - 1] != TokenKind::Op) return false;
+  const std::uint8_t before = codes[t - 1];
+  return before == code_of(OperatorCode::LPar) || before == code_of(OperatorCode::LSqb) ||
+         before == code_of(OperatorCode::LBrace);
+}
+
 std::optional<ParseError> Parser::starred_assignment_after_bracket(std::uint64_t star) {
-  if (!second_pass || star == 0 || kinds[star - 1] != TokenKind::Op) return std::nullopt;
-  const std::uint8_t before = codes[star - 1];
-  if (before != code_of(OperatorCode::LPar) && before != code_of(OperatorCode::LSqb) &&
-      before != code_of(OperatorCode::LBrace)) {
-    return std::nullopt;
-  }
+  if (!second_pass || !after_opening_bracket(star)) return std::nullopt;
   const std::uint64_t saved = pos;
   pos = star + 1;
   const bool saved_mode = longest_prefix;
@@ -36,15 +38,25 @@ std::optional<ParseError> Parser::starred_assignment_after_bracket(std::uint64_t
   auto target = expression();
   if (!target) {
     if (target.error().message != "invalid syntax") err = std::move(target.error());
-  } else if (eat_op(OperatorCode::Equal)) {
-    auto value = expression();
-    if (!value) {
-      if (value.error().message != "invalid syntax") err = std::move(value.error());
-    } else {
-      err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking");
-    }
+  } else {
+    err = starred_assignment_value(star);
   }
   longest_prefix = saved_mode;
+  pos = saved;
+  return err;
+}
+
+std::optional<ParseError> Parser::starred_assignment_value(std::uint64_t star) {
+  if (!second_pass || !at_op(OperatorCode::Equal)) return std::nullopt;
+  const std::uint64_t saved = pos;
+  advance();
+  std::optional<ParseError> err;
+  auto value = expression();
+  if (!value) {
+    if (value.error().message != "invalid syntax") err = std::move(value.error());
+  } else {
+    err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking");
+  }
   pos = saved;
   return err;
 }
@@ -52,9 +64,15 @@ std::optional<ParseError> Parser::starred_assignment_after_bracket(std::uint64_t
 PResult<Expr*> Parser::starred_expression() {
   const std::uint64_t start = pos;
   if (eat_op(OperatorCode::Star)) {
-    if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
-    if (auto err = starred_assignment_after_bracket(start)) return std::unexpected(std::move(*err));
+    // The interpreters' starred-element rules apply to a display's first
+    // element only: `[*]` is "Invalid star expression", `[a, *]` is not.
+    const bool first_element = after_opening_bracket(start);
+    if (first_element) {
+      if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
+      if (auto err = starred_assignment_after_bracket(start)) return std::unexpected(std::move(*err));
+    }
     auto value = binary_expression(1);
+    if (!value && first_element) return std::unexpected(starred_operand_error(start, std::move(value.error())));
     if (!value) return value;
     return arena->node<ast::Starred>(node_loc(start), *value);
   }

@@ -121,12 +121,13 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
   // A name directly before a string, f-string or t-string is left alone
   // (string prefixes that are not prefixes), as is any soft keyword or prefix
   // of one. (The interpreters leave a name alone before a plain string only.)
+  bool comma_rule = true;
   if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
     const TokenKind next = kind_ahead(1);
     if (next == TokenKind::String || next == TokenKind::FStringStart || next == TokenKind::TStringStart) {
-      return std::nullopt;
+      comma_rule = false;
     }
-    if (is_prefix_of_soft_keyword(token_text(s))) return std::nullopt;
+    if (is_prefix_of_soft_keyword(token_text(s))) comma_rule = false;
   }
   const bool saved_mode = longest_prefix;
   longest_prefix = true;
@@ -134,10 +135,15 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
   longest_prefix = saved_mode;
   if (!a) {
     pos = s;
-    if (a.error().message != "invalid syntax") return std::move(a.error());
+    if (comma_rule && a.error().message != "invalid syntax") return std::move(a.error());
     return std::nullopt;
   }
-  if (!can_begin_expression(pos) || codes[pos] == code_of(OperatorCode::Star)) {
+  if (at_keyword(KeywordCode::If)) {
+    auto err = if_without_else(*a);
+    pos = s;
+    return err;
+  }
+  if (!comma_rule || !can_begin_expression(pos) || codes[pos] == code_of(OperatorCode::Star)) {
     pos = s;
     return std::nullopt;
   }
@@ -154,6 +160,23 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
   // when it is a parenthesised one.
   const Loc& at = (*a)->loc;
   return ParseError::make(at.line, at.col, "invalid syntax. Perhaps you forgot a comma?");
+}
+
+std::optional<ParseError> Parser::if_without_else(Expr* body) {
+  // Checked before any other reading of the expression (a Python 2 statement
+  // word, say), so the message stands at the start of `body`, as in
+  // `x = a + b if c`.
+  advance();
+  const bool saved_mode = longest_prefix;
+  longest_prefix = true;
+  auto test = disjunction();
+  longest_prefix = saved_mode;
+  if (!test) {
+    if (test.error().message != "invalid syntax") return std::move(test.error());
+    return std::nullopt;
+  }
+  if (at_keyword(KeywordCode::Else) || at_op(OperatorCode::Colon)) return std::nullopt;
+  return ParseError::make(body->loc.line, body->loc.col, "expected 'else' after 'if' expression");
 }
 
 std::optional<ParseError> Parser::invalid_legacy_expression() {
