@@ -119,7 +119,7 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
   const TokenKind k = peek_kind();
   if (k == TokenKind::Indent) {
     const Loc& at = locs[pos];
-    return std::unexpected(ParseError{"unexpected indent", at.line, at.col, at.end_col});
+    return std::unexpected(ParseError::at_offset(at.line, at.end_col, "unexpected indent"));
   }
   PResult<Stmt*> r = nullptr;
   if (k == TokenKind::Op && codes[pos] == code_of(OC::At)) {
@@ -219,7 +219,11 @@ PResult<Stmt*> Parser::small_statement() {
       }
       ScratchList<Expr*> targets(scratch_exprs);
       for (;;) {
-        QM_STMT_TRY(t, binary_expression(1));
+        // A target is a primary: nothing past its trailers is read, so a
+        // statement such as `del a + .b` fails at the operator.
+        const std::uint64_t target_start = pos;
+        QM_STMT_TRY(a, atom());
+        QM_STMT_TRY(t, trailers(a, target_start));
         if (auto e = set_target_context(t, ExprContext::Del)) return std::unexpected(pass_error(std::move(*e)));
         if (const Expr* star = find_starred(t)) {
           // A starred element cannot be deleted (`del (*a,)`, `del [*a]`).

@@ -94,6 +94,14 @@ PResult<Stmt*> Parser::try_stmt() {
   const std::uint64_t t = advance();
   if (!eat_op(OC::Colon)) return std::unexpected(error_here("expected ':'"));
   QM_STMT_TRY(body, block("'try' statement", t));
+  if (second_pass && peek_kind() == TokenKind::Indent) {
+    // A body on the header's line followed by an indented line: no handler
+    // can follow, and the interpreters report it at the indentation's end, as
+    // an unexpected indent is.
+    touch();
+    const Loc& at = locs[pos];
+    return std::unexpected(ParseError::at_offset(at.line, at.end_col, "expected 'except' or 'finally' block"));
+  }
 
   ScratchList<ExceptHandler*> handlers(scratch_handlers);
   bool star_seen = false;
