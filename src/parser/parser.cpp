@@ -4,6 +4,9 @@
 #include "parser/parser.hpp"
 
 #include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "lexer/lexer.hpp"
 
@@ -114,6 +117,18 @@ bool ends_never_closed(std::string_view message) {
   return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
 }
 
+// The innermost bracket still open after the last token before `EndOfFile`.
+std::optional<std::uint64_t> innermost_open_bracket(const Parser& p) {
+  const std::uint64_t last = p.last_index();
+  if (last == 0) return std::nullopt;
+  const std::uint32_t d = p.depths[last - 1];
+  if (d == 0) return std::nullopt;
+  for (std::uint64_t i = last; i-- > 0;) {
+    if (p.depths[i] == d && (i == 0 ? 0 : p.depths[i - 1]) < d) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // The second pass's budget of rule entries: well above what ordinary text needs
@@ -191,6 +206,16 @@ PResult<Module> Parser::parse_module() {
   }
   if (ends_never_closed(l.message)) {
     if (locs[furthest].line > l.line) return std::unexpected(lexer_report());
+    return std::unexpected(std::move(e));
+  }
+  if (l.message == "unexpected character after line continuation character") {
+    // Inside brackets opened on an earlier line than the furthest token the
+    // parser looked at, the innermost bracket open at the lexer's stop is
+    // reported as never closed.
+    if (auto open = innermost_open_bracket(*this); open && locs[furthest].line > locs[*open].line) {
+      const char bracket = source[ranges[*open].start];
+      return std::unexpected(placed_error(*this, *open, fmt::format("'{}' was never closed", bracket)));
+    }
     return std::unexpected(std::move(e));
   }
   if (l.message == "too many indentation levels" || l.message == "unexpected EOF while parsing" ||

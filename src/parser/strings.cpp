@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/first_pass_scope.hpp"
 #include "parser/literals.hpp"
 #include "parser/parser.hpp"
 
@@ -106,8 +107,30 @@ ParseError Parser::mixed_template_error(const std::vector<std::pair<bool, std::u
                         "cannot mix t-string literals with string or bytes literals");
 }
 
+namespace {
+
+// Whether the run at token `first`, an f-string or t-string, directly follows a
+// name that the interpreters probe for a missing comma before it. They read
+// the run there with the second-pass rules off and keep that reading, so the
+// run gives no second-pass message of its own. Soft keywords are not probed
+// (nor, before 3.14, the prefixes of one).
+bool read_plainly_after_name(const Parser& p, std::uint64_t first) {
+  if (first == 0 || p.kinds[first - 1] != TokenKind::Name || is_hard_keyword(p.codes[first - 1])) return false;
+  const ByteRange& r = p.ranges[first - 1];
+  const std::string_view name = p.source.substr(r.start, r.end - r.start);
+  for (std::string_view word : {"_", "case", "match", "type"}) {
+    if (name == word) return false;
+    if (p.tier != GrammarTier::Py314 && word.starts_with(name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 PResult<Expr*> Parser::string_atom() {
   const std::uint64_t first = pos;
+  std::optional<FirstPassScope> plain;
+  if (second_pass && kinds[first] != TokenKind::String && read_plainly_after_name(*this, first)) plain.emplace(*this);
 
   // The common case, one plain str token standing alone, needs no part list.
   // The token after it counts as looked at only once the string has decoded:
