@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -150,10 +151,6 @@ class Parser {
   // it stands as the expression (the longest expression that the interpreters'
   // grammar would accept at that point).
   bool longest_prefix = false;
-  // In longest-prefix mode, whether a failed continuation is given back.
-  bool give_back(const ParseError& e) const noexcept {
-    return longest_prefix && !e.message.starts_with("invalid syntax. Perhaps");
-  }
 
   // Scratch stacks for lists under construction (see ScratchList).
   std::vector<Expr*> scratch_exprs;

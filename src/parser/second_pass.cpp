@@ -143,6 +143,12 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
     pos = s;
     return err;
   }
+  if (at_op(OperatorCode::LBrace)) {
+    if (auto err = set_elements_after_expression()) {
+      pos = s;
+      return err;
+    }
+  }
   if (!comma_rule || !can_begin_expression(pos) || codes[pos] == code_of(OperatorCode::Star)) {
     pos = s;
     return std::nullopt;
@@ -160,6 +166,25 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
   // when it is a parenthesised one.
   const Loc& at = (*a)->loc;
   return ParseError::make(at.line, at.col, "invalid syntax. Perhaps you forgot a comma?");
+}
+
+std::optional<ParseError> Parser::set_elements_after_expression() {
+  // The interpreters read a "{" right after an expression as a set display's
+  // elements, with their specific rules on: `x{a b}` is a missing comma at
+  // `a`. Dictionary entries and comprehensions are not read there.
+  const std::uint64_t saved = pos;
+  advance();
+  std::optional<ParseError> err;
+  while (!at_op(OperatorCode::RBrace)) {
+    auto element = starred_expression();
+    if (!element) {
+      if (element.error().message != "invalid syntax") err = std::move(element.error());
+      break;
+    }
+    if (!eat_op(OperatorCode::Comma)) break;
+  }
+  pos = saved;
+  return err;
 }
 
 std::optional<ParseError> Parser::if_without_else(Expr* body) {
