@@ -106,7 +106,12 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
   const std::uint64_t d = advance();
   QM_STMT_TRY(name, identifier());
   QM_STMT_TRY(params, type_params());
-  if (!eat_op(OC::LPar)) return std::unexpected(error_here("expected '('"));
+  if (!eat_op(OC::LPar)) {
+    // From 3.13 on the interpreters give this message in the second pass only,
+    // so an earlier statement's second-pass error comes first.
+    ParseError e = error_here("expected '('");
+    return std::unexpected(tier == GrammarTier::Py312 ? std::move(e) : pass_error(std::move(e)));
+  }
   QM_STMT_TRY(args, parameters(false));
   QM_STMT_CHECK(expect_op(OC::RPar));
   Expr* returns = nullptr;
