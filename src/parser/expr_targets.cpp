@@ -1,6 +1,8 @@
 // Targets: the check and re-marking of an expression that receives a value or
 // is deleted, and the direct parse of for, comprehension and with targets.
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "parser/first_pass_scope.hpp"
@@ -134,6 +136,10 @@ std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
   p.second_pass = p.tier == GrammarTier::Py314;
   p.longest_prefix = true;
   p.pos = start;
+  // The furthest token of this reading alone: what was read before it (the
+  // variables as an expression, with rules that look further) does not count.
+  const std::uint64_t saved_furthest = p.furthest;
+  p.furthest = start;
   std::optional<ParseError> e;
   auto variable = [&]() {
     auto v = p.binary_expression(1);
@@ -152,6 +158,7 @@ std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
     const Loc& at = p.locs[p.furthest];
     e = ParseError::make(at.line, at.col, "'in' expected after for-loop variables");
   }
+  p.furthest = std::max(p.furthest, saved_furthest);
   p.second_pass = saved_pass;
   p.longest_prefix = saved_mode;
   p.pos = saved;
