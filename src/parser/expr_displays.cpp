@@ -26,7 +26,16 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
     }
   }
   auto first = starred_expression();
-  if (!first) return first;
+  if (!first) {
+    if (auto err = starred_whole_expression(open, first.error())) return std::unexpected(std::move(*err));
+    return first;
+  }
+  if ((*first)->kind == ExprKind::Starred && !at_op(OperatorCode::RPar) && !at_op(OperatorCode::Comma) &&
+      !at_for()) {
+    if (auto err = starred_whole_expression(open, error_here("invalid syntax"))) {
+      return std::unexpected(std::move(*err));
+    }
+  }
   if (at_for()) {
     if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
@@ -205,6 +214,29 @@ std::optional<ParseError> Parser::starred_comprehension_element(const Expr* elem
   if (element->kind != ExprKind::Starred) return std::nullopt;
   return pass_error(
       ParseError::make(element->loc.line, element->loc.col, "iterable unpacking cannot be used in comprehension"));
+}
+
+std::optional<ParseError> Parser::starred_whole_expression(std::uint64_t open, const ParseError& failure) {
+  // `(*a or b)`: the interpreters take any expression after the "*" here, and
+  // then refuse it as they refuse `(*a)` (or `(*a for a in b)`).
+  if (!second_pass || failure.message != "invalid syntax" || codes[open + 1] != code_of(OperatorCode::Star)) {
+    return std::nullopt;
+  }
+  const std::uint64_t saved = pos;
+  const std::uint64_t star = open + 1;
+  pos = star + 1;
+  auto operand = expression();
+  std::optional<ParseError> err;
+  if (!operand) {
+    if (operand.error().message != "invalid syntax") err = std::move(operand.error());
+  } else if (at_op(OperatorCode::RPar)) {
+    err = pass_error(error_here("cannot use starred expression here"));
+  } else if (at_for()) {
+    err = pass_error(
+        ParseError::make(locs[star].line, locs[star].col, "iterable unpacking cannot be used in comprehension"));
+  }
+  pos = saved;
+  return err;
 }
 
 std::optional<ParseError> Parser::missing_dict_value() {
