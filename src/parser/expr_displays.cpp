@@ -26,16 +26,8 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
     }
   }
   auto first = starred_expression();
-  if (!first) {
-    if (auto err = starred_whole_expression(open, first.error())) return std::unexpected(std::move(*err));
-    return first;
-  }
-  if ((*first)->kind == ExprKind::Starred && !at_op(OperatorCode::RPar) && !at_op(OperatorCode::Comma) &&
-      !at_for()) {
-    if (auto err = starred_whole_expression(open, error_here("invalid syntax"))) {
-      return std::unexpected(std::move(*err));
-    }
-  }
+  if (auto err = starred_first_element(open, first, OperatorCode::RPar)) return std::unexpected(std::move(*err));
+  if (!first) return first;
   if (at_for()) {
     if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
@@ -73,6 +65,7 @@ PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode clos
 PResult<Expr*> Parser::list_display(std::uint64_t open) {
   if (eat_op(OperatorCode::RSqb)) return arena->node<ast::List>(node_loc(open), NodeList<Expr*>{});
   auto first = starred_expression();
+  if (auto err = starred_first_element(open, first, OperatorCode::RSqb)) return std::unexpected(std::move(*err));
   if (!first) return first;
   if (at_for()) {
     if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
@@ -118,6 +111,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
   } else {
     const std::uint64_t first_token = pos;
     auto first = starred_expression();
+    if (auto err = starred_first_element(open, first, OperatorCode::RBrace)) return std::unexpected(std::move(*err));
     if (!first) return first;
     if (!at_op(OperatorCode::Colon)) {
       // A set display or set comprehension.
@@ -216,10 +210,17 @@ std::optional<ParseError> Parser::starred_comprehension_element(const Expr* elem
       ParseError::make(element->loc.line, element->loc.col, "iterable unpacking cannot be used in comprehension"));
 }
 
-std::optional<ParseError> Parser::starred_whole_expression(std::uint64_t open, const ParseError& failure) {
-  // `(*a or b)`: the interpreters take any expression after the "*" here, and
-  // then refuse it as they refuse `(*a)` (or `(*a for a in b)`).
-  if (!second_pass || failure.message != "invalid syntax" || codes[open + 1] != code_of(OperatorCode::Star)) {
+std::optional<ParseError> Parser::starred_first_element(std::uint64_t open, const PResult<Expr*>& first,
+                                                         OperatorCode close) {
+  // `(*a or b)`, `[*not a for a in b]`: the interpreters take any expression
+  // after a first element's "*" here, then refuse it alone in parentheses as
+  // they refuse `(*a)`, and before for clauses as `[*a for a in b]`.
+  if (!second_pass || codes[open + 1] != code_of(OperatorCode::Star)) return std::nullopt;
+  if (first) {
+    if ((*first)->kind != ExprKind::Starred || at_op(close) || at_op(OperatorCode::Comma) || at_for()) {
+      return std::nullopt;
+    }
+  } else if (first.error().message != "invalid syntax") {
     return std::nullopt;
   }
   const std::uint64_t saved = pos;
@@ -229,7 +230,7 @@ std::optional<ParseError> Parser::starred_whole_expression(std::uint64_t open, c
   std::optional<ParseError> err;
   if (!operand) {
     if (operand.error().message != "invalid syntax") err = std::move(operand.error());
-  } else if (at_op(OperatorCode::RPar)) {
+  } else if (close == OperatorCode::RPar && at_op(OperatorCode::RPar)) {
     err = pass_error(error_here("cannot use starred expression here"));
   } else if (at_for()) {
     err = pass_error(
