@@ -21,6 +21,9 @@ PResult<CallArguments> Parser::call_arguments() {
   bool broken = false;
   bool broken_keyword = false;
   bool broken_double_star = false;
+  // Whether the last argument was a starred, keyword or double-starred one.
+  bool after_named_part = false;
+  bool plain_positional_seen = false;
   auto broken_end = [&]() {
     const Loc& at = locs[furthest];
     return std::unexpected(ParseError::make(at.line, at.col, std::string(pending)));
@@ -35,6 +38,15 @@ PResult<CallArguments> Parser::call_arguments() {
     const std::uint64_t s = pos;
     if (eat_op(OperatorCode::Star)) {
       if (broken && broken_double_star) return broken_end();
+      if (second_pass && tier == GrammarTier::Py312 && !broken && after_named_part &&
+          (keyword_seen || double_star_seen || !plain_positional_seen) && !expression_starts_after(s)) {
+        // 3.12 reads a "*" with no operand after a starred or keyword
+        // argument as unpacking that follows keyword argument unpacking,
+        // unless only positional and starred arguments came before, some
+        // of them plain.
+        return std::unexpected(ParseError::make(locs[s].line, locs[s].col,
+                                                "iterable argument unpacking follows keyword argument unpacking"));
+      }
       if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
       if (double_star_seen && !broken) {
         const Loc& before = locs[s - 1];
@@ -49,6 +61,7 @@ PResult<CallArguments> Parser::call_arguments() {
         if (auto err = starred_comprehension_element(starred)) return std::unexpected(std::move(*err));
       }
       args.push(starred);
+      after_named_part = true;
     } else if (eat_op(OperatorCode::DoubleStar)) {
       auto value = expression();
       if (!value) return fail(std::move(value.error()));
@@ -59,6 +72,7 @@ PResult<CallArguments> Parser::call_arguments() {
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
       double_star_seen = true;
       broken_double_star = broken;
+      after_named_part = true;
     } else if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::Equal)) {
       SmallStr name = identifier_text(s);
       advance();
@@ -72,6 +86,7 @@ PResult<CallArguments> Parser::call_arguments() {
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>(std::move(name)), *value));
       keyword_seen = true;
       broken_keyword = broken;
+      after_named_part = true;
     } else {
       // The plain grammar has no positional argument after keyword arguments:
       // the first pass stops at its first token.
@@ -115,6 +130,8 @@ PResult<CallArguments> Parser::call_arguments() {
         return CallArguments{args.finish(*arena), keywords.finish(*arena)};
       }
       args.push(*a);
+      after_named_part = false;
+      plain_positional_seen = true;
     }
     if (!eat_op(OperatorCode::Comma)) break;
   }
@@ -242,6 +259,12 @@ ParseError Parser::starred_operand_error(std::uint64_t star, ParseError error) {
   if (!second_pass || tier == GrammarTier::Py312 || error.message != "invalid syntax") return error;
   // Only when no expression at all starts after the "*": with `*a.` the
   // interpreters take `*a` and fail on what follows it.
+  if (expression_starts_after(star)) return error;
+  const Loc& at = locs[furthest];
+  return ParseError::make(at.line, at.col, "Invalid star expression");
+}
+
+bool Parser::expression_starts_after(std::uint64_t star) {
   const std::uint64_t saved = pos;
   bool prefix = false;
   {
@@ -253,9 +276,7 @@ ParseError Parser::starred_operand_error(std::uint64_t star, ParseError error) {
     longest_prefix = saved_mode;
   }
   pos = saved;
-  if (prefix) return error;
-  const Loc& at = locs[furthest];
-  return ParseError::make(at.line, at.col, "Invalid star expression");
+  return prefix;
 }
 
 PResult<Expr*> Parser::slice_bound() {
