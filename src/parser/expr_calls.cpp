@@ -199,6 +199,8 @@ PResult<Expr*> Parser::subscript_list() {
         if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));
       }
     }
+    // Only a first element that parsed can be a comprehension target.
+    if (!first) return result;
     if (auto err = unparenthesized_comprehension_target(start - 1, after_first, failure)) {
       return std::unexpected(std::move(*err));
     }

@@ -106,6 +106,12 @@ PResult<Expr*> Parser::expression() {
     return expression();
   }
   if (second_pass) {
+    // 3.14 looks one token past a statement keyword met where an expression
+    // belongs, so that a bracket left open at the end of the text wins.
+    if (tier == GrammarTier::Py314 &&
+        (at_keyword(KeywordCode::Pass) || at_keyword(KeywordCode::Break) || at_keyword(KeywordCode::Continue))) {
+      kind_ahead(1);
+    }
     if (auto err = invalid_expression()) return std::unexpected(std::move(*err));
     if (auto err = invalid_legacy_expression()) return std::unexpected(std::move(*err));
   }

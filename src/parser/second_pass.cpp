@@ -153,7 +153,14 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
     pos = s;
     return std::nullopt;
   }
-  const bool b_ok = plain_expression().has_value();
+  // An error that every pass raises (bytes mixed with text, a bad escape)
+  // stands, as in the interpreters; a plain failure only means no comma rule.
+  auto b = plain_expression();
+  if (!b && b.error().message != "invalid syntax") {
+    pos = s;
+    return std::move(b.error());
+  }
+  const bool b_ok = b.has_value();
   const std::uint64_t last = pos == 0 ? 0 : pos - 1;
   const std::uint32_t d = pos == 0 || last >= depths.size() ? 0 : depths[last];
   pos = s;

@@ -8,10 +8,10 @@
 # (refused, message, position). The corpus and the interpreter's records are
 # cached in the build folder, keyed by the scripts and the seed.
 #
-# Until the parser is complete this reports and passes; QM_BROKEN_STRICT=1
-# (or strict=1 below, once the figures reach 100%) makes any disagreement fail.
+# Any disagreement that is not a listed deliberate difference fails the test;
+# QM_BROKEN_STRICT=0 only reports the figures (for surveys).
 set -euo pipefail
-strict=${QM_BROKEN_STRICT:-0}
+strict=${QM_BROKEN_STRICT:-1}
 seed=20241214
 count=3000
 root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}

@@ -18,9 +18,9 @@ interpreters' own test cases), and the first disagreements of each kind with
 the case's text. Differences listed in DELIBERATE below are counted apart,
 with their reason, and not held against the figures' strict check.
 
-Without --strict the exit status is 0 whatever the figures (the parser is
-still being completed); with --strict it is 1 unless every case is refused
-and every message and position agrees or is a deliberate difference.
+Without --strict the exit status is 0 whatever the figures (for surveys of
+new corpora); with --strict it is 1 unless every case is refused and every
+message and position agrees or is a deliberate difference.
 """
 
 import argparse
