@@ -271,11 +271,8 @@ bool Parser::expression_starts_after(std::uint64_t star) {
   bool prefix = false;
   {
     FirstPassScope first_pass(*this);
-    const bool saved_mode = longest_prefix;
-    longest_prefix = true;
     pos = star + 1;
-    prefix = expression().has_value();
-    longest_prefix = saved_mode;
+    prefix = longest(&Parser::expression).has_value();
   }
   pos = saved;
   return prefix;

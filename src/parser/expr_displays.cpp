@@ -160,12 +160,9 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     if (!key && saved) {
       // The longest expression that starts here stands as the key when no ":"
       // follows it: `{1: 2, a.: 3}` lacks the ":" after `a`.
-      const bool saved_mode = longest_prefix;
       const std::uint64_t failed_at = pos;
       pos = key_start;
-      longest_prefix = true;
-      auto prefix = expression();
-      longest_prefix = saved_mode;
+      auto prefix = longest(&Parser::expression);
       if (prefix && !at_op(OperatorCode::Colon)) {
         key = prefix;
       } else {

@@ -134,10 +134,7 @@ PResult<Expr*> Parser::expression() {
     if (second_pass) {
       // The interpreters look for the 'else' after the longest test that parses.
       pos = if_token + 1;
-      const bool saved_mode = longest_prefix;
-      longest_prefix = true;
-      auto shorter = disjunction();
-      longest_prefix = saved_mode;
+      auto shorter = longest(&Parser::disjunction);
       if (!shorter && shorter.error().message != "invalid syntax") return shorter;
       if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
         const Loc& b = (*body)->loc;
@@ -166,11 +163,8 @@ PResult<Expr*> Parser::expression() {
       bool some_expression = false;
       {
         FirstPassScope first_pass(*this);
-        const bool saved_mode = longest_prefix;
-        longest_prefix = true;
         pos = after_else;
-        some_expression = expression().has_value();
-        longest_prefix = saved_mode;
+        some_expression = longest(&Parser::expression).has_value();
       }
       if (!some_expression) {
         return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,

@@ -94,11 +94,8 @@ const Expr* invalid_for_target(const Expr* e) {
 // stand), the first part that cannot be assigned to.
 std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
   const std::uint64_t saved = p.pos;
-  const bool saved_mode = p.longest_prefix;
   p.pos = start;
-  p.longest_prefix = true;
-  auto e = p.star_expressions();
-  p.longest_prefix = saved_mode;
+  auto e = p.longest(&Parser::star_expressions);
   p.pos = saved;
   if (!e) {
     if (e.error().message == "invalid syntax") return std::nullopt;

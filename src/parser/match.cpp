@@ -192,10 +192,7 @@ std::optional<ParseError> Parser::invalid_pattern_target() {
   }
   // The longest expression there, as an ordered-choice grammar takes it
   // (`a.b if x:` names `a.b`).
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  auto target = expression();
-  longest_prefix = saved_mode;
+  auto target = longest(&Parser::expression);
   pos = s;
   if (!target) return std::nullopt;
   const Loc& at = (*target)->loc;

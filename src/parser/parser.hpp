@@ -151,6 +151,15 @@ class Parser {
   // it stands as the expression (the longest expression that the interpreters'
   // grammar would accept at that point).
   bool longest_prefix = false;
+  // Runs `rule` in longest-prefix mode and gives the mode back as it was.
+  template <class T>
+  PResult<T> longest(PResult<T> (Parser::*rule)()) {
+    const bool saved = longest_prefix;
+    longest_prefix = true;
+    PResult<T> result = (this->*rule)();
+    longest_prefix = saved;
+    return result;
+  }
 
   // Scratch stacks for lists under construction (see ScratchList).
   std::vector<Expr*> scratch_exprs;

@@ -129,10 +129,7 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
     }
     if (is_prefix_of_soft_keyword(token_text(s))) comma_rule = false;
   }
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  auto a = disjunction();
-  longest_prefix = saved_mode;
+  auto a = longest(&Parser::disjunction);
   if (!a) {
     pos = s;
     if (comma_rule && a.error().message != "invalid syntax") return std::move(a.error());
@@ -199,10 +196,7 @@ std::optional<ParseError> Parser::if_without_else(Expr* body) {
   // word, say), so the message stands at the start of `body`, as in
   // `x = a + b if c`.
   advance();
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  auto test = disjunction();
-  longest_prefix = saved_mode;
+  auto test = longest(&Parser::disjunction);
   if (!test) {
     if (test.error().message != "invalid syntax") return std::move(test.error());
     return std::nullopt;
@@ -222,10 +216,7 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
   }
   if (!visited.insert(s | LEGACY_PROBE_MARK).second) return earlier_probe_error(s | LEGACY_PROBE_MARK);
   advance();
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  auto rest = star_expressions();
-  longest_prefix = saved_mode;
+  auto rest = longest(&Parser::star_expressions);
   pos = s;
   std::optional<ParseError> err;
   if (!rest) {

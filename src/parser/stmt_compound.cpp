@@ -128,11 +128,8 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
       // expression that parses there, and the ":" is expected after it; with
       // none, after the function's ")".
       const FirstPassScope first_pass(*this);
-      const bool saved_mode = longest_prefix;
-      longest_prefix = true;
       pos = arrow + 1;
-      auto prefix = expression();
-      longest_prefix = saved_mode;
+      auto prefix = longest(&Parser::expression);
       if (prefix) {
         returns = *prefix;
       } else {

@@ -331,10 +331,7 @@ PResult<Stmt*> Parser::expression_statement() {
       // reported instead.
       if (second_pass) {
         const std::uint64_t op_at = advance();
-        const bool saved_mode = longest_prefix;
-        longest_prefix = true;
-        auto value = yield_or_star_expressions();
-        longest_prefix = saved_mode;
+        auto value = longest(&Parser::yield_or_star_expressions);
         if (!value) return std::unexpected(std::move(value.error()));
         pos = op_at;
       }
@@ -377,10 +374,7 @@ PResult<Stmt*> Parser::expression_statement() {
 
 std::optional<ParseError> Parser::invalid_del_targets() {
   const std::uint64_t s = pos;
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  auto targets = star_expressions();
-  longest_prefix = saved_mode;
+  auto targets = longest(&Parser::star_expressions);
   pos = s;
   if (!targets) {
     // A specific error met on the way (`del x[a b]`) is the statement's.
