@@ -48,7 +48,9 @@ TEST(IdentifierTables, ShapeOfEveryTable) {
       for (std::size_t i = 0; i < tables[k].size(); ++i) {
         EXPECT_LE(tables[k][i].first, tables[k][i].last);
         EXPECT_GE(tables[k][i].first, 0x80u);
-        if (i > 0) EXPECT_GT(tables[k][i].first, tables[k][i - 1].last + 1);  // sorted, not adjacent
+        if (i > 0) {
+          EXPECT_GT(tables[k][i].first, tables[k][i - 1].last + 1);  // sorted, not adjacent
+        }
       }
     }
   }
