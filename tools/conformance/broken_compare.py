@@ -100,12 +100,6 @@ DELIBERATE = [
         and o.get("msg") == 'expression cannot contain assignment, perhaps you meant "=="?' and same_place(t, o),
     ),
     (
-        "dict unpacking before for",
-        "a '**' entry followed by 'for' in braces is plain invalid syntax at 'for'",
-        lambda t, o, text: t.get("msg") == "dict unpacking cannot be used in dict comprehension"
-        and o.get("msg") == "invalid syntax",
-    ),
-    (
         "argument order wording",
         "the last offending positional argument chooses the wording: after a "
         "'**' argument it is the 'unpacking' one",
