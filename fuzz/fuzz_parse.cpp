@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) {
       qm::SyntaxErrorReport report = qm::locate_syntax_error(parsed.error(), source);
       if (report.message.empty()) finding("syntax error without a message");
-      if (report.offset == 0) finding("syntax error reported at column 0");
+      // An offset of 0 is a real answer: the interpreters give it for errors
+      // on a dedent to column 0 and at the end of the text.
       return 0;
     }
     std::uint64_t previous_end = 0;
