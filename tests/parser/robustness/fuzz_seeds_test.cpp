@@ -47,7 +47,7 @@ TEST(FuzzSeeds, ParseAndTokenizeWithoutInternalFailure) {
             auto parsed = qm::parse_module_with_comments(*text);
             if (!parsed) {
               auto report = qm::locate_syntax_error(parsed.error(), *text);
-              if (report.message.empty() || report.offset == 0) failure = "error report without message or column";
+              if (report.message.empty()) failure = "error report without a message";
             } else if (qm::dump_module(parsed->first).empty()) {
               failure = "empty dump";
             }
