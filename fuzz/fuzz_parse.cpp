@@ -6,32 +6,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "big_stack.hpp"
-#include "source_text.hpp"
+#include "target.hpp"
 #include "lexer/grammar_version.hpp"
 #include "lexer/internal_failure.hpp"
 #include "lexer/parse_error.hpp"
 #include "parser/parser.hpp"
-#if __has_include("parser/dump.hpp")
 #include "parser/dump.hpp"
-#define QM_FUZZ_DUMP 1
-#endif
-
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-  qm_fuzz::ensure_big_stack(*argv);
-  return 0;
-}
 
 namespace {
 
-[[noreturn]] void finding(const char* what) {
-  std::fprintf(stderr, "fuzz_parse: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void finding(const char* what) { qm_fuzz::report_finding("fuzz_parse", what); }
 
 }  // namespace
 
@@ -55,12 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (source[start] != '#') finding("comment range does not start at '#'");
       previous_end = end;
     }
-#ifdef QM_FUZZ_DUMP
     if (qm::dump_module(parsed->first).empty()) finding("empty tree dump");
-#endif
   } catch (const qm::InternalFailure& failure) {
-    std::fprintf(stderr, "fuzz_parse: internal failure: %s\n", failure.what());
-    std::abort();
+    finding((std::string("internal failure: ") + failure.what()).c_str());
   }
   return 0;
 }

@@ -4,27 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "big_stack.hpp"
-#include "source_text.hpp"
+#include "target.hpp"
 #include "lexer/grammar_version.hpp"
 #include "lexer/internal_failure.hpp"
 #include "lexer/lexer.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-  qm_fuzz::ensure_big_stack(*argv);
-  return 0;
-}
-
 namespace {
 
-[[noreturn]] void finding(const char* what) {
-  std::fprintf(stderr, "fuzz_tokenize: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void finding(const char* what) { qm_fuzz::report_finding("fuzz_tokenize", what); }
 
 }  // namespace
 
@@ -48,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)qm::token_text(token, source);  // checks character boundaries itself
     }
   } catch (const qm::InternalFailure& failure) {
-    std::fprintf(stderr, "fuzz_tokenize: internal failure: %s\n", failure.what());
-    std::abort();
+    finding((std::string("internal failure: ") + failure.what()).c_str());
   }
   return 0;
 }
