@@ -46,9 +46,9 @@ int main() {
   timed("plain strings, 20k lines", lines.size(), 5, [&] { parse(lines, GrammarTier::Py312); });
   timed("100k adjacent plain strings", concat.size(), 5, [&] { parse(concat, GrammarTier::Py312); });
   timed("50k adjacent f-strings", fconcat.size(), 5, [&] { parse(fconcat, GrammarTier::Py313); });
-  timed("50k fields with conversion and nested spec (3.12)", fields.size(), 5,
+  timed("50k fields with conversion and nested format specifier (3.12)", fields.size(), 5,
         [&] { parse(fields, GrammarTier::Py312); });
-  timed("50k fields with conversion and nested spec (3.13)", fields.size(), 5,
+  timed("50k fields with conversion and nested format specifier (3.13)", fields.size(), 5,
         [&] { parse(fields, GrammarTier::Py313); });
   timed("50k self-documenting fields", debug.size(), 5, [&] { parse(debug, GrammarTier::Py313); });
   timed("50k t-string interpolations (3.14)", tfields.size(), 5, [&] { parse(tfields, GrammarTier::Py314); });

@@ -69,7 +69,7 @@ def main():
             except SyntaxError as e:
                 out.write("error\n%s\n%d %d\n" % (e.msg, e.lineno or 0, e.offset or 0))
                 continue
-            except Exception as e:  # noqa: BLE001 - e.g. UnicodeDecodeError from a format spec
+            except Exception as e:  # noqa: BLE001 - e.g. UnicodeDecodeError from a format specifier
                 out.write("other\n%s\n" % type(e).__name__)
                 continue
             text = ast.dump(tree, show_empty=True) if SHOW_EMPTY else ast.dump(tree)

@@ -55,7 +55,7 @@ bool Lexer<Sink>::run() {
         case '\\': ok = continuation(); break;
         default:
           ok = op();
-          // A field's ":" (format spec) or closing "}" hands the mode back to
+          // A field's ":" (format specifier) or closing "}" hands the mode back to
           // literal text; note whether that text follows a nested field.
           if (ok && (c == ':' || c == '}') && !modes_.empty() && !modes_.back().in_expr) {
             FStringMode& m = modes_.back();

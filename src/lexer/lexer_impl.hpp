@@ -43,17 +43,17 @@ struct FStringMode {
   bool triple = false;
   bool raw = false;
   bool in_expr = false;  // reading a field's expression, not literal text
-  bool spec = false;     // with expr_start >= 0: literal text is a format spec
-  // Python 3.13 on: a field nested in the current format spec has closed (set
-  // at its "}", cleared at the next ":" that opens a spec). The format spec's text
+  bool spec = false;     // with expr_start >= 0: literal text is a format specifier
+  // Python 3.13 on: a field nested in the current format specifier has closed (set
+  // at its "}", cleared at the next ":" that opens a format specifier). The format specifier's text
   // after it reads "{{" as an escaped brace and a line break as it would
-  // outside a spec; a single "}" still ends the spec.
+  // outside a format specifier; a single "}" still ends the format specifier.
   bool field_closed_in_spec = false;
   bool template_ = false;
 };
 
 // Replacement fields of one f-string nest at most this deep (counting the
-// outermost), through their format specs.
+// outermost), through their format specifiers.
 inline constexpr std::int32_t MAX_FIELD_NESTING = 3;
 
 // F-strings and t-strings nest (one inside a field of another) fewer than

@@ -155,7 +155,7 @@ void Lexer<Sink>::push_middle(std::uint64_t start, std::uint32_t line, std::uint
 }
 
 // Enters a replacement field at the "{" under the cursor. Fields may nest in
-// format specs two deep ("{x:{y:{z}}}"); a third level is refused, as the
+// format specifiers two deep ("{x:{y:{z}}}"); a third level is refused, as the
 // interpreters do, at the brace's own column.
 template <class Sink>
 bool Lexer<Sink>::open_field(FStringMode& m) {
@@ -193,7 +193,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
   std::uint32_t start_col = column();
   bool has_cr = false;
   const bool in_spec = m.expr_start >= 0 && m.spec;
-  // Whether line breaks and "{{" read as in a spec: not after a nested field
+  // Whether line breaks and "{{" read as in a format specifier: not after a nested field
   // from 3.13 on (see FStringMode).
   const bool spec_text = in_spec && !m.field_closed_in_spec;
   bool restarted = false;
@@ -205,7 +205,7 @@ bool Lexer<Sink>::scan_fstring_middle() {
     start_col = column();
     has_cr = false;
   };
-  // An empty piece where a field or the end follows directly (format specs).
+  // An empty piece where a field or the end follows directly (format specifiers).
   auto push_middle_or_empty = [&](bool empty_allowed) {
     if (cursor_ == start && empty_allowed) {
       const std::uint32_t col = column();
@@ -289,8 +289,8 @@ bool Lexer<Sink>::scan_fstring_middle() {
           restart();
           break;
         }
-        // A "}" that ends a spec gets an empty piece before it, and so does a
-        // "{{" that opens a field in a spec, but not a "{" right after a
+        // A "}" that ends a format specifier gets an empty piece before it, and so does a
+        // "{{" that opens a field in a format specifier, but not a "{" right after a
         // doubled brace or a named escape.
         push_middle_or_empty(c == '}' || (spec_text && !restarted));
         if (c == '{') return open_field(m);

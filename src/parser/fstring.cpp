@@ -255,9 +255,9 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
     format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
     if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace))) {
-      // A t-string field that lacks its "}" has its spec read again as an
+      // A t-string field that lacks its "}" has its format specifier read again as an
       // f-string's, which takes no TStringMiddle: the reading stops at the
-      // spec's first one, or inside the first field nested in the spec that
+      // format specifier's first one, or inside the first field nested in the format specifier that
       // holds one, which is then refused as an f-string field.
       if (spec_stop != 0) {
         const char stop_letter = interpolations && !ctx.spec_stop_nested ? 't' : 'f';
@@ -339,7 +339,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
   if (!second_pass) return value;
   // Whether the lambda at token `l` has its ":" (at its own bracket depth) read
-  // by the lexer as the start of a format spec.
+  // by the lexer as the start of a format specifier.
   auto lambda_opens_spec = [&](std::uint64_t l) {
     if (kinds[l] != TokenKind::Name || codes[l] != code_of(KeywordCode::Lambda)) return false;
     for (std::uint64_t j = l + 1; j < last_index() && depths[j] >= depths[l]; ++j) {
@@ -375,7 +375,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   }
   const ParseError& err = value.error();
   // 3.14 reads what follows an "else" with the second-pass rules on, so a
-  // lambda there whose ":" opened a format spec is refused as such.
+  // lambda there whose ":" opened a format specifier is refused as such.
   const bool after_else = err.message == "expected expression after 'else', but statement is given";
   if (err.message != "invalid syntax" && !after_else) return value;
 

@@ -32,8 +32,8 @@ struct Deliberate {
 };
 
 const Deliberate kDeliberate[] = {
-    // 3.13.0 still reads a line feed in the format spec of a single-quoted
-    // f-string as the end of the spec (like 3.12); later 3.13 releases and 3.14
+    // 3.13.0 still reads a line feed in the format specifier of a single-quoted
+    // f-string as the end of the format specifier (like 3.12); later 3.13 releases and 3.14
     // refuse it. This lexer refuses it from tier 1 on: a refused file goes back
     // to the interpreter, which is always safe.
     {"f'{x:a\n", 0b010,
@@ -44,10 +44,10 @@ const Deliberate kDeliberate[] = {
      "3.13.0 accepts it"},
     {"f'{x:{y}{z:\n}}'", 0b010,
      {"f-string: newlines are not allowed in format specifiers for single quoted f-strings", 1, 12},
-     "3.13.0 accepts it (the spec of a field nested in a spec)"},
-    // The text ends inside the format spec of a single-quoted f-string. The
+     "3.13.0 accepts it (the format specifier of a field nested in a format specifier)"},
+    // The text ends inside the format specifier of a single-quoted f-string. The
     // interpreters read the text as if it ended with a line feed, so 3.12 and
-    // 3.13.0 report the unclosed brace and 3.14 the newline in the spec; this
+    // 3.13.0 report the unclosed brace and 3.14 the newline in the format specifier; this
     // lexer meets the end of the text in the literal piece. All refuse it.
     {"f'{x:a", 0b111, {"unterminated f-string literal (detected at line 1)", 1, 1},
      "the interpreters see an implicit final line feed"},

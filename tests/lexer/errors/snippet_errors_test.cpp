@@ -127,7 +127,7 @@ bool number_before_keyword(std::string_view s, const std::string& message, std::
   return false;
 }
 
-// 3. Python 3.13 only: a line feed in the format spec of a single-quoted
+// 3. Python 3.13 only: a line feed in the format specifier of a single-quoted
 //    f-string, refused by this lexer from 3.13 on (3.13.0 still accepts it;
 //    see lexical_errors_test.cpp).
 bool newline_in_spec(const LexedTokens& lexed, GrammarTier tier) {
@@ -135,10 +135,10 @@ bool newline_in_spec(const LexedTokens& lexed, GrammarTier tier) {
          lexed.error->message.starts_with("f-string: newlines are not allowed in format specifiers");
 }
 
-// 4. The text ends inside the format spec of a single-quoted f-string, with
+// 4. The text ends inside the format specifier of a single-quoted f-string, with
 //    no final line break («f'{x:a»). The interpreters read the text as if it
 //    ended with a line feed (3.12 and 3.13.0 then report the open brace, 3.14
-//    the line feed in the spec); this lexer meets the end of the text in the
+//    the line feed in the format specifier); this lexer meets the end of the text in the
 //    literal piece: "unterminated f-string literal".
 bool ends_in_spec(std::string_view s, const LexedTokens& lexed, const std::string& message) {
   return lexed.error && lexed.error->message.starts_with("unterminated f-string literal") &&

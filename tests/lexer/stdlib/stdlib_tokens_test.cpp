@@ -79,8 +79,8 @@ std::vector<std::size_t> line_starts(std::string_view source) {
 //    of different lines): for «x = """\né"""» it gives (2, 5) where this lexer,
 //    like 3.13 and 3.14, gives (2, 4). At 3.12 the end column of such tokens is
 //    not compared; their kind, start, end line and text are.
-// 2. Python 3.13 only: a line feed in the format spec of a single-quoted
-//    f-string («f'{x:%H\n}'»). 3.13.0 reads it as the end of the spec; this
+// 2. Python 3.13 only: a line feed in the format specifier of a single-quoted
+//    f-string («f'{x:%H\n}'»). 3.13.0 reads it as the end of the format specifier; this
 //    lexer refuses it from 3.13 on with "f-string: newlines are not allowed in
 //    format specifiers for single quoted f-strings", as later 3.13 releases and
 //    3.14 do (see refuses_deliberately).
@@ -270,9 +270,9 @@ TEST(CorpusTokens, Python312) { check_tier(12, kCorpus, 5); }
 TEST(CorpusTokens, Python313) { check_tier(13, kCorpus, 5); }
 TEST(CorpusTokens, Python314) { check_tier(14, kCorpus, 5); }
 
-// Braces and line breaks in format specs, before and after a nested field
+// Braces and line breaks in format specifiers, before and after a nested field
 // (from 3.13 on "{{" after one is an escaped brace, and a line break there
-// reads as outside a spec), one file each so that every case is compared.
+// reads as outside a format specifier), one file each so that every case is compared.
 const char* const kSpecBraces[] = {
     "f'{x:{y}{{}'", "f'{x:{y}{{z}}}'", "f'{x:{y}}}'", "f'{x:{y}}}}'", "f'{x:{y}{{'",
     "f'{x:{y}a{{b}}c}'", "f'{x:{y}}}z'", "f'{x:{y}{{{z}}}'", "f'{x:{y}{{{z}}'", "f'{x:{y}{{{{}'",
@@ -291,13 +291,13 @@ const char* const kSpecBraces[] = {
 
 // Writes the cases into a folder of the build, one file each, and returns the
 // folder and the number of files. At 3.12 the cases holding a carriage return
-// are left out: 3.12's module ends a format spec at a lone carriage return and
+// are left out: 3.12's module ends a format specifier at a lone carriage return and
 // keeps the one of a "\r\n" apart from its line feed, which this lexer does
-// not copy (it has been so before these cases; line breaks in format specs are
+// not copy (it has been so before these cases; line breaks in format specifiers are
 // otherwise compared).
 std::pair<std::string, std::size_t> spec_brace_folder(int minor) {
   const std::filesystem::path dir =
-      std::filesystem::path(QM_BINARY_DIR) / ("lexer-spec-braces-" + std::to_string(minor));
+      std::filesystem::path(QM_BINARY_DIR) / ("lexer-format-braces-" + std::to_string(minor));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::size_t n = 0;

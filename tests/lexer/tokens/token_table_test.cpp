@@ -146,11 +146,11 @@ TEST(TokenTable, OverridesOnlyForTextsThatDifferFromTheSource) {
   EXPECT_EQ(lexed.table.kinds[middle], K::FStringMiddle);
   EXPECT_EQ(lexed.table.text_overrides[1].text, "\r\n");
   // Empty pieces are zero width and carry no override.
-  LexedTokens spec = lex_for_parser("f'{x:}'", GrammarTier::Py312);
-  ASSERT_FALSE(spec.error);
-  EXPECT_TRUE(spec.table.text_overrides.empty());
-  ASSERT_EQ(spec.table.kinds[4], K::FStringMiddle);
-  EXPECT_EQ(spec.table.ranges[4].start, spec.table.ranges[4].end);
+  LexedTokens format = lex_for_parser("f'{x:}'", GrammarTier::Py312);
+  ASSERT_FALSE(format.error);
+  EXPECT_TRUE(format.table.text_overrides.empty());
+  ASSERT_EQ(format.table.kinds[4], K::FStringMiddle);
+  EXPECT_EQ(format.table.ranges[4].start, format.table.ranges[4].end);
 }
 
 TEST(TokenTable, LoneCarriageReturnNewline) {

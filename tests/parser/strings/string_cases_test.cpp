@@ -115,7 +115,7 @@ constexpr KnownGap KNOWN_GAPS[] = {
     {"conditional without orelse", 0b100, "3.14's second-pass rule for 'else' without an expression"},
     {"t-string then bytes", 0b011, "second pass does not parse a string right after a name (t is no prefix)"},
     {"t-string escape error", 0b011, "second pass does not parse a string right after a name (t is no prefix)"},
-    {"debug field after a field with conversion and spec in spec", 0b100,
+    {"debug field after a field with conversion and a format specifier nested in one", 0b100,
      "3.14's text of a self-documenting field that follows another field in a format specification"},
 };
 
