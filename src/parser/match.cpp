@@ -94,7 +94,7 @@ PResult<Stmt*> Parser::match_stmt() {
   advance();
   if (peek_kind() != TokenKind::Indent) {
     return std::unexpected(pass_error(
-        block_error_here(fmt::format("expected an indented block after 'match' statement on line {}", locs[m].line))));
+        error_here(fmt::format("expected an indented block after 'match' statement on line {}", locs[m].line))));
   }
   advance();
   DepthGuard guard(*this);
