@@ -19,7 +19,11 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const std::string root = argc > 1 ? argv[1] : "/root/.pyenv/versions/3.12.1/lib/python3.12";
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lex_stdlib LIBRARY_FOLDER [ROUNDS]  (tools/pyref --stdlib 12 prints it)\n");
+    return 2;
+  }
+  const std::string root = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::vector<std::string> sources;
   std::size_t bytes = 0;

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "lexer/grammar_version.hpp"
-#include "lexer/stack_thread.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "support/stack_thread.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace {
 

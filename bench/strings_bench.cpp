@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "lexer/grammar_version.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "target.hpp"
-#include "lexer/grammar_version.hpp"
-#include "lexer/internal_failure.hpp"
-#include "lexer/parse_error.hpp"
-#include "parser/parser.hpp"
-#include "parser/dump.hpp"
+#include "support/grammar_version.hpp"
+#include "support/internal_failure.hpp"
+#include "support/parse_error.hpp"
+#include "parser/grammar/parser.hpp"
+#include "parser/ast/dump.hpp"
 
 namespace {
 

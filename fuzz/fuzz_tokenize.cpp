@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "target.hpp"
-#include "lexer/grammar_version.hpp"
-#include "lexer/internal_failure.hpp"
+#include "support/grammar_version.hpp"
+#include "support/internal_failure.hpp"
 #include "lexer/lexer.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lexer/grammar_version.hpp"
+#include "support/grammar_version.hpp"
 
 namespace qm_fuzz {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "data/identifier_tables.hpp"
-#include "lexer/grammar_version.hpp"
+#include "support/grammar_version.hpp"
 
 namespace qm {
 

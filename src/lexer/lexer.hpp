@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lexer/grammar_version.hpp"
+#include "support/grammar_version.hpp"
 #include "lexer/token.hpp"
 
 namespace qm {

@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "lexer/grammar_version.hpp"
+#include "support/grammar_version.hpp"
 #include "lexer/token.hpp"
-#include "lexer/utf8.hpp"
+#include "support/ascii.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 
@@ -52,9 +53,6 @@ struct FStringMode {
   bool template_ = false;
 };
 
-// Replacement fields of one f-string nest at most this deep (counting the
-// outermost), through their format specifiers.
-inline constexpr std::int32_t MAX_FIELD_NESTING = 3;
 
 // F-strings and t-strings nest (one inside a field of another) fewer than
 // this many deep; the interpreters refuse the 150th.
@@ -63,7 +61,6 @@ inline constexpr std::size_t MAX_FSTRING_NESTING = 150;
 // String kinds handed to scan_string.
 enum class StringKind : std::uint8_t { Plain = 0, FString = 1, TString = 2 };
 
-inline bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(unsigned char c) noexcept {
   return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }

@@ -10,9 +10,7 @@ namespace qm {
 
 bool is_binary_digit(unsigned char c) noexcept { return c == '0' || c == '1'; }
 bool is_octal_digit(unsigned char c) noexcept { return c >= '0' && c <= '7'; }
-bool is_hex_digit(unsigned char c) noexcept {
-  return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+bool is_hex_digit(unsigned char c) noexcept { return hex_digit_value(c) >= 0; }
 
 template <class Sink>
 bool Lexer<Sink>::read_decimal_digits() {

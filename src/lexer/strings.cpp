@@ -159,7 +159,7 @@ void Lexer<Sink>::push_middle(std::uint64_t start, std::uint32_t line, std::uint
 // interpreters do, at the brace's own column.
 template <class Sink>
 bool Lexer<Sink>::open_field(FStringMode& m) {
-  if (m.expr_start + 1 >= MAX_FIELD_NESTING) {
+  if (m.expr_start + 1 >= static_cast<std::int32_t>(MAX_FIELD_NESTING)) {
     return fail(line_, char_column(),
                 fmt::format("{}-string: expressions nested too deeply", kind_letter(m.template_)));
   }

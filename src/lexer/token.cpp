@@ -2,7 +2,7 @@
 
 #include "lexer/token.hpp"
 
-#include "lexer/internal_failure.hpp"
+#include "support/internal_failure.hpp"
 
 namespace qm {
 

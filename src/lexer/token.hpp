@@ -117,9 +117,12 @@ constexpr std::uint8_t code_of(KeywordCode c) noexcept { return static_cast<std:
 constexpr bool is_hard_keyword(std::uint8_t code) noexcept {
   return code >= FIRST_HARD_KEYWORD && code <= LAST_HARD_KEYWORD;
 }
-constexpr bool is_soft_keyword(std::uint8_t code) noexcept {
-  return code >= FIRST_SOFT_KEYWORD && code <= LAST_SOFT_KEYWORD;
-}
+// The soft keywords' texts, in code order.
+inline constexpr std::string_view SOFT_KEYWORD_TEXTS[] = {"_", "case", "match", "type"};
+
+// Replacement fields of one f-string or t-string nest at most this deep
+// (counting the outermost), through their format specifiers.
+inline constexpr unsigned MAX_FIELD_NESTING = 3;
 
 // Code of an operator text ("(" .. "<>"), 0 for any other text.
 std::uint8_t operator_code(std::string_view text) noexcept;

@@ -26,12 +26,12 @@
 
 #include <fmt/format.h>
 
-#include "lexer/grammar_version.hpp"
-#include "lexer/parse_error.hpp"
-#include "lexer/stack_thread.hpp"
-#include "lexer/utf8.hpp"
-#include "parser/dump.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "support/parse_error.hpp"
+#include "support/stack_thread.hpp"
+#include "support/utf8.hpp"
+#include "parser/ast/dump.hpp"
+#include "parser/grammar/parser.hpp"
 #include "positions.hpp"
 
 namespace {

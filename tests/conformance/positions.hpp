@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "parser/node.hpp"
+#include "parser/ast/node.hpp"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "lexer/utf8.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/source/noqa_patterns.hpp"
-#include "lexer/internal_failure.hpp"
-#include "lexer/utf8.hpp"
+#include "support/internal_failure.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #include "engine/source/noqa_patterns.hpp"
 
 #include "engine/source/unicode_classes.hpp"
-#include "lexer/utf8.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "lexer/utf8.hpp"
+#include "support/utf8.hpp"
 #include "test_support.hpp"
 
 namespace qm {

@@ -5,7 +5,7 @@
 #include <random>
 #include <utility>
 
-#include "lexer/internal_failure.hpp"
+#include "support/internal_failure.hpp"
 #include "test_support.hpp"
 
 namespace qm {

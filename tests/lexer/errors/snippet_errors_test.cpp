@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lexer/lexer.hpp"
-#include "lexer/parse_error.hpp"
+#include "support/parse_error.hpp"
 
 namespace qm {
 namespace {

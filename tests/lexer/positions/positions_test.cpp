@@ -4,7 +4,7 @@
 
 #include "lexer/identifiers.hpp"
 #include "lexer/lexer.hpp"
-#include "lexer/parse_error.hpp"
+#include "support/parse_error.hpp"
 
 namespace qm {
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "lexer/grammar_version.hpp"
-#include "lexer/stack_thread.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "support/stack_thread.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace {
 

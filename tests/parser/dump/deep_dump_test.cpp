@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lexer/stack_thread.hpp"
-#include "parser/dump.hpp"
-#include "parser/parser.hpp"
+#include "support/stack_thread.hpp"
+#include "parser/ast/dump.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace qm {
 namespace {

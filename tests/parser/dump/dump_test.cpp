@@ -3,7 +3,7 @@
 // present). The conformance test compares the dump of every parsed standard
 // library file with the interpreter's ast.dump.
 
-#include "parser/dump.hpp"
+#include "parser/ast/dump.hpp"
 
 #include <gtest/gtest.h>
 

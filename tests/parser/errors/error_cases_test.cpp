@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "../snippet_answers.hpp"
-#include "lexer/grammar_version.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/unicode_names.hpp"
-#include "parser/constant_repr.hpp"
-#include "parser/literals.hpp"
-#include "parser/nfkc.hpp"
-#include "parser/unicode.hpp"
+#include "parser/literals/constant_repr.hpp"
+#include "parser/literals/literals.hpp"
+#include "parser/literals/nfkc.hpp"
+#include "parser/literals/unicode.hpp"
 
 namespace qm {
 namespace {

@@ -1,10 +1,10 @@
-#include "parser/small_str.hpp"
+#include "parser/ast/small_str.hpp"
 
 #include <gtest/gtest.h>
 
 #include <unordered_set>
 
-#include "parser/constant_value.hpp"
+#include "parser/ast/constant_value.hpp"
 
 namespace qm {
 namespace {

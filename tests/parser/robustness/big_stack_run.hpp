@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "lexer/grammar_version.hpp"
-#include "parser/dump.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "parser/ast/dump.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace qm_test {
 

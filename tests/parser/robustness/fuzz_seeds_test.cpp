@@ -17,7 +17,7 @@
 
 #include "../../../fuzz/source_text.hpp"
 #include "big_stack_run.hpp"
-#include "lexer/internal_failure.hpp"
+#include "support/internal_failure.hpp"
 #include "lexer/lexer.hpp"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/parser.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace {
 

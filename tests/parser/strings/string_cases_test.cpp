@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lexer/grammar_version.hpp"
-#include "lexer/parse_error.hpp"
-#include "parser/dump.hpp"
-#include "parser/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "support/parse_error.hpp"
+#include "parser/ast/dump.hpp"
+#include "parser/grammar/parser.hpp"
 
 // The conformance driver's position writer: the same walk the interpreter side makes.
 #include "../../conformance/positions.cpp"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/strings.hpp"
+#include "parser/grammar/strings.hpp"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "parser/arena.hpp"
+#include "parser/ast/arena.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "parser/node.hpp"
+#include "parser/ast/node.hpp"
 
 #include <gtest/gtest.h>
 

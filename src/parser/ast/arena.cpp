@@ -1,0 +1,89 @@
+#include "parser/ast/arena.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qm {
+
+void* Arena::allocate_slow(std::size_t size, std::size_t align) {
+  ensure(align != 0 && (align & (align - 1)) == 0 && align <= alignof(std::max_align_t),
+         "arena alignment must be a power of two no larger than max_align_t");
+  ensure(size <= (std::size_t(1) << 40), "arena allocation too large");
+  constexpr std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
+                                 ~(alignof(std::max_align_t) - 1);
+  const std::size_t need = size + align;
+  if (need > next_chunk_ / 4 && chunk_ != nullptr) {
+    // A large block gets a chunk of its own, linked behind the newest one, so the
+    // free room of the current chunk is not wasted.
+    auto* raw = static_cast<std::byte*>(::operator new(header + need));
+    auto* c = reinterpret_cast<Chunk*>(raw);
+    c->size = need;
+    c->prev = chunk_->prev;
+    chunk_->prev = c;
+    reserved_ += need;
+    used_outside_ += size;
+    auto p = (reinterpret_cast<std::uintptr_t>(raw + header) + (align - 1)) &
+             ~(std::uintptr_t(align) - 1);
+    return reinterpret_cast<void*>(p);
+  }
+  std::size_t chunk_size = next_chunk_;
+  while (chunk_size < need) chunk_size *= 2;
+  if (chunk_ != nullptr) {
+    used_before_ += static_cast<std::size_t>(cur_ - reinterpret_cast<std::byte*>(chunk_)) - header;
+  }
+  auto* raw = static_cast<std::byte*>(::operator new(header + chunk_size));
+  auto* c = reinterpret_cast<Chunk*>(raw);
+  c->size = chunk_size;
+  c->prev = chunk_;
+  chunk_ = c;
+  cur_ = raw + header;
+  end_ = cur_ + chunk_size;
+  reserved_ += chunk_size;
+  if (next_chunk_ < kMaxChunk) next_chunk_ = chunk_size * 2 < kMaxChunk ? chunk_size * 2 : kMaxChunk;
+  auto p = (reinterpret_cast<std::uintptr_t>(cur_) + (align - 1)) & ~(std::uintptr_t(align) - 1);
+  cur_ = reinterpret_cast<std::byte*>(p + size);
+  return reinterpret_cast<void*>(p);
+}
+
+std::string_view Arena::copy_text(std::string_view text) {
+  if (text.empty()) return {};
+  auto* p = static_cast<char*>(allocate(text.size(), 1));
+  std::memcpy(p, text.data(), text.size());
+  return {p, text.size()};
+}
+
+std::size_t Arena::bytes_used() const noexcept {
+  constexpr std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
+                                 ~(alignof(std::max_align_t) - 1);
+  std::size_t in_head =
+      chunk_ ? static_cast<std::size_t>(cur_ - reinterpret_cast<const std::byte*>(chunk_)) - header : 0;
+  return used_before_ + used_outside_ + in_head;
+}
+
+void Arena::release() noexcept {
+  // Destructors first (newest first), then the chunks; both are plain loops.
+  for (Finalizer* f = finalizers_; f != nullptr; f = f->next) f->destroy(f->first, f->count);
+  finalizers_ = nullptr;
+  Chunk* c = chunk_;
+  while (c != nullptr) {
+    Chunk* prev = c->prev;
+    ::operator delete(static_cast<void*>(c));
+    c = prev;
+  }
+  chunk_ = nullptr;
+  cur_ = end_ = nullptr;
+  reserved_ = used_before_ = used_outside_ = 0;
+}
+
+void Arena::take(Arena& other) noexcept {
+  chunk_ = std::exchange(other.chunk_, nullptr);
+  cur_ = std::exchange(other.cur_, nullptr);
+  end_ = std::exchange(other.end_, nullptr);
+  finalizers_ = std::exchange(other.finalizers_, nullptr);
+  next_chunk_ = other.next_chunk_;
+  reserved_ = std::exchange(other.reserved_, 0);
+  used_before_ = std::exchange(other.used_before_, 0);
+  used_outside_ = std::exchange(other.used_outside_, 0);
+}
+
+}  // namespace qm

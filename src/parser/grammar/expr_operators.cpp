@@ -1,0 +1,371 @@
+// Expressions and operators: lambda, the conditional expression, `or`, `and`,
+// `not`, comparison chains, the binary operators from "|" to the multiplicative
+// ones, the assignment expression and identifiers.
+
+#include <array>
+
+#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/literals/nfkc.hpp"
+#include "parser/grammar/parser.hpp"
+
+namespace qm {
+
+namespace {
+
+struct BinaryLevel {
+  std::uint8_t level = 0;  // 0: no binary operator
+  BinaryOperator op = BinaryOperator::Add;
+};
+
+constexpr std::array<BinaryLevel, 50> make_binary_table() {
+  std::array<BinaryLevel, 50> t{};
+  auto set = [&](OperatorCode c, std::uint8_t level, BinaryOperator op) {
+    t[code_of(c)] = BinaryLevel{level, op};
+  };
+  set(OperatorCode::VBar, 1, BinaryOperator::BitOr);
+  set(OperatorCode::Circumflex, 2, BinaryOperator::BitXor);
+  set(OperatorCode::Amper, 3, BinaryOperator::BitAnd);
+  set(OperatorCode::LeftShift, 4, BinaryOperator::LShift);
+  set(OperatorCode::RightShift, 4, BinaryOperator::RShift);
+  set(OperatorCode::Plus, 5, BinaryOperator::Add);
+  set(OperatorCode::Minus, 5, BinaryOperator::Sub);
+  set(OperatorCode::Star, 6, BinaryOperator::Mult);
+  set(OperatorCode::Slash, 6, BinaryOperator::Div);
+  set(OperatorCode::DoubleSlash, 6, BinaryOperator::FloorDiv);
+  set(OperatorCode::Percent, 6, BinaryOperator::Mod);
+  set(OperatorCode::At, 6, BinaryOperator::MatMult);
+  return t;
+}
+constexpr auto BINARY_TABLE = make_binary_table();
+
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SmallStr Parser::identifier_text(std::uint64_t index) {
+  std::string_view text = token_text(index);
+  if (is_ascii(text)) return SmallStr(text);
+  NormalizedIdentifier n = normalize_identifier(text);
+  return SmallStr(n.str());
+}
+
+PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
+  if (!at_plain_name()) return std::unexpected(error_here("invalid syntax"));
+  std::uint64_t at = pos;
+  SmallStr text = identifier_text(at);
+  advance();
+  return std::pair{std::move(text), at};
+}
+
+bool Parser::can_begin_expression(std::uint64_t index) {
+  index = std::min<std::uint64_t>(index, last_index());
+  touch_at(index);
+  std::uint8_t c = codes[index];
+  switch (kinds[index]) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::FStringStart:
+    case TokenKind::TStringStart:
+      return true;
+    case TokenKind::Name:
+      return !is_hard_keyword(c) || c == code_of(KeywordCode::False) ||
+             c == code_of(KeywordCode::None) || c == code_of(KeywordCode::True) ||
+             c == code_of(KeywordCode::Await) || c == code_of(KeywordCode::Lambda) ||
+             c == code_of(KeywordCode::Not);
+    case TokenKind::Op:
+      switch (static_cast<OperatorCode>(c)) {
+        case OperatorCode::LPar:
+        case OperatorCode::LSqb:
+        case OperatorCode::LBrace:
+        case OperatorCode::Plus:
+        case OperatorCode::Minus:
+        case OperatorCode::Star:
+        case OperatorCode::Tilde:
+        case OperatorCode::Ellipsis:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+PResult<Expr*> Parser::expression() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  if (plain_reading_root != NO_PLAIN_READING) {
+    if (pos != plain_reading_root) visited.insert(pos | PLAIN_EXPRESSION_MARK);
+  } else if (second_pass && read_plainly(pos, PLAIN_EXPRESSION_MARK)) {
+    FirstPassScope first_pass(*this);
+    return expression();
+  }
+  if (second_pass) {
+    // 3.14 looks one token past a statement keyword met where an expression
+    // belongs, so that a bracket left open at the end of the text wins.
+    if (tier == GrammarTier::Py314 &&
+        (at_keyword(KeywordCode::Pass) || at_keyword(KeywordCode::Break) || at_keyword(KeywordCode::Continue))) {
+      kind_ahead(1);
+    }
+    if (auto err = invalid_expression()) return std::unexpected(std::move(*err));
+    if (auto err = invalid_legacy_expression()) return std::unexpected(std::move(*err));
+  }
+  const std::uint64_t start = pos;
+  if (at_keyword(KeywordCode::Lambda)) {
+    advance();
+    auto args = parameters(true);
+    if (!args) return std::unexpected(std::move(args.error()));
+    if (!eat_op(OperatorCode::Colon)) return std::unexpected(error_here("invalid syntax"));
+    auto body = expression();
+    if (!body) return body;
+    return arena->node<ast::Lambda>(node_loc(start), *args, *body);
+  }
+  auto body = disjunction();
+  if (!body || !at_keyword(KeywordCode::If)) return body;
+  const std::uint64_t if_token = advance();
+  auto test = disjunction();
+  if (!test) {
+    if (test.error().message != "invalid syntax") return test;
+    if (second_pass) {
+      // The interpreters look for the 'else' after the longest test that parses.
+      pos = if_token + 1;
+      auto shorter = longest(&Parser::disjunction);
+      if (!shorter && shorter.error().message != "invalid syntax") return shorter;
+      if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
+        const Loc& b = (*body)->loc;
+        return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
+      }
+    }
+    if (!longest_prefix) return test;
+    pos = if_token;
+    return body;
+  }
+  if (second_pass && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
+    const Loc& b = (*body)->loc;
+    return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
+  }
+  if (longest_prefix && !at_keyword(KeywordCode::Else)) {
+    pos = if_token;
+    return body;
+  }
+  if (!eat_keyword(KeywordCode::Else)) return std::unexpected(error_here("invalid syntax"));
+  const std::uint64_t after_else = pos;
+  auto orelse = expression();
+  if (!orelse) {
+    if (orelse.error().message != "invalid syntax") return orelse;
+    if (second_pass && tier == GrammarTier::Py314) {
+      // 3.14 names the case where no expression at all can start after 'else'.
+      bool some_expression = false;
+      {
+        FirstPassScope first_pass(*this);
+        pos = after_else;
+        some_expression = longest(&Parser::expression).has_value();
+      }
+      if (!some_expression) {
+        return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
+                                                "expected expression after 'else', but statement is given"));
+      }
+    }
+    if (!longest_prefix) return orelse;
+    pos = if_token;
+    return body;
+  }
+  return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
+}
+
+PResult<Expr*> Parser::named_expression() {
+  if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::ColonEqual)) {
+    DepthGuard guard(*this);
+    if (guard.exceeded()) return std::unexpected(depth_error());
+    const std::uint64_t start = pos;
+    Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
+    target->ctx = ExprContext::Store;
+    advance();
+    advance();
+    auto value = expression();
+    if (!value) return value;
+    return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
+  }
+  return expression();
+}
+
+template <PResult<Expr*> (Parser::*Operand)()>
+PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
+  const std::uint64_t start = pos;
+  auto first = (this->*Operand)();
+  if (!first || !at_keyword(keyword)) return first;
+  ScratchList<Expr*> values(scratch_exprs);
+  values.push(*first);
+  while (at_keyword(keyword)) {
+    const std::uint64_t before = advance();
+    auto next = (this->*Operand)();
+    if (!next) {
+      if (!yields_to_shorter(next.error())) return next;
+      pos = before;
+      break;
+    }
+    values.push(*next);
+  }
+  if (values.size() == 1) return values[0];
+  return arena->node<ast::BoolOp>(node_loc(start), op, values.finish(*arena));
+}
+
+PResult<Expr*> Parser::disjunction() {
+  if (plain_reading_root != NO_PLAIN_READING) {
+    visited.insert(pos | PLAIN_DISJUNCTION_MARK);
+  } else if (second_pass && read_plainly(pos, PLAIN_DISJUNCTION_MARK)) {
+    FirstPassScope first_pass(*this);
+    return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
+  }
+  return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
+}
+
+PResult<Expr*> Parser::conjunction() {
+  return bool_operation<&Parser::inversion>(KeywordCode::And, BoolOperator::And);
+}
+
+PResult<Expr*> Parser::inversion() {
+  if (at_keyword(KeywordCode::Not)) return comparison();
+  return comparison_chain();
+}
+
+PResult<Expr*> Parser::comparison() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  advance();
+  auto operand = at_keyword(KeywordCode::Not) ? comparison() : comparison_chain();
+  if (!operand) return operand;
+  return arena->node<ast::UnaryOp>(node_loc(start), UnaryOperator::Not, *operand);
+}
+
+PResult<Expr*> Parser::comparison_chain() {
+  const std::uint64_t start = pos;
+  auto left = binary_expression(1);
+  if (!left) return left;
+  auto op = comparison_operator();
+  if (!op) return left;
+  ScratchList<CmpOperator> ops(scratch_cmp_ops);
+  ScratchList<Expr*> comparators(scratch_exprs);
+  do {
+    const std::uint64_t before = pos;
+    auto right = binary_expression(1);
+    if (!right) {
+      if (!yields_to_shorter(right.error())) return right;
+      // Give back the operator too (one or two tokens).
+      pos = before - ((*op == CmpOperator::IsNot || *op == CmpOperator::NotIn) ? 2 : 1);
+      break;
+    }
+    ops.push(*op);
+    comparators.push(*right);
+    op = comparison_operator();
+  } while (op);
+  if (ops.empty()) return left;
+  return arena->node<ast::Compare>(node_loc(start), *left, ops.finish(*arena),
+                                   comparators.finish(*arena));
+}
+
+std::optional<CmpOperator> Parser::comparison_operator() {
+  const std::uint8_t c = peek_code();
+  switch (c) {
+    case code_of(OperatorCode::EqEqual): advance(); return CmpOperator::Eq;
+    case code_of(OperatorCode::NotEqual): advance(); return CmpOperator::NotEq;
+    case code_of(OperatorCode::Less): advance(); return CmpOperator::Lt;
+    case code_of(OperatorCode::LessEqual): advance(); return CmpOperator::LtE;
+    case code_of(OperatorCode::Greater): advance(); return CmpOperator::Gt;
+    case code_of(OperatorCode::GreaterEqual): advance(); return CmpOperator::GtE;
+    case code_of(KeywordCode::In): advance(); return CmpOperator::In;
+    case code_of(KeywordCode::Is):
+      if (code_ahead(1) == code_of(KeywordCode::Not)) {
+        advance();
+        advance();
+        return CmpOperator::IsNot;
+      }
+      advance();
+      return CmpOperator::Is;
+    case code_of(KeywordCode::Not):
+      if (code_ahead(1) == code_of(KeywordCode::In)) {
+        advance();
+        advance();
+        return CmpOperator::NotIn;
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+PResult<Expr*> Parser::binary_expression(std::uint8_t min_level) { return binary_chain(min_level, true); }
+
+std::optional<ParseError> Parser::not_after_operator(std::uint64_t op, bool unary) {
+  if (!second_pass || tier == GrammarTier::Py312) return std::nullopt;
+  const std::uint64_t not_at = op + 1;
+  if (not_at > last_index() || codes[not_at] != code_of(KeywordCode::Not)) return std::nullopt;
+  touch_at(not_at);
+  const std::uint64_t saved = pos;
+  // After a unary operator the `not` must be followed by a factor, after a
+  // binary one it must begin an inversion, for the message to be given.
+  pos = unary ? not_at + 1 : not_at;
+  auto operand = unary ? factor() : inversion();
+  pos = saved;
+  if (!operand) {
+    if (operand.error().message != "invalid syntax") return std::move(operand.error());
+    return std::nullopt;
+  }
+  return ParseError::make(locs[not_at].line, locs[not_at].col, "'not' after an operator must be parenthesized");
+}
+
+PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_start) {
+  const std::uint64_t start = pos;
+  // A term begins here unless this is the right operand of a multiplicative
+  // operator: a unary operator directly followed by `not` is reported.
+  if (min_level <= 6 && second_pass) {
+    const std::uint8_t c = peek_code();
+    if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
+        c == code_of(OperatorCode::Tilde)) {
+      if (auto err = not_after_operator(pos, true)) return std::unexpected(std::move(*err));
+    }
+  }
+  auto left = factor();
+  if (!left) return left;
+  Expr* e = *left;
+  // One level per operator folded in: `a+b+c+...` builds a left-deep chain.
+  DepthGuard chain(*this, 0);
+  // After an operator is folded in, its right operand has taken every tighter
+  // one; a tighter operator still here was given back by it and ends the chain.
+  std::uint8_t max_level = 6;
+  // Whether an additive chain continued in this loop began a shift operand.
+  const bool sum_at_shift = min_level <= 4 || sum_at_shift_start;
+  for (;;) {
+    const std::uint8_t c = peek_code();
+    if (c >= BINARY_TABLE.size()) break;
+    const BinaryLevel b = BINARY_TABLE[c];
+    if (b.level == 0 || b.level < min_level || b.level > max_level) break;
+    if (!chain.deepen()) return std::unexpected(depth_error());
+    const std::uint64_t before = advance();
+    // The right operand of "|", "^" and "&" begins a shift operand, that of
+    // "<<" and ">>" does not, and that of "+" or "-" continues this chain.
+    const bool right_at_shift = b.level < 4 || (b.level == 5 && sum_at_shift);
+    auto right = binary_chain(static_cast<std::uint8_t>(b.level + 1), right_at_shift);
+    if (!right) {
+      // An additive chain that begins a shift operand, then an arithmetic
+      // operator and `not`, is reported from 3.13 on.
+      if (b.level >= 5 && sum_at_shift && right.error().message == "invalid syntax") {
+        if (auto err = not_after_operator(before, false)) return std::unexpected(std::move(*err));
+      }
+      if (!yields_to_shorter(right.error())) return right;
+      pos = before;
+      return e;
+    }
+    e = arena->node<ast::BinOp>(node_loc(start), e, b.op, *right);
+    max_level = b.level;
+  }
+  return e;
+}
+
+}  // namespace qm

@@ -1,0 +1,163 @@
+// Primaries and atoms: unary "+" "-" "~", "**", `await`, the attribute, call
+// and subscript trailers, names, constants, numbers, strings and the entry into
+// the bracketed displays.
+
+#include "parser/literals/literals.hpp"
+#include "parser/grammar/parser.hpp"
+
+namespace qm {
+
+PResult<Expr*> Parser::factor() {
+  const std::uint8_t c = peek_code();
+  if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
+      c == code_of(OperatorCode::Tilde)) {
+    return unary();
+  }
+  const std::uint64_t start = pos;
+  PResult<Expr*> operand;
+  if (c == code_of(KeywordCode::Await)) {
+    operand = await_primary();
+  } else {
+    operand = atom();
+    if (operand) operand = trailers(*operand, start);
+  }
+  if (!operand || !at_op(OperatorCode::DoubleStar)) return operand;
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t power = advance();
+  auto exponent = factor();
+  if (!exponent) {
+    if (!yields_to_shorter(exponent.error())) return exponent;
+    pos = power;
+    return operand;
+  }
+  return arena->node<ast::BinOp>(node_loc(start), *operand, BinaryOperator::Pow, *exponent);
+}
+
+PResult<Expr*> Parser::unary() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  const std::uint8_t c = codes[pos];
+  UnaryOperator op = c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
+                     : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
+                                                         : UnaryOperator::Invert;
+  advance();
+  auto operand = factor();
+  if (!operand) return operand;
+  return arena->node<ast::UnaryOp>(node_loc(start), op, *operand);
+}
+
+PResult<Expr*> Parser::await_primary() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = advance();
+  auto value = atom();
+  if (value) value = trailers(*value, start + 1);
+  if (!value) return value;
+  return arena->node<ast::Await>(node_loc(start), *value);
+}
+
+PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
+  // Every trailer wraps the node built so far: one level of tree each.
+  DepthGuard chain(*this, 0);
+  for (;;) {
+    const std::uint8_t c = peek_code();
+    const std::uint64_t before = pos;
+    PResult<Expr*> next = e;
+    if (c == code_of(OperatorCode::Dot)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      advance();
+      auto name = identifier();
+      if (name) {
+        next = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+      } else {
+        next = std::unexpected(std::move(name.error()));
+      }
+    } else if (c == code_of(OperatorCode::LPar)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      auto args = call_arguments();
+      if (args) {
+        next = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
+      } else {
+        next = std::unexpected(std::move(args.error()));
+      }
+    } else if (c == code_of(OperatorCode::LSqb)) {
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      advance();
+      auto index = subscript_list();
+      if (!index) {
+        next = std::unexpected(std::move(index.error()));
+      } else if (!eat_op(OperatorCode::RSqb)) {
+        next = std::unexpected(error_here("invalid syntax"));
+      } else {
+        next = arena->node<ast::Subscript>(node_loc(start), e, *index);
+      }
+    } else {
+      return e;
+    }
+    if (!next) {
+      if (!yields_to_shorter(next.error())) return next;
+      pos = before;
+      return e;
+    }
+    e = *next;
+  }
+}
+
+PResult<Expr*> Parser::atom() {
+  const TokenKind k = peek_kind();
+  const std::uint8_t c = codes[pos];
+  const std::uint64_t at = pos;
+  switch (k) {
+    case TokenKind::Name:
+      if (c == code_of(KeywordCode::None)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_none());
+      }
+      if (c == code_of(KeywordCode::True)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_true());
+      }
+      if (c == code_of(KeywordCode::False)) {
+        advance();
+        return arena->node<ast::Constant>(locs[at], ConstantValue::make_false());
+      }
+      if (is_hard_keyword(c)) return std::unexpected(error_here("invalid syntax"));
+      advance();
+      return arena->node<ast::Name>(locs[at], identifier_text(at));
+    case TokenKind::Number: {
+      auto value = parse_number(token_text(at));
+      if (!value) return std::unexpected(ParseError::make(locs[at].line, locs[at].col, std::move(value.error())));
+      advance();
+      return arena->node<ast::Constant>(locs[at], std::move(*value));
+    }
+    case TokenKind::String:
+    case TokenKind::FStringStart:
+    case TokenKind::TStringStart:
+      return string_atom();
+    case TokenKind::Op:
+      switch (static_cast<OperatorCode>(c)) {
+        case OperatorCode::Ellipsis:
+          advance();
+          return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
+        case OperatorCode::LPar:
+          advance();
+          return paren_form(at);
+        case OperatorCode::LSqb:
+          advance();
+          return list_display(at);
+        case OperatorCode::LBrace:
+          advance();
+          return brace_display(at);
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return std::unexpected(error_here("invalid syntax"));
+}
+
+}  // namespace qm

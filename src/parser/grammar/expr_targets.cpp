@@ -1,0 +1,209 @@
+// Targets: the check and re-marking of an expression that receives a value or
+// is deleted, and the direct parse of for, comprehension and with targets.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/parser.hpp"
+
+namespace qm {
+
+std::optional<ParseError> Parser::set_target_context(Expr* e, ExprContext ctx) {
+  switch (e->kind) {
+    case ExprKind::Name:
+    case ExprKind::Attribute:
+    case ExprKind::Subscript:
+      e->ctx = ctx;
+      return std::nullopt;
+    case ExprKind::List:
+    case ExprKind::Tuple: {
+      NodeList<Expr*> elts =
+          e->kind == ExprKind::List ? e->as<ast::List>().elts : e->as<ast::Tuple>().elts;
+      for (Expr* elt : elts) {
+        if (auto err = set_target_context(elt, ctx)) return err;
+      }
+      e->ctx = ctx;
+      return std::nullopt;
+    }
+    case ExprKind::Starred:
+      if (auto err = set_target_context(e->as<ast::Starred>().value, ctx)) return err;
+      e->ctx = ctx;
+      return std::nullopt;
+    default:
+      return ParseError::make(e->loc.line, e->loc.col,
+                              fmt::format("cannot {} {}", ctx == ExprContext::Del ? "delete" : "assign to",
+                                          expression_name(*e)));
+  }
+}
+
+PResult<Expr*> Parser::star_target() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  Expr* result = nullptr;
+  if (eat_op(OperatorCode::Star)) {
+    auto inner = star_target();
+    if (!inner) return inner;
+    result = arena->node<ast::Starred>(node_loc(start), *inner);
+  } else {
+    auto a = atom();
+    if (!a) return a;
+    auto t = trailers(*a, start);
+    if (!t) return t;
+    result = *t;
+  }
+  if (auto err = set_target_context(result, ExprContext::Store)) {
+    return std::unexpected(pass_error(std::move(*err)));
+  }
+  return result;
+}
+
+namespace {
+
+// The first part of a for loop's (or comprehension clause's) targets, read
+// as an expression, that cannot be assigned to: a comparison whose first
+// operator is `in` stands for "targets in iterable", so its left side is
+// searched; any other comparison is let pass. Null when all can be.
+const Expr* invalid_for_target(const Expr* e) {
+  switch (e->kind) {
+    case ExprKind::Name:
+    case ExprKind::Attribute:
+    case ExprKind::Subscript: return nullptr;
+    case ExprKind::List:
+    case ExprKind::Tuple: {
+      const NodeList<Expr*> elts = e->kind == ExprKind::Tuple ? e->as<ast::Tuple>().elts : e->as<ast::List>().elts;
+      for (const Expr* x : elts) {
+        if (const Expr* bad = invalid_for_target(x)) return bad;
+      }
+      return nullptr;
+    }
+    case ExprKind::Starred: return invalid_for_target(e->as<ast::Starred>().value);
+    case ExprKind::Compare: {
+      const auto& c = e->as<ast::Compare>();
+      if (c.ops.empty() || c.ops[0] != CmpOperator::In) return nullptr;
+      return invalid_for_target(c.left);
+    }
+    default: return e;
+  }
+}
+
+// Second pass, targets after `for` (at token `start`) that are not followed
+// by `in`: read as expressions (with the second-pass rules, whose errors
+// stand), the first part that cannot be assigned to.
+std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
+  const std::uint64_t saved = p.pos;
+  p.pos = start;
+  auto e = p.longest(&Parser::star_expressions);
+  p.pos = saved;
+  if (!e) {
+    if (e.error().message == "invalid syntax") return std::nullopt;
+    return std::move(e.error());
+  }
+  const Expr* bad = invalid_for_target(*e);
+  if (bad == nullptr) return std::nullopt;
+  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)));
+}
+
+// Whether the `for` before token `start` belongs to a comprehension (it
+// follows an expression) rather than to a for statement.
+bool in_comprehension(const Parser& p, std::uint64_t start) {
+  if (start < 2) return false;
+  std::uint64_t before = start - 2;  // the token before `for`
+  if (p.codes[before] == code_of(KeywordCode::Async)) {
+    if (before == 0) return false;
+    --before;
+  }
+  const TokenKind k = p.kinds[before];
+  if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return false;
+  const std::uint8_t c = p.codes[before];
+  return !(k == TokenKind::Op && (c == code_of(OperatorCode::Colon) || c == code_of(OperatorCode::Semi)));
+}
+
+// From 3.13 on, a comprehension clause's variables (bitwise-or expressions
+// separated by commas, a comma after the last one taken as trailing) not
+// followed by `in`. 3.14 reads them with the second-pass rules, whose errors
+// stand; 3.13 with the plain grammar. The message is placed, as the
+// interpreters place it, on the furthest token read so far.
+std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
+  const std::uint64_t saved = p.pos;
+  const bool saved_pass = p.second_pass;
+  const bool saved_mode = p.longest_prefix;
+  p.second_pass = p.tier == GrammarTier::Py314;
+  p.longest_prefix = true;
+  p.pos = start;
+  // The furthest token of this reading alone: what was read before it (the
+  // variables as an expression, with rules that look further) does not count.
+  const std::uint64_t saved_furthest = p.furthest;
+  p.furthest = start;
+  std::optional<ParseError> e;
+  auto variable = [&]() {
+    auto v = p.binary_expression(1);
+    if (!v && v.error().message != "invalid syntax") e = std::move(v.error());
+    return v.has_value();
+  };
+  bool parsed = variable();
+  while (parsed && !e && p.eat_op(OperatorCode::Comma)) {
+    const std::uint64_t after_comma = p.pos;
+    if (!variable()) {
+      p.pos = after_comma;
+      break;
+    }
+  }
+  if (parsed && !e && !p.at_keyword(KeywordCode::In)) {
+    const Loc& at = p.locs[p.furthest];
+    e = ParseError::make(at.line, at.col, "'in' expected after for-loop variables");
+  }
+  p.furthest = std::max(p.furthest, saved_furthest);
+  p.second_pass = saved_pass;
+  p.longest_prefix = saved_mode;
+  p.pos = saved;
+  return e;
+}
+
+// One target, or a Tuple of targets when a comma follows the first.
+PResult<Expr*> star_targets_list(Parser& p) {
+  const std::uint64_t start = p.pos;
+  auto first = p.star_target();
+  if (!first || !p.at_op(OperatorCode::Comma)) return first;
+  ScratchList<Expr*> elts(p.scratch_exprs);
+  elts.push(*first);
+  while (p.eat_op(OperatorCode::Comma)) {
+    const TokenKind k = p.peek_kind();
+    const std::uint8_t c = p.codes[p.pos];
+    const bool starts_target = (k == TokenKind::Name && !is_hard_keyword(c)) ||
+                               c == code_of(OperatorCode::LPar) || c == code_of(OperatorCode::LSqb) ||
+                               c == code_of(OperatorCode::Star);
+    if (!starts_target) break;
+    auto next = p.star_target();
+    if (!next) return next;
+    elts.push(*next);
+  }
+  Expr* tuple = p.arena->node<ast::Tuple>(p.node_loc(start), elts.finish(*p.arena));
+  if (auto err = p.set_target_context(tuple, ExprContext::Store)) {
+    return std::unexpected(p.pass_error(std::move(*err)));
+  }
+  return tuple;
+}
+
+}  // namespace
+
+PResult<Expr*> Parser::star_targets() {
+  const std::uint64_t start = pos;
+  auto targets = star_targets_list(*this);
+  if (second_pass && !(targets && at_keyword(KeywordCode::In))) {
+    if (tier != GrammarTier::Py312 && in_comprehension(*this, start)) {
+      if (auto e = missing_in(*this, start)) return std::unexpected(std::move(*e));
+    }
+    if (auto e = check_for_targets(*this, start)) return std::unexpected(std::move(*e));
+    // Nothing there that cannot be assigned to: a part of a comparison other
+    // than `in` (`for f() == x in y`) is no error of the targets themselves.
+    if (!targets && targets.error().message.starts_with("cannot assign to")) {
+      return std::unexpected(error_here("invalid syntax"));
+    }
+  }
+  return targets;
+}
+
+}  // namespace qm

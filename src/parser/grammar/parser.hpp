@@ -1,0 +1,271 @@
+#pragma once
+// The recursive-descent parser: one Parser per parse, over the token arrays that
+// the lexer fills. Grammar rules are member functions; their declarations are
+// kept in one fragment per grammar area, included inside the class below, so
+// that each area's rules sit next to their implementation file:
+//   rules_expressions.inc  expressions, operators, primaries, atoms, targets,
+//                          expression lists, calls, subscripts, displays,
+//                          comprehensions, parameters, second-pass error rules
+//   rules_statements.inc   statements, blocks, with/try, match, type parameters
+//   rules_strings.inc      string atoms, f-strings and t-strings
+//
+// Conventions every rule follows: a rule returns its node (or list, or flag) or
+// a ParseError; on success it has consumed its tokens by moving `pos`. Looking
+// at the current token raises `furthest` (never lowered, not even between the
+// passes). Backtracking restores `pos`; nodes of the abandoned path stay in the
+// module's arena, unreachable. In the first pass failures read "invalid syntax"
+// (through pass_error); the specific second-pass rules run only when
+// `second_pass` is on.
+//
+// Depth: every rule that recurses, and every loop that wraps the node built so
+// far in a new one (`a.b.c`, `f()()`, `a+b+c`), holds a DepthGuard; past
+// MAX_NESTING_DEPTH levels the parse fails with "too many nested expressions" at
+// the current token. Trees are therefore never deeper than about that limit,
+// and walkers that recurse on them stay well inside a 64 MiB stack.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "support/grammar_version.hpp"
+#include "support/parse_error.hpp"
+#include "lexer/token.hpp"
+#include "parser/ast/node.hpp"
+
+namespace qm {
+
+template <class T>
+using PResult = std::expected<T, ParseError>;
+
+// The deepest nesting of rules (and so of tree levels) that a parse accepts. The
+// standard libraries nest below 100 levels; CPython itself gives up near 3,000
+// levels of some forms.
+inline constexpr std::uint32_t MAX_NESTING_DEPTH = 4000;
+inline constexpr std::string_view TOO_DEEP_MESSAGE = "too many nested expressions";
+
+// The positional and keyword arguments of a call (or of a class header).
+struct CallArguments {
+  NodeList<Expr*> args;
+  NodeList<Keyword*> keywords;
+};
+
+// A list under construction on one of the Parser's scratch stacks: rules collect
+// their elements here and copy them into the arena once, so that building a
+// list allocates nothing per element. Lists nest (a rule's elements may build
+// lists of their own) because each one only ever appends above its own base and
+// truncates back to it when it goes out of scope.
+template <class T>
+class ScratchList {
+ public:
+  explicit ScratchList(std::vector<T>& stack) noexcept : stack_(stack), base_(stack.size()) {}
+  ScratchList(const ScratchList&) = delete;
+  ScratchList& operator=(const ScratchList&) = delete;
+  ~ScratchList() { stack_.resize(base_); }
+
+  void push(T item) { stack_.push_back(std::move(item)); }
+  std::size_t size() const noexcept { return stack_.size() - base_; }
+  bool empty() const noexcept { return size() == 0; }
+  T& operator[](std::size_t i) { return at_checked(stack_, base_ + i); }
+  std::span<const T> items() const noexcept { return {stack_.data() + base_, size()}; }
+  NodeList<T> finish(Arena& arena) const { return arena.make_list(items()); }
+
+ private:
+  std::vector<T>& stack_;
+  std::size_t base_;
+};
+
+class Parser;
+
+// One level of nesting for as long as it lives. `exceeded()` tells whether the
+// limit has been passed; `deepen()` adds a level for a loop that wraps the node
+// built so far and answers false past the limit. All levels are given back when
+// the guard goes out of scope.
+class DepthGuard {
+ public:
+  explicit DepthGuard(Parser& parser) noexcept;
+  // A guard that starts with `levels` levels (0: only what deepen() adds).
+  DepthGuard(Parser& parser, std::uint32_t levels) noexcept;
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  ~DepthGuard();
+  bool exceeded() const noexcept;
+  bool deepen() noexcept;
+
+ private:
+  Parser& parser_;
+  std::uint32_t levels_ = 1;
+};
+
+class Parser {
+ public:
+  // Runs the lexer over the whole text; never fails (a lexical
+  // error is held in `lexer_error` and reconciled at the end of the parse).
+  static Parser create(std::string_view source, GrammarTier tier);
+
+  // Both passes and the reconciliation of the lexer's and the parser's errors.
+  // The module's arena holds every node.
+  PResult<Module> parse_module();
+
+  // ---- token arrays (taken over from the lexer's TokenTable) ----
+  std::vector<ByteRange> ranges;
+  std::vector<TextOverride> text_overrides;
+  std::vector<ByteRange> comments;
+  std::vector<TokenKind> kinds;
+  std::vector<std::uint8_t> codes;
+  std::vector<Loc> locs;
+  std::vector<std::uint32_t> depths;
+
+  std::optional<LexError> lexer_error;
+  std::string_view source;
+  std::unordered_set<std::uint64_t> visited;  // read and filled by the second-pass rules
+  std::uint64_t pos = 0;
+  std::uint64_t furthest = 0;
+  bool second_pass = false;
+  GrammarTier tier = GrammarTier::Py312;
+
+  // Where the nodes of the module being built live.
+  Arena* arena = nullptr;
+
+  // Current nesting of the rules (see DepthGuard).
+  std::uint32_t depth = 0;
+  // Rule entries counted by DepthGuard, and the most the current pass may make.
+  // The second pass re-parses bracketed forms at every level of nesting, which
+  // for deeply nested erroneous input grows with the cube of the depth; its
+  // budget keeps that work (and the arena it fills) linear in the token count.
+  // A pass that runs out fails at once, and the first pass's position is
+  // reported, as when the second pass finds nothing more specific.
+  std::uint64_t rule_steps = 0;
+  std::uint64_t rule_step_budget = UINT64_MAX;
+
+  // On only while the second-pass rules probe for an expression: an operator or
+  // trailer whose continuation fails is given back, and what was parsed before
+  // it stands as the expression (the longest expression that the interpreters'
+  // grammar would accept at that point).
+  bool longest_prefix = false;
+  // Runs `rule` in longest-prefix mode and gives the mode back as it was.
+  template <class T>
+  PResult<T> longest(PResult<T> (Parser::*rule)()) {
+    const bool saved = longest_prefix;
+    longest_prefix = true;
+    PResult<T> result = (this->*rule)();
+    longest_prefix = saved;
+    return result;
+  }
+
+  // Scratch stacks for lists under construction (see ScratchList).
+  std::vector<Expr*> scratch_exprs;
+  std::vector<Stmt*> scratch_stmts;
+  std::vector<Keyword*> scratch_keywords;
+  std::vector<Comprehension*> scratch_comprehensions;
+  std::vector<Arg*> scratch_args;
+  std::vector<CmpOperator> scratch_cmp_ops;
+
+  // ---- module rule and cursor ----
+  PResult<NodeList<Stmt*>> parse_file();
+
+  // Index of the EndOfFile token (the last one).
+  std::uint64_t last_index() const noexcept { return kinds.size() - 1; }
+  // Raises `furthest` to `pos`.
+  void touch() noexcept {
+    if (furthest < pos) furthest = pos;
+  }
+  // Raises `furthest` to `index`, capped at the last token.
+  void touch_at(std::uint64_t index) noexcept {
+    index = std::min<std::uint64_t>(index, last_index());
+    if (furthest < index) furthest = index;
+  }
+  TokenKind peek_kind() noexcept {
+    touch();
+    return kinds[pos];
+  }
+  // The code (OperatorCode or KeywordCode, 0 otherwise) at `pos`; raises `furthest`.
+  std::uint8_t peek_code() noexcept {
+    touch();
+    return codes[pos];
+  }
+  // Kind and code of the token `ahead` places after `pos` (EndOfFile past the
+  // end); raise `furthest` to it.
+  TokenKind kind_ahead(std::uint64_t ahead) noexcept {
+    std::uint64_t i = std::min<std::uint64_t>(pos + ahead, last_index());
+    touch_at(i);
+    return kinds[i];
+  }
+  std::uint8_t code_ahead(std::uint64_t ahead) noexcept {
+    std::uint64_t i = std::min<std::uint64_t>(pos + ahead, last_index());
+    touch_at(i);
+    return codes[i];
+  }
+  std::uint64_t advance() noexcept {
+    std::uint64_t at = pos;
+    if (kinds[pos] != TokenKind::EndOfFile) ++pos;
+    return at;
+  }
+  // Op codes (1..49) and keyword codes (50..88) never overlap, so a code alone
+  // identifies an Op token or a Name token.
+  bool at_op(OperatorCode code) noexcept { return peek_code() == code_of(code); }
+  bool at_keyword(KeywordCode code) noexcept { return peek_code() == code_of(code); }
+  bool eat_op(OperatorCode code) noexcept {
+    if (!at_op(code)) return false;
+    advance();
+    return true;
+  }
+  bool eat_keyword(KeywordCode code) noexcept {
+    if (!at_keyword(code)) return false;
+    advance();
+    return true;
+  }
+  PResult<std::uint64_t> expect_op(OperatorCode code);
+  std::string_view token_text(std::uint64_t index);
+  // A Name token that is no hard keyword (a plain name or a soft keyword).
+  bool at_plain_name() noexcept {
+    return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);
+  }
+  Loc node_loc(std::uint64_t first) const;
+  ParseError error_here(std::string_view message);
+  ParseError pass_error(ParseError error);
+  ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE); }
+
+#include "parser/grammar/rules_expressions.inc"
+#include "parser/grammar/rules_statements.inc"
+#include "parser/grammar/rules_strings.inc"
+};
+
+inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {
+  ++parser_.depth;
+  ++parser_.rule_steps;
+}
+inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept
+    : parser_(parser), levels_(levels) {
+  parser_.depth += levels;
+  ++parser_.rule_steps;
+}
+inline DepthGuard::~DepthGuard() { parser_.depth -= levels_; }
+inline bool DepthGuard::exceeded() const noexcept {
+  return parser_.depth > MAX_NESTING_DEPTH || parser_.rule_steps > parser_.rule_step_budget;
+}
+inline bool DepthGuard::deepen() noexcept {
+  ++parser_.depth;
+  ++parser_.rule_steps;
+  ++levels_;
+  return !exceeded();
+}
+
+// The entries of the check and lint roads (module with its comment byte ranges)
+// and of the formatter; both take the tier from GRAMMAR_MINOR_VERSION.
+PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+parse_module_with_comments(std::string_view source);
+PResult<Module> parse_module_body(std::string_view source);
+
+// CPython's words for a kind of expression ("function call", "literal", ...).
+std::string_view expression_name(const Expr& e);
+
+}  // namespace qm

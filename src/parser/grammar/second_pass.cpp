@@ -1,0 +1,232 @@
+// Error rules of the second pass for expressions: two expressions side by side
+// inside brackets, a Python 2 statement where an expression belongs, and
+// CPython's words for the kinds of expression that the messages quote.
+
+#include <fmt/format.h>
+
+#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/parser.hpp"
+
+namespace qm {
+
+std::string_view expression_name(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::BoolOp:
+    case ExprKind::BinOp:
+    case ExprKind::UnaryOp:
+    case ExprKind::Slice:
+      return "expression";
+    case ExprKind::NamedExpr: return "named expression";
+    case ExprKind::Lambda: return "lambda";
+    case ExprKind::IfExp: return "conditional expression";
+    case ExprKind::Dict: return "dict literal";
+    case ExprKind::Set: return "set display";
+    case ExprKind::ListComp: return "list comprehension";
+    case ExprKind::SetComp: return "set comprehension";
+    case ExprKind::DictComp: return "dict comprehension";
+    case ExprKind::GeneratorExp: return "generator expression";
+    case ExprKind::Await: return "await expression";
+    case ExprKind::Yield:
+    case ExprKind::YieldFrom:
+      return "yield expression";
+    case ExprKind::Compare: return "comparison";
+    case ExprKind::Call: return "function call";
+    case ExprKind::FormattedValue:
+    case ExprKind::JoinedStr:
+      return "f-string expression";
+    case ExprKind::Interpolation:
+    case ExprKind::TemplateStr:
+      return "t-string expression";
+    case ExprKind::Constant:
+      switch (e.as<ast::Constant>().value.kind()) {
+        case ConstantKind::None: return "None";
+        case ConstantKind::True: return "True";
+        case ConstantKind::False: return "False";
+        case ConstantKind::Ellipsis: return "ellipsis";
+        default: return "literal";
+      }
+    case ExprKind::Attribute: return "attribute";
+    case ExprKind::Subscript: return "subscript";
+    case ExprKind::Starred: return "starred";
+    case ExprKind::Name: return "name";
+    case ExprKind::List: return "list";
+    case ExprKind::Tuple: return "tuple";
+  }
+  internal_failure("expression of unknown kind");
+}
+
+namespace {
+
+bool is_prefix_of_soft_keyword(std::string_view text) {
+  if (text.empty()) return false;
+  for (std::string_view word : SOFT_KEYWORD_TEXTS) {
+    if (word.substr(0, text.size()) == text && text.size() <= word.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+
+PResult<Expr*> Parser::plain_expression() {
+  FirstPassScope first_pass(*this);
+  const bool saved_mode = longest_prefix;
+  const std::uint64_t saved_root = plain_reading_root;
+  longest_prefix = true;
+  plain_reading_root = pos;
+  auto e = expression();
+  longest_prefix = saved_mode;
+  plain_reading_root = saved_root;
+  return e;
+}
+
+std::optional<ParseError> Parser::expressions_between_strings() {
+  const std::uint64_t s = pos;
+  if (tier != GrammarTier::Py314 || peek_kind() != TokenKind::String || kind_ahead(1) == TokenKind::String) {
+    return std::nullopt;
+  }
+  const Expr* first = nullptr;
+  pos = s + 1;
+  while (peek_kind() != TokenKind::String) {
+    const std::uint64_t before = pos;
+    auto e = plain_expression();
+    if (!e) {
+      pos = before;
+      break;
+    }
+    if (first == nullptr) first = *e;
+  }
+  const bool string_follows = peek_kind() == TokenKind::String;
+  pos = s;
+  if (first == nullptr || !string_follows) return std::nullopt;
+  return ParseError::make(first->loc.line, first->loc.col, "invalid syntax. Is this intended to be part of the string?");
+}
+
+std::optional<ParseError> Parser::invalid_expression() {
+  const std::uint64_t s = pos;
+  if (!visited.insert(s).second) return earlier_probe_error(s);
+  auto err = expressions_between_strings();
+  if (!err) err = expressions_side_by_side();
+  if (err) probe_errors.emplace(s, *err);
+  return err;
+}
+
+std::optional<ParseError> Parser::earlier_probe_error(std::uint64_t key) const {
+  if (auto it = probe_errors.find(key); it != probe_errors.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<ParseError> Parser::expressions_side_by_side() {
+  const std::uint64_t s = pos;
+  // A name directly before a string, f-string or t-string is left alone
+  // (string prefixes that are not prefixes), as is any soft keyword or prefix
+  // of one. (The interpreters leave a name alone before a plain string only.)
+  bool comma_rule = true;
+  if (peek_kind() == TokenKind::Name && !is_hard_keyword(codes[s])) {
+    const TokenKind next = kind_ahead(1);
+    if (next == TokenKind::String || next == TokenKind::FStringStart || next == TokenKind::TStringStart) {
+      comma_rule = false;
+    }
+    if (is_prefix_of_soft_keyword(token_text(s))) comma_rule = false;
+  }
+  auto a = longest(&Parser::disjunction);
+  if (!a) {
+    pos = s;
+    if (comma_rule && a.error().message != "invalid syntax") return std::move(a.error());
+    return std::nullopt;
+  }
+  if (at_keyword(KeywordCode::If)) {
+    auto err = if_without_else(*a);
+    pos = s;
+    return err;
+  }
+  if (at_op(OperatorCode::LBrace)) {
+    if (auto err = set_elements_after_expression()) {
+      pos = s;
+      return err;
+    }
+  }
+  if (!comma_rule || !can_begin_expression(pos) || codes[pos] == code_of(OperatorCode::Star)) {
+    pos = s;
+    return std::nullopt;
+  }
+  // An error that every pass raises (bytes mixed with text, a bad escape)
+  // stands, as in the interpreters; a plain failure only means no comma rule.
+  auto b = plain_expression();
+  if (!b && b.error().message != "invalid syntax") {
+    pos = s;
+    return std::move(b.error());
+  }
+  const bool b_ok = b.has_value();
+  const std::uint64_t last = pos == 0 ? 0 : pos - 1;
+  const std::uint32_t d = pos == 0 || last >= depths.size() ? 0 : depths[last];
+  pos = s;
+  if ((*a)->kind == ExprKind::Name) {
+    const SmallStr& id = (*a)->as<ast::Name>().id;
+    if (id == "print" || id == "exec") return std::nullopt;
+  }
+  if (!b_ok || d == 0) return std::nullopt;
+  // Placed where the first expression's node begins: inside its parentheses
+  // when it is a parenthesised one.
+  const Loc& at = (*a)->loc;
+  return ParseError::make(at.line, at.col, "invalid syntax. Perhaps you forgot a comma?");
+}
+
+std::optional<ParseError> Parser::set_elements_after_expression() {
+  // The interpreters read a "{" right after an expression as a set display's
+  // elements, with their specific rules on: `x{a b}` is a missing comma at
+  // `a`. Dictionary entries and comprehensions are not read there.
+  const std::uint64_t saved = pos;
+  advance();
+  std::optional<ParseError> err;
+  while (!at_op(OperatorCode::RBrace)) {
+    auto element = starred_expression();
+    if (!element) {
+      if (element.error().message != "invalid syntax") err = std::move(element.error());
+      break;
+    }
+    if (!eat_op(OperatorCode::Comma)) break;
+  }
+  pos = saved;
+  return err;
+}
+
+std::optional<ParseError> Parser::if_without_else(Expr* body) {
+  // Checked before any other reading of the expression (a Python 2 statement
+  // word, say), so the message stands at the start of `body`, as in
+  // `x = a + b if c`.
+  advance();
+  auto test = longest(&Parser::disjunction);
+  if (!test) {
+    if (test.error().message != "invalid syntax") return std::move(test.error());
+    return std::nullopt;
+  }
+  if (at_keyword(KeywordCode::Else) || at_op(OperatorCode::Colon)) return std::nullopt;
+  return ParseError::make(body->loc.line, body->loc.col, "expected 'else' after 'if' expression");
+}
+
+std::optional<ParseError> Parser::invalid_legacy_expression() {
+  // Any name not followed by "(" is tried as a Python 2 statement word: what
+  // follows is parsed as an expression list (with the second-pass rules on, so
+  // their errors from there are reported), and only then is the word checked.
+  const std::uint64_t s = pos;
+  if (peek_kind() != TokenKind::Name || is_hard_keyword(codes[s]) ||
+      code_ahead(1) == code_of(OperatorCode::LPar)) {
+    return std::nullopt;
+  }
+  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return earlier_probe_error(s | LEGACY_PROBE_MARK);
+  advance();
+  auto rest = longest(&Parser::star_expressions);
+  pos = s;
+  std::optional<ParseError> err;
+  if (!rest) {
+    if (rest.error().message != "invalid syntax") err = std::move(rest.error());
+  } else if (const std::string_view name = token_text(s); name == "print" || name == "exec") {
+    err = ParseError::make(locs[s].line, locs[s].col,
+                           fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
+  }
+  if (err) probe_errors.emplace(s | LEGACY_PROBE_MARK, *err);
+  return err;
+}
+
+}  // namespace qm
