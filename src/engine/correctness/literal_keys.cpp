@@ -151,12 +151,13 @@ void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>&
   // The keys remembered since the last "**" entry or non-literal key, with the
   // line of the latest key equal to each. Remembered keys are pairwise distinct,
   // so a new key equals at most one of them.
-  std::unordered_map<LiteralKey, std::uint32_t, KeyHash> remembered;
+  using Remembered = std::unordered_map<LiteralKey, std::uint32_t, KeyHash>;
+  Remembered remembered;
   for (const Expr* key : keys) {
     if (key == nullptr || !is_literal_key(*key)) {
-      // A fresh map rather than clear(): clearing costs the bucket count,
-      // which a long run of keys leaves large.
-      if (!remembered.empty()) remembered = {};
+      // A fresh map rather than clear(), which costs the bucket count that a
+      // long run of keys leaves large, again at every later run.
+      if (!remembered.empty()) Remembered().swap(remembered);
       continue;
     }
     auto [it, added] = remembered.try_emplace(literal_key_of(*key), key->loc.line);
