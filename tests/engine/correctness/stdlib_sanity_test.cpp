@@ -91,6 +91,39 @@ TEST_P(StdlibSanity, EveryAcceptedFileIsChecked) {
   EXPECT_LT(tally.files_with_findings * 2, tally.files - tally.refused) << summary;
 }
 
+// The repeated literal keys of every file against the count that the
+// interpreter finds with its own equality of keys (stdlib_repeated_keys.py),
+// for the 3.12 library (the 3.13 one holds nearly the same files).
+class StdlibRepeatedKeys : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(StdlibRepeatedKeys, AgreeWithPythonEquality) {
+  const unsigned minor = GetParam();
+  const std::string root = run(std::string(QM_PYREF) + " --stdlib " + std::to_string(minor));
+  std::map<std::string, std::size_t> expected, ours;
+  std::istringstream answers(run(std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " +
+                                 QM_SOURCE_DIR + "/tests/engine/correctness/stdlib_repeated_keys.py " + root));
+  for (std::string path; answers >> path;) answers >> expected[path];
+  ASSERT_GE(expected.size(), 2u);
+  ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+    for (const auto& path : library_files(root)) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      Parser parser = Parser::create(source, tier_for_minor(minor));
+      auto module = parser.parse_module();
+      if (!module) continue;
+      std::size_t n = 0;
+      for (const CorrectnessFinding& f : check_module_correctness(module->body)) n += f.code == "QK102";
+      if (n != 0) ours[std::filesystem::relative(path, root).string()] = n;
+    }
+  }));
+  EXPECT_EQ(ours, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, StdlibRepeatedKeys, ::testing::Values(12u),
+                         [](const auto& info) { return "Python3" + std::to_string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Tiers, StdlibSanity, ::testing::Values(12u, 13u, 14u),
                          [](const auto& info) { return "Python3" + std::to_string(info.param); });
 
