@@ -10,39 +10,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <limits>
-#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../python_runs.hpp"
 #include "check_support.hpp"
 
 namespace qm {
 namespace {
-
-std::string run_python(const std::string& name, const std::string& script, const std::string& input) {
-  const std::string base = std::string(QM_BINARY_DIR) + "/" + name;
-  std::ofstream(base + ".py") << script;
-  std::ofstream(base + ".in", std::ios::binary) << input;
-  const std::string command = std::string(QM_PYREF) + " --minor 12 " + base + ".py " + base + ".in";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[65536];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // The QK102 findings of a program with their messages.
 std::vector<std::string> repeats(const std::string& source) {
@@ -162,7 +139,7 @@ TEST(LiteralKeys, FloatKeyTextAgreesWithPythonInt) {
       "    if x == 0: print('0')\n"
       "    elif x == int(x): print(int(x))\n"
       "    else: print('f' + str(bits))\n";
-  const auto expected = lines_of(run_python("float_key_text", script, input));
+  const auto expected = test::python_output_lines(12, "float_key_text", script, input);
   ASSERT_EQ(expected.size(), values.size());
   std::size_t mismatches = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -208,7 +185,7 @@ TEST(LiteralKeys, RepeatsAgreeWithPythonDicts) {
       "for line in open(sys.argv[1]):\n"
       "    d = line.strip()\n"
       "    print(d.count(': ') - len(eval(d)))\n";
-  const auto expected = lines_of(run_python("literal_key_dicts", script, input));
+  const auto expected = test::python_output_lines(12, "literal_key_dicts", script, input);
   ASSERT_EQ(expected.size(), displays.size());
   std::size_t mismatches = 0;
   for (std::size_t i = 0; i < displays.size(); ++i) {

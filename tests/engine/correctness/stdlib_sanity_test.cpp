@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../python_runs.hpp"
 #include "engine/correctness/correctness.hpp"
 #include "parser/grammar/parser.hpp"
 #include "support/stack_thread.hpp"
@@ -23,15 +23,11 @@
 namespace qm {
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
+// The folder of the standard library of the interpreter of `minor`.
+std::string library_root(unsigned minor) {
+  std::string root = test::command_output(std::string(QM_PYREF) + " --stdlib " + std::to_string(minor));
+  while (!root.empty() && (root.back() == '\n' || root.back() == '\r')) root.pop_back();
+  return root;
 }
 
 std::vector<std::filesystem::path> library_files(const std::filesystem::path& root) {
@@ -47,6 +43,32 @@ std::vector<std::filesystem::path> library_files(const std::filesystem::path& ro
   return files;
 }
 
+// Calls f(path relative to the root, findings) for each file of the library
+// that the parser accepts at the tier of `minor`, and f(path, nullptr) for each
+// file it refuses; on the analysis stack.
+template <class F>
+void for_each_checked_file(const std::string& root, unsigned minor, F f) {
+  const auto files = library_files(root);
+  ASSERT_GT(files.size(), 400u);
+  ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+    for (const auto& path : files) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      Parser parser = Parser::create(source, tier_for_minor(minor));
+      auto module = parser.parse_module();
+      const std::string relative = std::filesystem::relative(path, root).string();
+      if (!module) {
+        f(relative, nullptr);
+        continue;
+      }
+      const auto findings = check_module_correctness(module->body);
+      f(relative, &findings);
+    }
+  }));
+}
+
 struct Tally {
   std::size_t files = 0, refused = 0, files_with_findings = 0;
   std::map<std::string, std::size_t> per_code;
@@ -56,29 +78,18 @@ class StdlibSanity : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(StdlibSanity, EveryAcceptedFileIsChecked) {
   const unsigned minor = GetParam();
-  const std::string root = run(std::string(QM_PYREF) + " --stdlib " + std::to_string(minor));
+  const std::string root = library_root(minor);
   ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
-  const auto files = library_files(root);
-  ASSERT_GT(files.size(), 400u);
   Tally tally;
-  ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-    for (const auto& path : files) {
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string source = text.str();
-      Parser parser = Parser::create(source, tier_for_minor(minor));
-      auto module = parser.parse_module();
-      ++tally.files;
-      if (!module) {
-        ++tally.refused;
-        continue;
-      }
-      const auto findings = check_module_correctness(module->body);
-      tally.files_with_findings += !findings.empty();
-      for (const CorrectnessFinding& f : findings) ++tally.per_code[std::string(f.code)];
+  for_each_checked_file(root, minor, [&](const std::string&, const std::vector<CorrectnessFinding>* findings) {
+    ++tally.files;
+    if (findings == nullptr) {
+      ++tally.refused;
+      return;
     }
-  }));
+    tally.files_with_findings += !findings->empty();
+    for (const CorrectnessFinding& f : *findings) ++tally.per_code[std::string(f.code)];
+  });
   std::string summary = "3." + std::to_string(minor) + ": " + std::to_string(tally.files) + " files, " +
                         std::to_string(tally.refused) + " refused, " +
                         std::to_string(tally.files_with_findings) + " with findings;";
@@ -98,26 +109,19 @@ class StdlibRepeatedKeys : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(StdlibRepeatedKeys, AgreeWithPythonEquality) {
   const unsigned minor = GetParam();
-  const std::string root = run(std::string(QM_PYREF) + " --stdlib " + std::to_string(minor));
+  const std::string root = library_root(minor);
   std::map<std::string, std::size_t> expected, ours;
-  std::istringstream answers(run(std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " +
-                                 QM_SOURCE_DIR + "/tests/engine/correctness/stdlib_repeated_keys.py " + root));
+  std::istringstream answers(test::command_output(std::string(QM_PYREF) + " --minor " + std::to_string(minor) +
+                                                  " " + QM_SOURCE_DIR +
+                                                  "/tests/engine/correctness/stdlib_repeated_keys.py " + root));
   for (std::string path; answers >> path;) answers >> expected[path];
   ASSERT_GE(expected.size(), 2u);
-  ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-    for (const auto& path : library_files(root)) {
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string source = text.str();
-      Parser parser = Parser::create(source, tier_for_minor(minor));
-      auto module = parser.parse_module();
-      if (!module) continue;
-      std::size_t n = 0;
-      for (const CorrectnessFinding& f : check_module_correctness(module->body)) n += f.code == "QK102";
-      if (n != 0) ours[std::filesystem::relative(path, root).string()] = n;
-    }
-  }));
+  for_each_checked_file(root, minor, [&](const std::string& path, const std::vector<CorrectnessFinding>* findings) {
+    if (findings == nullptr) return;
+    const auto n = std::count_if(findings->begin(), findings->end(),
+                                 [](const CorrectnessFinding& f) { return f.code == "QK102"; });
+    if (n != 0) ours[path] = static_cast<std::size_t>(n);
+  });
   EXPECT_EQ(ours, expected);
 }
 

@@ -13,15 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../python_runs.hpp"
 #include "check_support.hpp"
 
 namespace qm {
@@ -36,14 +35,8 @@ std::set<std::uint32_t> warning_lines(unsigned minor, const std::string& name, c
   const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " +
                               QM_SOURCE_DIR + "/tests/engine/correctness/syntax_warning_lines.py " + path +
                               " " + word;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (pipe) {
-    char buf[65536];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  }
   std::set<std::uint32_t> lines;
-  std::istringstream in(out);
+  std::istringstream in(test::command_output(command));
   for (std::uint32_t line; in >> line;) lines.insert(line);
   return lines;
 }
@@ -62,9 +55,7 @@ std::set<std::uint32_t> finding_lines(const std::string& source, GrammarTier tie
 // The lines on which the two sets differ, with their text.
 std::string differences(const std::string& source, const std::set<std::uint32_t>& ours,
                         const std::set<std::uint32_t>& theirs) {
-  std::vector<std::string> lines;
-  std::istringstream in(source);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = test::lines_of(source);
   std::string out;
   int shown = 0;
   for (std::uint32_t n = 1; n <= lines.size() && shown < 20; ++n) {

@@ -8,16 +8,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <limits>
-#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "parser/grammar/parser.hpp"
+#include "../../python_runs.hpp"
 
 namespace qm {
 namespace {
@@ -169,15 +166,6 @@ TEST(KeyText, FloatForms) {
   for (const Case& c : cases) EXPECT_EQ(float_debug_text(c.x), c.text) << c.x;
 }
 
-std::string run_command(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[65536];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
-}
-
 // Python's repr writes the same digits and the same positional form; in
 // exponent form it writes the exponent with a sign and at least two digits
 // ("1e+16", "1.5e-05"), which is rewritten here to ours before comparing.
@@ -204,29 +192,22 @@ TEST(KeyText, FloatFormAgreesWithPythonRepr) {
   values.push_back(5e-324);
   values.push_back(std::numeric_limits<double>::max());
 
-  const std::string input = std::string(QM_BINARY_DIR) + "/key_text_floats.txt";
-  {
-    std::ofstream f(input);
-    for (double x : values) f << std::bit_cast<std::uint64_t>(x) << "\n";
-  }
+  std::string input;
+  for (double x : values) input += std::to_string(std::bit_cast<std::uint64_t>(x)) + "\n";
   const std::string script =
       "import struct, sys\n"
       "for line in open(sys.argv[1]):\n"
       "    print(repr(struct.unpack('<d', struct.pack('<Q', int(line)))[0]))\n";
-  const std::string script_path = std::string(QM_BINARY_DIR) + "/key_text_floats.py";
-  std::ofstream(script_path) << script;
-  std::istringstream out(run_command(std::string(QM_PYREF) + " --minor 12 " + script_path + " " + input));
-  std::size_t i = 0, mismatches = 0;
-  for (std::string line; std::getline(out, line); ++i) {
-    ASSERT_LT(i, values.size());
+  const auto reprs = test::python_output_lines(12, "key_text_floats", script, input);
+  ASSERT_EQ(reprs.size(), values.size());
+  std::size_t mismatches = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string ours = float_debug_text(values[i]);
-    if (ours != repr_in_our_exponent_form(line) && ++mismatches <= 10)
+    if (ours != repr_in_our_exponent_form(reprs[i]) && ++mismatches <= 10)
       ADD_FAILURE() << "bits " << std::bit_cast<std::uint64_t>(values[i]) << ": ours " << ours << ", repr "
-                    << line;
+                    << reprs[i];
   }
-  EXPECT_EQ(i, values.size());
   EXPECT_EQ(mismatches, 0u);
 }
-
 }  // namespace
 }  // namespace qm
