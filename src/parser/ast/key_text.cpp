@@ -1,6 +1,5 @@
 #include "parser/ast/key_text.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -316,38 +315,15 @@ std::string without_locations(std::string_view text) {
 }  // namespace
 
 std::string float_debug_text(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  std::string out = std::signbit(x) ? "-" : "";
-  if (x == 0) return out + "0.0";
-  std::string digits;
-  int e = 0;
-  shortest_digits(x, digits, e);
-  const int n = static_cast<int>(digits.size());
-  if (e >= -4 && e <= 15) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += digits;
-    } else if (n <= e + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(e + 1 - n), '0');
-      out += ".0";
-    } else {
-      out.append(digits, 0, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out.append(digits, static_cast<std::size_t>(e + 1));
-    }
-    return out;
-  }
-  out += digits[0];
-  if (n > 1) {
-    out += '.';
-    out.append(digits, 1);
-  }
-  out += 'e';
-  out += std::to_string(e);
-  return out;
+  // Python's repr has the same digits and the same positional form; only its
+  // exponent is written differently ("1e+16", "1.5e-05").
+  std::string text = python_float_repr(x, true);
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  const bool negative = text[e + 1] == '-';
+  std::size_t digits = e + 2;
+  while (digits + 1 < text.size() && text[digits] == '0') ++digits;
+  return text.substr(0, e + 1) + (negative ? "-" : "") + text.substr(digits);
 }
 
 void debug_constant_key(std::string& out, const ConstantValue& value) {

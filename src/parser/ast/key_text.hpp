@@ -25,7 +25,7 @@ void debug_constant_key(std::string& out, const ConstantValue& value);
 // The debug form of a double: the shortest digits that read back to it,
 // positional with at least one digit after the point when the magnitude is 0
 // or in [1e-4, 1e16) ("0.0", "2.5", "0.0001"), otherwise in exponent form
-// ("1e16", "1.5e-5"); "inf", "-inf" and "NaN" for the values without digits.
+// ("1e16", "1.5e-5"); "inf", "-inf" and "nan" for the values without digits.
 std::string float_debug_text(double x);
 
 // The key text of one key of a dictionary display: "C" and the constant's debug

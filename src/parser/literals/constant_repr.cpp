@@ -52,8 +52,8 @@ std::vector<std::array<char32_t, 2>> parse_ranges(std::string_view text) {
   return ranges;
 }
 
-}  // namespace
-
+// Shortest round-trip digits of a finite, non-zero |x| and its decimal exponent
+// e, with |x| = d1.d2...dn x 10^e.
 void shortest_digits(double x, std::string& digits, int& exponent) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
@@ -65,6 +65,8 @@ void shortest_digits(double x, std::string& digits, int& exponent) {
   std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
+
+}  // namespace
 
 const std::vector<std::array<char32_t, 2>>& nonprintable_ranges() {
   static const std::vector<std::array<char32_t, 2>> ranges = parse_ranges(NONPRINTABLE_RANGES_TEXT);

@@ -25,10 +25,6 @@ void python_bytes_repr(std::string& out, std::string_view bytes);
 // of the imaginary part of a complex number without its "j" ("1").
 std::string python_float_repr(double value, bool float_form);
 
-// The shortest decimal digits that read back as the finite, non-zero |x|, and
-// their decimal exponent: |x| = d1.d2...dn x 10^exponent, no trailing zeros.
-void shortest_digits(double x, std::string& digits, int& exponent);
-
 // The code points Python 3.12 reports as not printable, as ascending disjoint
 // inclusive ranges {first, last}; parsed once, on first use, from
 // NONPRINTABLE_RANGES_TEXT.
