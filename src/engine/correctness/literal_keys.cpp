@@ -6,6 +6,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "parser/ast/key_text.hpp"
+
 namespace qm {
 namespace {
 
@@ -126,7 +128,7 @@ LiteralKey constant_literal_key(const ConstantValue& value, bool negate) {
     case ConstantKind::True: return LiteralKey{LiteralKey::Number{"1"}};
     case ConstantKind::False: return LiteralKey{LiteralKey::Number{"0"}};
     case ConstantKind::Ellipsis: return LiteralKey{LiteralKey::Ellipsis{}};
-    case ConstantKind::Str: return LiteralKey{LiteralKey::Str{value.str()}};
+    case ConstantKind::Str: return LiteralKey{LiteralKey::Str{str_constant_code_points(value)}};
     case ConstantKind::Bytes: return LiteralKey{LiteralKey::Bytes{value.bytes()}};
     case ConstantKind::Int: {
       std::string_view digits = value.int_digits().as_str();

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "parser/literals/constant_repr.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 namespace {
@@ -312,7 +314,26 @@ std::string without_locations(std::string_view text) {
   return out;
 }
 
+// The code points of a text held as code points, or as UTF-8 with lone
+// surrogates in their three-byte form.
+template <class Text>
+std::u32string code_points_of(const Text& text) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text[0])>, char32_t>) {
+    return std::u32string(text.begin(), text.end());
+  } else {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
+      out.push_back(d.cp);
+      i += d.size;
+    }
+    return out;
+  }
+}
+
 }  // namespace
+
+std::u32string str_constant_code_points(const ConstantValue& value) { return code_points_of(value.str()); }
 
 std::string float_debug_text(double x) {
   // Python's repr has the same digits and the same positional form; only its
@@ -334,7 +355,7 @@ void debug_constant_key(std::string& out, const ConstantValue& value) {
     case ConstantKind::Ellipsis: out += "Ellipsis"; return;
     case ConstantKind::Str:
       out += "Str(";
-      Record::write_list(out, value.str(),
+      Record::write_list(out, str_constant_code_points(value),
                          [](std::string& o, char32_t cp) { o += std::to_string(static_cast<std::uint32_t>(cp)); });
       out += ')';
       return;

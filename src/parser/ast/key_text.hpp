@@ -22,6 +22,10 @@ void debug_expr(std::string& out, const Expr& expr);
 // "Complex(2.0)" (the imaginary part). The Constant's "u" kind is not part of it.
 void debug_constant_key(std::string& out, const ConstantValue& value);
 
+// The code points of a Str constant (lone surrogates included), whichever form
+// the tree holds its text in.
+std::u32string str_constant_code_points(const ConstantValue& value);
+
 // The debug form of a double: the shortest digits that read back to it,
 // positional with at least one digit after the point when the magnitude is 0
 // or in [1e-4, 1e16) ("0.0", "2.5", "0.0001"), otherwise in exponent form
