@@ -77,6 +77,7 @@ void OperatorCollector::record_between(const Loc& a, const Loc& b, std::string_v
   auto lo = static_cast<std::size_t>(std::ranges::lower_bound(starts, a_end) - starts.begin());
   auto hi = static_cast<std::size_t>(std::ranges::lower_bound(starts, b_start) - starts.begin());
   hi = std::max(hi, lo);
+  examined_ += hi - lo;
   std::string_view first = op;
   std::string_view second;
   if (std::size_t space = op.find(' '); space != std::string_view::npos) {

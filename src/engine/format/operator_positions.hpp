@@ -33,6 +33,8 @@ class OperatorCollector {
   // Records the tokens spelling `op` (words split at spaces) between the end of
   // `a` and the start of `b`.
   void record_between(const Loc& a, const Loc& b, std::string_view op);
+  // Tokens examined between operands so far (the walk's work, for tests).
+  std::uint64_t tokens_examined() const noexcept { return examined_; }
 
  private:
   const FormatTokens& tokens_;
@@ -40,6 +42,7 @@ class OperatorCollector {
   // Character offsets of each byte of a non-ASCII line, built on first use.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> char_offsets_;
   std::vector<std::int8_t> ascii_;  // per line: -1 unknown, 0 no, 1 yes
+  std::uint64_t examined_ = 0;
 };
 
 // Adds the operator positions of one statement, nested statements included, to
