@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,9 +141,9 @@ const std::vector<Case> TIER_12 = {
     {"type A[T:int]=list[T]|None\n", "type A[T:int]=list[T] | None\n"},
     {"def f[T:(int,str),*Ts,**P](x:T)->T: return x\n", "def f[T:(int, str), *Ts, **P](x:T)->T: return x\n"},
     {"class C[T](Base[T],x=1): pass\n", "class C[T](Base[T], x=1): pass\n"},
-    {"match p:\n    case [1,*rest] if rest==[]:\n        pass\n    case {'k':v,**kw}|C(a,b=1):\n        pass\n"
+    {"match p:\n    case [1,*rest] if rest==[]:\n        pass\n    case {'k':a,**kw}|C(a,b=kw):\n        pass\n"
      "    case -1|1+2j|a.b:\n        pass\n",
-     "match p:\n    case [1, *rest] if rest == []:\n        pass\n    case {'k':v, **kw}|C(a, b=1):\n        pass\n"
+     "match p:\n    case [1, *rest] if rest == []:\n        pass\n    case {'k':a, **kw}|C(a, b=kw):\n        pass\n"
      "    case -1|1 + 2j|a.b:\n        pass\n"},
     {"try:\n    pass\nexcept* (A,B) as e:\n    x=e\n", "try:\n    pass\nexcept* (A, B) as e:\n    x = e\n"},
     {"f'{a!r:>{w+1}}'+b\n", "f'{a!r:>{w+1}}'+b\n"},
@@ -184,6 +187,40 @@ TEST(Layout, Outcomes) {
   EXPECT_EQ(layout_of("x=1\r\n  y=2\r\n"), "<failed line 2: unexpected indent>");
   EXPECT_EQ(layout_of("x = 'abc\n"), "<failed line 1: unterminated string literal (detected at line 1)>");
 }
+
+// The tables' outputs, checked by each tier's interpreter as the standard
+// library is (tools/format_safety/safety.py): every output compiles, has the
+// input's ast.dump and its STRING and COMMENT tokens.
+void expect_interpreter_agrees(std::uint32_t minor, const std::vector<const std::vector<Case>*>& tables) {
+  MinorVersion version(minor);
+  const auto dir = std::filesystem::path(QM_BINARY_DIR) / "format_tables" / std::to_string(minor);
+  std::filesystem::create_directories(dir);
+  std::ofstream in(dir / "in.bundle", std::ios::binary);
+  std::ofstream out(dir / "out.bundle", std::ios::binary);
+  int index = 0;
+  for (const auto* table : tables) {
+    for (const Case& c : *table) {
+      std::string_view input = c.input;
+      std::string_view output = c.output;
+      if (output.starts_with("<")) continue;
+      const std::string name = "case" + std::to_string(index++);
+      in << input.size() << ' ' << name << '\n' << input;
+      out << output.size() << " changed " << name << '\n' << output;
+    }
+  }
+  in.close();
+  out.close();
+  const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
+                              "/tools/format_safety/safety.py check " + (dir / "in.bundle").string() + " " +
+                              (dir / "out.bundle").string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(LayoutDifferential, Tier312) {
+  expect_interpreter_agrees(12, {&OPERATORS, &COMMAS, &PROTECTED, &TEXT_FORMS, &TIER_12});
+}
+TEST(LayoutDifferential, Tier313) { expect_interpreter_agrees(13, {&OPERATORS, &TIER_12, &TIER_13}); }
+TEST(LayoutDifferential, Tier314) { expect_interpreter_agrees(14, {&OPERATORS, &TIER_12, &TIER_13, &TIER_14}); }
 
 }  // namespace
 }  // namespace qm
