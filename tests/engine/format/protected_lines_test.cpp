@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,29 @@ TEST(FormatText, ParseForCheck) {
   auto bad = parse_for_check("x = 1\ndef f(:\n");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), FormatResult(Failed{"invalid syntax", 2}));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The white space of the directive search is exactly what str.isspace() holds for.
+TEST(FormatText, PythonSpaceMatchesTheInterpreter) {
+  const std::string command = std::string(QM_PYREF) +
+                              " --minor 12 -c \"print(' '.join(str(c) for c in range(0x110000) if chr(c).isspace()))\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string answer;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) answer.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  std::string ours;
+  for (char32_t c = 0; c < 0x110000; ++c) {
+    if (is_python_space(c)) ours += (ours.empty() ? "" : " ") + std::to_string(static_cast<std::uint32_t>(c));
+  }
+  EXPECT_EQ(ours + "\n", answer);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(LayoutRobustness, DeepTrees) {
   };
   const Case cases[] = {
       {"x=" + repeat("-", 3000) + "1\n", "x = " + repeat("-", 3000) + "1\n"},
-      {"x=1" + repeat("+1", 1900) + "\n", "x = 1" + repeat(" + 1", 1900) + "\n"},
+      {"x=1" + repeat("+1", 3990) + "\n", "x = 1" + repeat(" + 1", 3990) + "\n"},
+      {"x=" + repeat("lambda:", 3990) + "a+1\n", "x = " + repeat("lambda:", 3990) + "a + 1\n"},
       {"x=" + repeat("(", 190) + "a,b" + repeat(")", 190) + "\n",
        "x = " + repeat("(", 190) + "a, b" + repeat(")", 190) + "\n"},
       {"x=" + repeat("f(", 190) + repeat(")", 190) + "\n", "x = " + repeat("f(", 190) + repeat(")", 190) + "\n"},
