@@ -22,8 +22,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,38 +32,9 @@
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 #include "engine/format/layout.hpp"
+#include "bundle.hpp"
 
 namespace {
-
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = std::move(ss).str();
-  return true;
-}
-
-struct Record {
-  std::string name;
-  std::string text;
-};
-
-bool read_bundle(const std::string& data, std::vector<Record>& records) {
-  std::size_t i = 0;
-  while (i < data.size()) {
-    std::size_t eol = data.find('\n', i);
-    if (eol == std::string::npos) return false;
-    std::string_view header(data.data() + i, eol - i);
-    std::size_t space = header.find(' ');
-    if (space == std::string_view::npos) return false;
-    std::size_t len = std::stoull(std::string(header.substr(0, space)));
-    if (eol + 1 + len > data.size()) return false;
-    records.push_back(Record{std::string(header.substr(space + 1)), data.substr(eol + 1, len)});
-    i = eol + 1 + len;
-  }
-  return true;
-}
 
 // (status, payload) of one text.
 std::pair<std::string_view, std::string> normalise(const std::string& text) {
@@ -96,7 +65,7 @@ int main(int argc, char** argv) {
   qm::GRAMMAR_MINOR_VERSION.store(static_cast<std::uint32_t>(std::stoul(argv[2])));
   const bool print = std::strcmp(argv[3], "--print") == 0;
   std::string data;
-  if (!read_file(argv[print ? 4 : 3], data)) {
+  if (!qm::test::read_file(argv[print ? 4 : 3], data)) {
     std::fprintf(stderr, "format_dump: unreadable %s\n", argv[print ? 4 : 3]);
     return 1;
   }
@@ -116,19 +85,19 @@ int main(int argc, char** argv) {
       }
       return;
     }
-    std::vector<Record> records;
-    if (!read_bundle(data, records)) {
+    std::vector<std::pair<std::string, std::string>> records;
+    if (!qm::test::parse_bundle(data, records)) {
       std::fprintf(stderr, "format_dump: malformed bundle %s\n", argv[3]);
       status = 1;
       return;
     }
     data.clear();
     std::ofstream out(argv[4], std::ios::binary);
-    for (Record& r : records) {
-      auto [what, payload] = normalise(r.text);
-      out << payload.size() << ' ' << what << ' ' << r.name << '\n' << payload;
-      r.text.clear();
-      r.text.shrink_to_fit();
+    for (auto& [name, text] : records) {
+      auto [what, payload] = normalise(text);
+      out << payload.size() << ' ' << what << ' ' << name << '\n' << payload;
+      text.clear();
+      text.shrink_to_fit();
     }
     if (!out) status = 1;
   };

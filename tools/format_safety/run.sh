@@ -24,7 +24,7 @@ stdlib=$(realpath "$stdlib")
 work=$build/format_safety/3.$minor-$every
 mkdir -p "$work"
 find "$stdlib" -name '*.py' -not -path '*/site-packages/*' | LC_ALL=C sort > "$work/list"
-key=$(cat "$here/safety.py" "$work/list" | sha256sum | cut -c1-16)
+key=$(cat "$here/safety.py" "$root/tools/conformance/oracle.py" "$work/list" | sha256sum | cut -c1-16)
 input=$work/in-$key.bundle
 if [ ! -s "$input.done" ]; then
   rm -f "$work"/in-*
