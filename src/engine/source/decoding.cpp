@@ -66,8 +66,42 @@ std::optional<std::string_view> decode_source(std::string_view raw) {
   }
 
   if (!is_valid_utf8(body)) return std::nullopt;
-  if (body.starts_with(BOM)) body.remove_prefix(BOM.size());
   return body;
+}
+
+namespace {
+
+bool equals_lower(std::string_view name, std::string_view lower) {
+  return std::ranges::equal(name, lower, [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b; });
+}
+
+}  // namespace
+
+std::optional<CodingProblem> find_coding_problem(std::string_view raw) {
+  if (!decode_source(raw)) return std::nullopt;
+  const bool bom = raw.starts_with(BOM);
+  std::string_view body = bom ? raw.substr(BOM.size()) : raw;
+  std::size_t pos = 0;
+  for (uint32_t line = 1; line <= 2 && pos < body.size(); ++line) {
+    std::size_t end = body.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view text = body.substr(pos, end - pos);
+    if (auto name = match_coding_line(text)) {
+      if (bom && (equals_lower(*name, "utf8") || equals_lower(*name, "utf8-sig"))) {
+        return CodingProblem{"encoding problem: " + std::string(*name) + " with BOM", line};
+      }
+      if (!bom && equals_lower(*name, "utf8-sig")) {
+        return CodingProblem{"unknown encoding: " + std::string(*name), line};
+      }
+      return std::nullopt;
+    }
+    // Line 2 counts only after a blank or comment line 1.
+    const std::size_t first = text.find_first_not_of(" \t\f");
+    if (first != std::string_view::npos && text[first] != '#') return std::nullopt;
+    pos = end;
+    if (pos < body.size()) pos += (body[pos] == '\r' && pos + 1 < body.size() && body[pos + 1] == '\n') ? 2 : 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qm
