@@ -10,8 +10,8 @@
 //
 // and then, from a second pass that repeats the road's steps with a clock
 // around each, the share of the time taken by decoding, parsing, the source
-// file, the facts and each rule group. tools/bench_cpython_compile.py measures
-// CPython's compile() over the same list in the same form. With --rounds the
+// file, the facts and each rule group. tools/bench_cpython_parse.py --compile
+// measures CPython's compile() over the same list in the same form. With --rounds the
 // timed passes repeat and the fastest is kept.
 
 #include <algorithm>

@@ -21,31 +21,15 @@
 
 #include <fmt/format.h>
 
+#include "json_text.hpp"
+
 #include "engine/road/check_road.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 
 namespace {
 
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using qm_conformance::json_string;
 
 // A reader of the settings object: strings, non-negative integers and arrays
 // of strings, the only values the seven fields take.
