@@ -15,14 +15,15 @@ def verdict(path):
     with open(path, "rb") as f:
         src = f.read()
     try:
-        tree = ast.parse(src, path)
-    except (SyntaxError, ValueError):
-        return False, False
-    try:
-        compile(tree, path, "exec")
+        compile(src, path, "exec")
         return True, True
     except (SyntaxError, ValueError):
+        pass
+    try:
+        ast.parse(src, path)
         return True, False
+    except (SyntaxError, ValueError):
+        return False, False
 
 
 def main():
