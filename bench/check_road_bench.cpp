@@ -69,8 +69,9 @@ void timed_steps(const Input& in, std::map<std::string, double>& shares) {
   auto constants = qm::collect_module_constants(body);
   auto aliases = qm::collect_type_alias_names(body);
   shares["facts: constants, type aliases"] += since(t);
-  qm::RuleContext context{std::move(bindings), std::move(functions), std::move(classes), {}, source, body,
-                          SETTINGS, std::move(constants), std::move(aliases)};
+  qm::RuleContext context{
+      std::move(bindings),  std::move(functions), std::move(classes), {}, source, body, SETTINGS,
+      std::move(constants), std::move(aliases)};
   for (const qm::RuleGroup& group : qm::RULE_GROUPS) {
     if (!group.run) continue;
     t = Clock::now();
@@ -90,9 +91,12 @@ int main(int argc, char** argv) {
   std::string list;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--minor" && i + 1 < argc) minor = std::atoi(argv[++i]);
-    else if (a == "--list" && i + 1 < argc) list = argv[++i];
-    else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    if (a == "--minor" && i + 1 < argc)
+      minor = std::atoi(argv[++i]);
+    else if (a == "--list" && i + 1 < argc)
+      list = argv[++i];
+    else if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else {
       std::fprintf(stderr, "usage: check_road_bench --minor {12|13|14} --list FILE [--rounds N]\n");
       return 2;
@@ -121,13 +125,15 @@ int main(int argc, char** argv) {
       const auto start = Clock::now();
       for (const Input& in : inputs) {
         const qm::CheckResult result = qm::check_file_rules(in.path, in.raw, SETTINGS);
-        if (result) findings += result->size();
-        else ++failures;
+        if (result)
+          findings += result->size();
+        else
+          ++failures;
       }
       best = std::min(best, since(start));
     }
-    std::printf("files=%zu bytes=%zu failures=%zu findings=%zu seconds=%.3f\n", inputs.size(), bytes, failures,
-                findings, best);
+    std::printf("files=%zu bytes=%zu failures=%zu findings=%zu seconds=%.3f\n", inputs.size(), bytes,
+                failures, findings, best);
     std::map<std::string, double> shares;
     for (const Input& in : inputs) timed_steps(in, shares);
     double total = 0;
@@ -136,7 +142,8 @@ int main(int argc, char** argv) {
     for (const auto& [step, s] : shares) order.emplace_back(s, step);
     std::ranges::sort(order, std::greater<>());
     std::printf("shares of the timed steps (%.3f s in all):\n", total);
-    for (const auto& [s, step] : order) std::printf("  %-36s %7.3f s  %5.1f%%\n", step.c_str(), s, 100 * s / total);
+    for (const auto& [s, step] : order)
+      std::printf("  %-36s %7.3f s  %5.1f%%\n", step.c_str(), s, 100 * s / total);
   };
   if (!qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, run)) {
     std::fprintf(stderr, "check_road_bench: cannot start the analysis thread\n");

@@ -10,6 +10,8 @@
 // name; absent ones take the standard profile's values. An invalid settings
 // text or an unreadable file is reported on standard error with exit status 2.
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,11 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "json_text.hpp"
-
 #include "engine/road/check_road.hpp"
+#include "json_text.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 
@@ -81,9 +80,13 @@ class SettingsReader {
     if (pos_ != text_.size()) return error("text after the object");
     return std::nullopt;
   }
-  std::string error(std::string_view what) { return fmt::format("invalid settings at byte {}: {}", pos_, what); }
+  std::string error(std::string_view what) {
+    return fmt::format("invalid settings at byte {}: {}", pos_, what);
+  }
   void skip() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) ++pos_;
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
   }
   bool eat(char c) {
     if (pos_ < text_.size() && text_[pos_] == c) {
@@ -106,22 +109,40 @@ class SettingsReader {
       if (pos_ >= text_.size()) return false;
       c = text_[pos_++];
       switch (c) {
-        case '"': case '\\': case '/': out += c; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case '"':
+        case '\\':
+        case '/':
+          out += c;
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
         case 'u': {
           if (pos_ + 4 > text_.size()) return false;
           unsigned cp = 0;
           for (int i = 0; i < 4; ++i) {
             const char h = text_[pos_++];
             cp <<= 4;
-            if (h >= '0' && h <= '9') cp |= unsigned(h - '0');
-            else if (h >= 'a' && h <= 'f') cp |= unsigned(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') cp |= unsigned(h - 'A' + 10);
-            else return false;
+            if (h >= '0' && h <= '9')
+              cp |= unsigned(h - '0');
+            else if (h >= 'a' && h <= 'f')
+              cp |= unsigned(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+              cp |= unsigned(h - 'A' + 10);
+            else
+              return false;
           }
           if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // code lists are ASCII; no pairs needed
           if (cp < 0x80) {
@@ -136,7 +157,8 @@ class SettingsReader {
           }
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;

@@ -85,7 +85,8 @@ void ScopeBuilder::add_binding(std::size_t index, Binding b) {
   if (scope.declared.contains(b.name)) return;
   b.scope_kind = scope.kind;
   auto [it, inserted] = scope.bindings.try_emplace(b.name, b);
-  if (!inserted && std::pair(b.line, b.column) < std::pair(it->second.line, it->second.column)) it->second = b;
+  if (!inserted && std::pair(b.line, b.column) < std::pair(it->second.line, it->second.column))
+    it->second = b;
 }
 
 void ScopeBuilder::visit_statement(const Stmt& s) {
@@ -109,11 +110,14 @@ void ScopeBuilder::visit_statement(const Stmt& s) {
       for (const Expr* d : c.decorator_list) visit_expression(*d);
       for (const Expr* b : c.bases) visit_expression(*b);
       for (const Keyword* k : c.keywords) visit_expression(*k->value);
-      bind(c.name.as_str(), source_.name_position(s.loc.line, s.loc.col, c.name.as_str()), BindingKind::Class);
+      bind(c.name.as_str(), source_.name_position(s.loc.line, s.loc.col, c.name.as_str()),
+           BindingKind::Class);
       open_scope(BindingScopeKind::Class, {}, [&] { visit_block(c.body); });
       return;
     }
-    case StmtKind::Return: visit_opt(s.as<ast::Return>().value); return;
+    case StmtKind::Return:
+      visit_opt(s.as<ast::Return>().value);
+      return;
     case StmtKind::Delete:
       for (const Expr* t : s.as<ast::Delete>().targets) visit_expression(*t);
       return;
@@ -151,8 +155,12 @@ void ScopeBuilder::visit_statement(const Stmt& s) {
       visit_expression(*s.as<ast::AsyncFor>().target);
       visit_expression(*s.as<ast::AsyncFor>().iter);
       break;
-    case StmtKind::While: visit_expression(*s.as<ast::While>().test); break;
-    case StmtKind::If: visit_expression(*s.as<ast::If>().test); break;
+    case StmtKind::While:
+      visit_expression(*s.as<ast::While>().test);
+      break;
+    case StmtKind::If:
+      visit_expression(*s.as<ast::If>().test);
+      break;
     case StmtKind::With:
     case StmtKind::AsyncWith: {
       auto items = s.kind == StmtKind::With ? s.as<ast::With>().items : s.as<ast::AsyncWith>().items;
@@ -184,8 +192,10 @@ void ScopeBuilder::visit_statement(const Stmt& s) {
         visit_block(t.orelse);
         visit_block(t.finalbody);
       };
-      if (s.kind == StmtKind::Try) visit_try(s.as<ast::Try>());
-      else visit_try(s.as<ast::TryStar>());
+      if (s.kind == StmtKind::Try)
+        visit_try(s.as<ast::Try>());
+      else
+        visit_try(s.as<ast::TryStar>());
       return;
     }
     case StmtKind::Assert:
@@ -203,12 +213,15 @@ void ScopeBuilder::visit_statement(const Stmt& s) {
       }
       return;
     }
-    case StmtKind::Expr: visit_expression(*s.as<ast::ExprStmt>().value); return;
+    case StmtKind::Expr:
+      visit_expression(*s.as<ast::ExprStmt>().value);
+      return;
     case StmtKind::Global:
     case StmtKind::Nonlocal:
     case StmtKind::Pass:
     case StmtKind::Break:
-    case StmtKind::Continue: return;
+    case StmtKind::Continue:
+      return;
   }
   // for, while, if and with: their blocks after the statement's own expressions.
   for_each_block(s, [&](NodeList<Stmt*> block) { visit_block(block); });
@@ -249,8 +262,12 @@ void ScopeBuilder::visit_expression(const Expr& e) {
       });
       return;
     }
-    case ExprKind::ListComp: visit_comprehension(e.as<ast::ListComp>(), e.as<ast::ListComp>().elt, nullptr); return;
-    case ExprKind::SetComp: visit_comprehension(e.as<ast::SetComp>(), e.as<ast::SetComp>().elt, nullptr); return;
+    case ExprKind::ListComp:
+      visit_comprehension(e.as<ast::ListComp>(), e.as<ast::ListComp>().elt, nullptr);
+      return;
+    case ExprKind::SetComp:
+      visit_comprehension(e.as<ast::SetComp>(), e.as<ast::SetComp>().elt, nullptr);
+      return;
     case ExprKind::GeneratorExp:
       visit_comprehension(e.as<ast::GeneratorExp>(), e.as<ast::GeneratorExp>().elt, nullptr);
       return;
@@ -293,8 +310,10 @@ void ScopeBuilder::visit_assignment_one(const Expr& target, const Expr* value, c
   }
   if (auto* n = target.get_if<ast::Name>()) {
     const Position at = pos(target.loc);
-    add_binding(scope, Binding{n->id.as_str(), {}, at.line, at.column, value, BindingKind::Variable,
-                               BindingScopeKind::Module});
+    add_binding(
+        scope,
+        Binding{
+            n->id.as_str(), {}, at.line, at.column, value, BindingKind::Variable, BindingScopeKind::Module});
     return;
   }
   const std::size_t saved = current_;
@@ -322,9 +341,12 @@ void ScopeBuilder::visit_handler(const ExceptHandler& h) {
 
 void ScopeBuilder::visit_pattern(const Pattern& p) {
   switch (p.kind) {
-    case PatternKind::MatchValue: visit_expression(*p.as<ast::MatchValue>().value); return;
+    case PatternKind::MatchValue:
+      visit_expression(*p.as<ast::MatchValue>().value);
+      return;
     case PatternKind::MatchSingleton:
-    case PatternKind::MatchStar: return;
+    case PatternKind::MatchStar:
+      return;
     case PatternKind::MatchSequence:
       for (const Pattern* q : p.as<ast::MatchSequence>().patterns) visit_pattern(*q);
       return;

@@ -18,10 +18,10 @@ enum class BindingKind : uint8_t { Function, Class, Parameter, Variable, Import,
 enum class BindingScopeKind : uint8_t { Module, Class, Function, Lambda, Comprehension };
 
 struct Binding {
-  std::string_view name;    // borrowed from the syntax tree
-  std::string_view detail;  // Import: the imported name up to its first "."
-  uint64_t line = 0;        // 1-based
-  uint64_t column = 0;      // 1-based, in characters
+  std::string_view name;        // borrowed from the syntax tree
+  std::string_view detail;      // Import: the imported name up to its first "."
+  uint64_t line = 0;            // 1-based
+  uint64_t column = 0;          // 1-based, in characters
   const Expr* value = nullptr;  // the value assigned to a single Name target
   BindingKind kind = BindingKind::Variable;
   BindingScopeKind scope_kind = BindingScopeKind::Module;

@@ -54,7 +54,8 @@ void collect_definitions(NodeList<Stmt*> statements, bool in_class, std::vector<
         collect_definitions(s->as<ast::ClassDef>().body, true, functions, classes);
         break;
       default:
-        for_each_block(*s, [&](NodeList<Stmt*> block) { collect_definitions(block, false, functions, classes); });
+        for_each_block(*s,
+                       [&](NodeList<Stmt*> block) { collect_definitions(block, false, functions, classes); });
         break;
     }
   }
@@ -70,7 +71,8 @@ void count_expression(NameWeights& weights, const Expr& e, bool named_only) {
     case ExprKind::Name:
       if (!named_only && e.ctx == ExprContext::Store) ++weights[e.as<ast::Name>().id.as_str()];
       return;
-    case ExprKind::Lambda: return;
+    case ExprKind::Lambda:
+      return;
     case ExprKind::NamedExpr: {
       auto& n = e.as<ast::NamedExpr>();
       if (auto* target = n.target->get_if<ast::Name>()) {
@@ -87,7 +89,9 @@ void count_expression(NameWeights& weights, const Expr& e, bool named_only) {
     case ExprKind::GeneratorExp:
       for_each_child(e, [&](const Expr& c) { count_expression(weights, c, true); });
       return;
-    default: for_each_child(e, [&](const Expr& c) { count_expression(weights, c, named_only); }); return;
+    default:
+      for_each_child(e, [&](const Expr& c) { count_expression(weights, c, named_only); });
+      return;
   }
 }
 
@@ -96,9 +100,12 @@ void count_pattern(NameWeights& weights, const Pattern& p) {
     if (q) count_pattern(weights, *q);
   };
   switch (p.kind) {
-    case PatternKind::MatchValue: count_expression(weights, *p.as<ast::MatchValue>().value, false); break;
+    case PatternKind::MatchValue:
+      count_expression(weights, *p.as<ast::MatchValue>().value, false);
+      break;
     case PatternKind::MatchSingleton:
-    case PatternKind::MatchStar: break;
+    case PatternKind::MatchStar:
+      break;
     case PatternKind::MatchSequence:
       for (const Pattern* q : p.as<ast::MatchSequence>().patterns) sub(q);
       break;
@@ -113,7 +120,9 @@ void count_pattern(NameWeights& weights, const Pattern& p) {
       for (const Pattern* q : c.kwd_patterns) sub(q);
       break;
     }
-    case PatternKind::MatchAs: sub(p.as<ast::MatchAs>().pattern); break;
+    case PatternKind::MatchAs:
+      sub(p.as<ast::MatchAs>().pattern);
+      break;
     case PatternKind::MatchOr:
       for (const Pattern* q : p.as<ast::MatchOr>().patterns) sub(q);
       break;
@@ -141,13 +150,28 @@ void count_module_bindings(NameWeights& weights, const Stmt& s) {
   };
   switch (s.kind) {
     case StmtKind::FunctionDef:
-    case StmtKind::AsyncFunctionDef: ++weights[function_name(s)]; return;
-    case StmtKind::ClassDef: ++weights[s.as<ast::ClassDef>().name.as_str()]; return;
-    case StmtKind::Import: aliases(s.as<ast::Import>().names); return;
-    case StmtKind::ImportFrom: aliases(s.as<ast::ImportFrom>().names); return;
-    case StmtKind::Return: expr(s.as<ast::Return>().value); break;
-    case StmtKind::Delete: exprs(s.as<ast::Delete>().targets); break;
-    case StmtKind::Assign: exprs(s.as<ast::Assign>().targets); expr(s.as<ast::Assign>().value); break;
+    case StmtKind::AsyncFunctionDef:
+      ++weights[function_name(s)];
+      return;
+    case StmtKind::ClassDef:
+      ++weights[s.as<ast::ClassDef>().name.as_str()];
+      return;
+    case StmtKind::Import:
+      aliases(s.as<ast::Import>().names);
+      return;
+    case StmtKind::ImportFrom:
+      aliases(s.as<ast::ImportFrom>().names);
+      return;
+    case StmtKind::Return:
+      expr(s.as<ast::Return>().value);
+      break;
+    case StmtKind::Delete:
+      exprs(s.as<ast::Delete>().targets);
+      break;
+    case StmtKind::Assign:
+      exprs(s.as<ast::Assign>().targets);
+      expr(s.as<ast::Assign>().value);
+      break;
     case StmtKind::TypeAlias: {
       auto& t = s.as<ast::TypeAlias>();
       expr(t.name);
@@ -164,16 +188,31 @@ void count_module_bindings(NameWeights& weights, const Stmt& s) {
       expr(t.value);
       break;
     }
-    case StmtKind::AugAssign: expr(s.as<ast::AugAssign>().target); expr(s.as<ast::AugAssign>().value); break;
+    case StmtKind::AugAssign:
+      expr(s.as<ast::AugAssign>().target);
+      expr(s.as<ast::AugAssign>().value);
+      break;
     case StmtKind::AnnAssign: {
       auto& a = s.as<ast::AnnAssign>();
-      expr(a.target); expr(a.annotation); expr(a.value);
+      expr(a.target);
+      expr(a.annotation);
+      expr(a.value);
       break;
     }
-    case StmtKind::For: expr(s.as<ast::For>().target); expr(s.as<ast::For>().iter); break;
-    case StmtKind::AsyncFor: expr(s.as<ast::AsyncFor>().target); expr(s.as<ast::AsyncFor>().iter); break;
-    case StmtKind::While: expr(s.as<ast::While>().test); break;
-    case StmtKind::If: expr(s.as<ast::If>().test); break;
+    case StmtKind::For:
+      expr(s.as<ast::For>().target);
+      expr(s.as<ast::For>().iter);
+      break;
+    case StmtKind::AsyncFor:
+      expr(s.as<ast::AsyncFor>().target);
+      expr(s.as<ast::AsyncFor>().iter);
+      break;
+    case StmtKind::While:
+      expr(s.as<ast::While>().test);
+      break;
+    case StmtKind::If:
+      expr(s.as<ast::If>().test);
+      break;
     case StmtKind::With:
     case StmtKind::AsyncWith: {
       auto items = s.kind == StmtKind::With ? s.as<ast::With>().items : s.as<ast::AsyncWith>().items;
@@ -192,16 +231,29 @@ void count_module_bindings(NameWeights& weights, const Stmt& s) {
       }
       break;
     }
-    case StmtKind::Raise: expr(s.as<ast::Raise>().exc); expr(s.as<ast::Raise>().cause); break;
-    case StmtKind::Try: handlers(s.as<ast::Try>().handlers); break;
-    case StmtKind::TryStar: handlers(s.as<ast::TryStar>().handlers); break;
-    case StmtKind::Assert: expr(s.as<ast::Assert>().test); expr(s.as<ast::Assert>().msg); break;
-    case StmtKind::Expr: expr(s.as<ast::ExprStmt>().value); break;
+    case StmtKind::Raise:
+      expr(s.as<ast::Raise>().exc);
+      expr(s.as<ast::Raise>().cause);
+      break;
+    case StmtKind::Try:
+      handlers(s.as<ast::Try>().handlers);
+      break;
+    case StmtKind::TryStar:
+      handlers(s.as<ast::TryStar>().handlers);
+      break;
+    case StmtKind::Assert:
+      expr(s.as<ast::Assert>().test);
+      expr(s.as<ast::Assert>().msg);
+      break;
+    case StmtKind::Expr:
+      expr(s.as<ast::ExprStmt>().value);
+      break;
     case StmtKind::Global:
     case StmtKind::Nonlocal:
     case StmtKind::Pass:
     case StmtKind::Break:
-    case StmtKind::Continue: break;
+    case StmtKind::Continue:
+      break;
   }
   for_each_block(s, [&](NodeList<Stmt*> block) {
     for (const Stmt* inner : block) count_module_bindings(weights, *inner);
@@ -217,9 +269,15 @@ void count_global_declarations(NameWeights& weights, const Stmt& s) {
       for (const SmallStr& n : s.as<ast::Global>().names) weights[n.as_str()] += 2;
       return;
     case StmtKind::FunctionDef:
-    case StmtKind::AsyncFunctionDef: block(FunctionFact{&s, false}.body()); return;
-    case StmtKind::ClassDef: block(s.as<ast::ClassDef>().body); return;
-    default: for_each_block(s, block); return;
+    case StmtKind::AsyncFunctionDef:
+      block(FunctionFact{&s, false}.body());
+      return;
+    case StmtKind::ClassDef:
+      block(s.as<ast::ClassDef>().body);
+      return;
+    default:
+      for_each_block(s, block);
+      return;
   }
 }
 
@@ -258,14 +316,18 @@ const ast::Name* single_name_target(const Stmt& s) {
 bool is_type_expression(const Expr& e) {
   switch (e.kind) {
     case ExprKind::Name:
-    case ExprKind::Attribute: return is_dotted_name(&e);
-    case ExprKind::Subscript: return is_dotted_name(e.as<ast::Subscript>().value);
-    case ExprKind::Constant: return e.as<ast::Constant>().value.is_none();
+    case ExprKind::Attribute:
+      return is_dotted_name(&e);
+    case ExprKind::Subscript:
+      return is_dotted_name(e.as<ast::Subscript>().value);
+    case ExprKind::Constant:
+      return e.as<ast::Constant>().value.is_none();
     case ExprKind::BinOp: {
       auto& b = e.as<ast::BinOp>();
       return b.op == BinaryOperator::BitOr && is_type_expression(*b.left) && is_type_expression(*b.right);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -27,8 +27,9 @@ std::optional<std::vector<Violation>> run_rule_groups(const SourceFile& source, 
     std::vector<Binding> bindings = collect_bindings(source, module);
     ModuleConstants constants = collect_module_constants(module);
     TypeAliasNames type_aliases = collect_type_alias_names(module);
-    RuleContext context{std::move(bindings), std::move(functions), std::move(classes), {}, source, module,
-                        settings, std::move(constants), std::move(type_aliases)};
+    RuleContext context{
+        std::move(bindings),  std::move(functions),   std::move(classes), {}, source, module, settings,
+        std::move(constants), std::move(type_aliases)};
     for (const RuleGroup& group : groups) {
       if (group.run) group.run(context);
     }
@@ -50,7 +51,8 @@ CheckResult check_file_rules_with(std::string_view path, std::string_view raw, c
   const std::string_view text = *decoded;
 
   // 2. A NUL anywhere, in a comment or a string included.
-  if (text.find('\0') != std::string_view::npos) return std::unexpected(CompileFailure{std::string(NUL_MESSAGE), 1, 1});
+  if (text.find('\0') != std::string_view::npos)
+    return std::unexpected(CompileFailure{std::string(NUL_MESSAGE), 1, 1});
 
   // A coding declaration that the interpreters refuse although it names UTF-8.
   if (auto problem = find_coding_problem(raw)) {

@@ -9,7 +9,8 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view QX103_MESSAGE = "Constant '{}' should be defined after the imports, before other code.";
+constexpr std::string_view QX103_MESSAGE =
+    "Constant '{}' should be defined after the imports, before other code.";
 
 bool is_module_constant(const RuleContext& context, std::string_view name) {
   return context.constants.contains(std::string(name));
@@ -19,9 +20,12 @@ bool keeps_header(const RuleContext& context, const Stmt& s) {
   switch (s.kind) {
     case StmtKind::Import:
     case StmtKind::ImportFrom:
-    case StmtKind::TypeAlias: return true;
-    case StmtKind::Expr: return s.as<ast::ExprStmt>().value->is<ast::Constant>();
-    default: break;
+    case StmtKind::TypeAlias:
+      return true;
+    case StmtKind::Expr:
+      return s.as<ast::ExprStmt>().value->is<ast::Constant>();
+    default:
+      break;
   }
   if (is_type_checking_block(s)) return true;
   const auto names = assigned_names(s);

@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view QX204_CLASS_MESSAGE = "Class '{}' should be PascalCase.";
 constexpr std::string_view QX204_NAME_MESSAGE = "Name '{}' should be snake_case.";
 
-bool is_underscores_only(std::string_view name) { return name.find_first_not_of('_') == std::string_view::npos; }
+bool is_underscores_only(std::string_view name) {
+  return name.find_first_not_of('_') == std::string_view::npos;
+}
 
 bool is_skipped(const RuleContext& context, const Binding& b) {
   if (b.kind == BindingKind::Import) return true;

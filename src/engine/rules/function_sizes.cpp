@@ -1,8 +1,8 @@
 // QX501 and QX502: functions longer than the preferred and the maximal number
 // of lines, decorators included.
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/rules/rule_groups.hpp"
 

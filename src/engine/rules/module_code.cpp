@@ -33,9 +33,12 @@ bool is_allowed_at_import(const Stmt& s) {
     case StmtKind::TypeAlias:
     case StmtKind::Import:
     case StmtKind::ImportFrom:
-    case StmtKind::Pass: return true;
-    case StmtKind::Expr: return s.as<ast::ExprStmt>().value->is<ast::Constant>();
-    case StmtKind::If: return is_main_block(s) || is_type_checking_block(s);
+    case StmtKind::Pass:
+      return true;
+    case StmtKind::Expr:
+      return s.as<ast::ExprStmt>().value->is<ast::Constant>();
+    case StmtKind::If:
+      return is_main_block(s) || is_type_checking_block(s);
     case StmtKind::Try: {
       auto& t = s.as<ast::Try>();
       auto all_allowed = [](NodeList<Stmt*> block) {
@@ -60,7 +63,8 @@ bool is_allowed_at_import(const Stmt& s) {
       if (names.size() == a.targets.size() && std::ranges::all_of(names, is_definition_name)) return true;
       return !contains_call(*a.value);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -9,7 +9,9 @@ namespace qm {
 namespace {
 constexpr std::string_view QX201_MESSAGE = "Name '{}' is a single character; use a meaningful name.";
 
-bool is_one_character(std::string_view name) { return !name.empty() && name.size() <= 4 && count_utf8_chars(name) == 1; }
+bool is_one_character(std::string_view name) {
+  return !name.empty() && name.size() <= 4 && count_utf8_chars(name) == 1;
+}
 }  // namespace
 
 void check_short_names(RuleContext& context) {

@@ -1,7 +1,7 @@
 // QX202: a function's name must start with a verb.
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/rules/name_lists.hpp"
 #include "engine/rules/rule_groups.hpp"

@@ -76,7 +76,8 @@ TEST(ModuleConstants, Table) {
 
 TEST(TypeAliasNames, Table) {
   const std::pair<std::string_view, Names> cases[] = {
-      {"UserId = int\nPair = tuple[int, int]\nOpt = int | None\nRef = a.b.C\n", {"Opt", "Pair", "Ref", "UserId"}},
+      {"UserId = int\nPair = tuple[int, int]\nOpt = int | None\nRef = a.b.C\n",
+       {"Opt", "Pair", "Ref", "UserId"}},
       {"MAX = int\nuserId = int\nAlias = None\nBad = int | 3\nCall = f()\nSub = a[0][1]\n", {}},
       {"Alias: TypeAlias = int\nOther: typing.TypeAlias = str\nBare: TypeAlias\nNo: t.TypeAlias = int\n",
        {"Alias", "Other"}},
@@ -90,8 +91,10 @@ TEST(TypeAliasNames, Table) {
 
 TEST(Definitions, PreOrderAndInClass) {
   Module m = parse(
-      "def a():\n    def b(): pass\nclass C:\n    def m(self):\n        def n(): pass\n    if X:\n        def "
-      "o(self): pass\n    class D:\n        async def p(self): pass\ntry:\n    pass\nexcept E:\n    def q(): pass\n"
+      "def a():\n    def b(): pass\nclass C:\n    def m(self):\n        def n(): pass\n    if X:\n        "
+      "def "
+      "o(self): pass\n    class D:\n        async def p(self): pass\ntry:\n    pass\nexcept E:\n    def q(): "
+      "pass\n"
       "match x:\n    case 1:\n        def r(): pass\n");
   std::vector<FunctionFact> functions;
   std::vector<ClassFact> classes;
@@ -119,8 +122,8 @@ std::vector<std::string> bindings_of(std::string_view source) {
   const SourceFile file = SourceFile::index_lines(source);
   std::vector<std::string> out;
   for (const Binding& b : collect_bindings(file, m.body)) {
-    std::string s = std::string(b.name) + "@" + std::to_string(b.line) + ":" + std::to_string(b.column) + " " +
-                    kind_text(b.kind) + "/" + scope_text(b.scope_kind);
+    std::string s = std::string(b.name) + "@" + std::to_string(b.line) + ":" + std::to_string(b.column) +
+                    " " + kind_text(b.kind) + "/" + scope_text(b.scope_kind);
     if (!b.detail.empty()) s += "/" + std::string(b.detail);
     if (b.value) s += "=" + std::string(kind_name(b.value->kind));
     out.push_back(s);
@@ -146,9 +149,11 @@ TEST(Bindings, Table) {
        {"a@1:1 Variable/Module", "b@1:4 Variable/Module", "c@2:1 Variable/Module", "d@2:5 Variable/Module"}},
       {"type Vector = list[float]\n", {"Vector@1:6 Variable/Module"}},
       {"lambda k: k\n", {"k@1:8 Parameter/Lambda"}},
-      {"def h(a=(z := 1)): pass\n", {"h@1:5 Function/Module", "a@1:7 Parameter/Function", "z@1:10 Variable/Module=Constant"}},
+      {"def h(a=(z := 1)): pass\n",
+       {"h@1:5 Function/Module", "a@1:7 Parameter/Function", "z@1:10 Variable/Module=Constant"}},
       {"x = (x := 5)\n", {"x@1:1 Variable/Module=NamedExpr"}},
-      {"\xC3\xA9 = 1; \xC3\xA0 = 2\n", {"\xC3\xA9@1:1 Variable/Module=Constant", "\xC3\xA0@1:8 Variable/Module=Constant"}},
+      {"\xC3\xA9 = 1; \xC3\xA0 = 2\n",
+       {"\xC3\xA9@1:1 Variable/Module=Constant", "\xC3\xA0@1:8 Variable/Module=Constant"}},
       {"def f(a, /, b, *c, d, **e): pass\n",
        {"f@1:5 Function/Module", "a@1:7 Parameter/Function", "b@1:13 Parameter/Function",
         "c@1:17 Parameter/Function", "d@1:20 Parameter/Function", "e@1:25 Parameter/Function"}},
@@ -156,7 +161,8 @@ TEST(Bindings, Table) {
       {"def f():\n    nonlocal q\n    q = 1\n    def g():\n        q = 2\n",
        {"f@1:5 Function/Module", "g@4:9 Function/Function", "q@5:9 Variable/Function=Constant"}},
       {"[v for v in a for w in v]\n", {"v@1:8 Variable/Comprehension", "w@1:19 Variable/Comprehension"}},
-      {"with a as (b, c): pass\nk += 1\n", {"b@1:12 Variable/Module", "c@1:15 Variable/Module", "k@2:1 Variable/Module"}},
+      {"with a as (b, c): pass\nk += 1\n",
+       {"b@1:12 Variable/Module", "c@1:15 Variable/Module", "k@2:1 Variable/Module"}},
   };
   for (const auto& [source, expected] : cases) EXPECT_EQ(bindings_of(source), expected) << source;
 }

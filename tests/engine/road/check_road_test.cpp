@@ -14,17 +14,20 @@ const Settings ALL = settings_for({"QX"}, "strict");
 
 TEST(CheckRoad, RuleGroupTable) {
   const std::array<std::string_view, 17> labels = {
-      "line_length",  "constant_names",     "constant_placement",  "module_code",        "short_names",
-      "verb_names",   "dtype_suffixes",     "conventions",         "generic_names",      "signature_suffixes",
-      "missing_docstrings", "docstring_sections", "documented_arguments", "parameter_annotations",
-      "return_annotations", "function_sizes", "main_block_size"};
+      "line_length",          "constant_names",        "constant_placement",
+      "module_code",          "short_names",           "verb_names",
+      "dtype_suffixes",       "conventions",           "generic_names",
+      "signature_suffixes",   "missing_docstrings",    "docstring_sections",
+      "documented_arguments", "parameter_annotations", "return_annotations",
+      "function_sizes",       "main_block_size"};
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(RULE_GROUPS[i].label, labels[i]) << i;
 }
 
 TEST(CheckRoad, UndecodableIsQx002Always) {
   Settings none = settings_for({});
   none.ignore = {"QX002"};
-  for (std::string_view raw : {std::string_view("\xFF\xFE"), std::string_view("# coding: latin-1\nx\0 = 1")}) {
+  for (std::string_view raw :
+       {std::string_view("\xFF\xFE"), std::string_view("# coding: latin-1\nx\0 = 1")}) {
     const CheckResult r = check_file_rules("p.py", raw, none);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, (std::vector<Diagnostic>{
@@ -56,20 +59,21 @@ TEST(CheckRoad, FailuresComeBeforeFindings) {
 TEST(CheckRoad, SortSelectionAndSuppression) {
   const std::string_view source =
       "import os\n"
-      "log = make()\n"                // QX504 (2:1), QX201 nothing
-      "def Value(a): pass\n"          // QX202 and QX204 at 3:5, QX201 at 3:11
-      "x = 1  # noqa\n"              // QX201 suppressed
-      "y = 2  # noqa: QX2\n"          // QX201 suppressed by prefix
-      "z = 3  # noqa: QX1\n";         // QX201 stays
-  EXPECT_EQ(findings(source, ALL),
-            (std::vector<std::string>{
-                "2:1 QX504 Module runs code at import time; move it into functions called from the main block.",
-                "3:5 QX202 Function 'Value' should start with a verb describing its operation.",
-                "3:5 QX204 Name 'Value' should be snake_case.",
-                "3:11 QX201 Name 'a' is a single character; use a meaningful name.",
-                "5:1 QX102 Constant 'y' should be UPPER_CASE ('Y').",
-                "5:1 QX103 Constant 'y' should be defined after the imports, before other code.",
-                "6:1 QX201 Name 'z' is a single character; use a meaningful name."}));
+      "log = make()\n"         // QX504 (2:1), QX201 nothing
+      "def Value(a): pass\n"   // QX202 and QX204 at 3:5, QX201 at 3:11
+      "x = 1  # noqa\n"        // QX201 suppressed
+      "y = 2  # noqa: QX2\n"   // QX201 suppressed by prefix
+      "z = 3  # noqa: QX1\n";  // QX201 stays
+  EXPECT_EQ(
+      findings(source, ALL),
+      (std::vector<std::string>{
+          "2:1 QX504 Module runs code at import time; move it into functions called from the main block.",
+          "3:5 QX202 Function 'Value' should start with a verb describing its operation.",
+          "3:5 QX204 Name 'Value' should be snake_case.",
+          "3:11 QX201 Name 'a' is a single character; use a meaningful name.",
+          "5:1 QX102 Constant 'y' should be UPPER_CASE ('Y').",
+          "5:1 QX103 Constant 'y' should be defined after the imports, before other code.",
+          "6:1 QX201 Name 'z' is a single character; use a meaningful name."}));
   Settings some = ALL;
   some.select = {"QX2"};
   some.ignore = {"QX20", "QX5"};
@@ -97,8 +101,8 @@ TEST(CheckRoad, InternalFailureInAGroupGivesQx000Alone) {
   const CheckResult r = check_file_rules_with("p.py", source, none, groups);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(*r, (std::vector<Diagnostic>{
-                    {"p.py", "QX000", "error", 1, 1, "Internal error in the Tern engine. Please report it."}}));
+  EXPECT_EQ(*r, (std::vector<Diagnostic>{{"p.py", "QX000", "error", 1, 1,
+                                          "Internal error in the Tern engine. Please report it."}}));
   EXPECT_NE(err.find("a test group that breaks on any statement"), std::string::npos) << err;
   // The same group on an empty module does not break: the road goes on.
   const CheckResult empty = check_file_rules_with("p.py", "", ALL, groups);
@@ -118,8 +122,10 @@ TEST(CheckRoad, ExactRepeatsStay) {
   const CheckResult r = check_file_rules_with("p.py", "x = 1\ny = 2\n", ALL, groups);
   ASSERT_TRUE(r.has_value());
   std::vector<std::string> got;
-  for (const Diagnostic& d : *r) got.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + d.code + d.message);
-  EXPECT_EQ(got, (std::vector<std::string>{"1:5QX101z", "1:5QX201a", "1:5QX201b", "2:1QX201same", "2:1QX201same"}));
+  for (const Diagnostic& d : *r)
+    got.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + d.code + d.message);
+  EXPECT_EQ(
+      got, (std::vector<std::string>{"1:5QX101z", "1:5QX201a", "1:5QX201b", "2:1QX201same", "2:1QX201same"}));
 }
 
 }  // namespace

@@ -33,13 +33,15 @@ for path in open(sys.argv[1], encoding="utf-8").read().splitlines():
 std::vector<std::string> sources() {
   const std::string bom = "\xEF\xBB\xBF";
   std::vector<std::string> out;
-  const std::string_view names[] = {"utf8",     "UTF8",      "uTf8",      "utf-8",     "UTF-8", "Utf_8",
-                                    "utf8-sig", "UTF8-SIG",  "Utf8-Sig",  "utf-8-sig", "UTF-8-SIG", "utf_8-sig"};
+  const std::string_view names[] = {"utf8",     "UTF8",      "uTf8",      "utf-8",
+                                    "UTF-8",    "Utf_8",     "utf8-sig",  "UTF8-SIG",
+                                    "Utf8-Sig", "utf-8-sig", "UTF-8-SIG", "utf_8-sig"};
   for (std::string_view marks : {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"}) {
     for (std::string_view line1 : {"", "#!python\n", "x = 1\n", " \t\f\n", "\n"}) {
       out.push_back(std::string(marks) + std::string(line1) + "y = 2\n");
       for (std::string_view name : names) {
-        out.push_back(std::string(marks) + std::string(line1) + "# -*- coding: " + std::string(name) + " -*-\n");
+        out.push_back(std::string(marks) + std::string(line1) + "# -*- coding: " + std::string(name) +
+                      " -*-\n");
         out.push_back(std::string(marks) + std::string(line1) + "#coding=" + std::string(name) + "\nx = (\n");
       }
     }
@@ -53,8 +55,8 @@ std::vector<std::string> sources() {
 std::string run_oracle(int minor, const std::filesystem::path& list) {
   const auto script = std::filesystem::path(QM_BINARY_DIR) / "test_scratch" / "decoding_mends_oracle.py";
   std::ofstream(script) << ORACLE;
-  const std::string command =
-      std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " '" + script.string() + "' '" + list.string() + "'";
+  const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " '" +
+                              script.string() + "' '" + list.string() + "'";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

@@ -34,14 +34,18 @@ TEST(DeepInput, RoadGivesAListOnTheAnalysisStack) {
       [](int n) { return "y = " + repeat("-", n) + "1\n"; },
       [](int n) { return "a = " + repeat("(b := ", n) + "1" + repeat(")", n) + "\n"; },
       [](int n) { return "Alias = " + repeat("int | ", n) + "None\n"; },
-      [](int n) { return "def f():\n    try:\n        x = " + repeat("f(", n) + repeat(")", n) + "\n    except E:\n        pass\n"; },
+      [](int n) {
+        return "def f():\n    try:\n        x = " + repeat("f(", n) + repeat(")", n) +
+               "\n    except E:\n        pass\n";
+      },
   };
   const Settings settings = settings_for({"QX"}, "strict");
   for (const auto& make : shapes) {
     const std::string source = deepest_accepted(make, 4000);
     ASSERT_FALSE(source.empty());
     CheckResult result = std::unexpected(CompileFailure{});
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = check_file_rules("t.py", source, settings); }));
+    ASSERT_TRUE(
+        run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = check_file_rules("t.py", source, settings); }));
     ASSERT_TRUE(result.has_value()) << source.substr(0, 60);
     for (const Diagnostic& d : *result) EXPECT_NE(d.code, "QX000") << source.substr(0, 60);
   }

@@ -17,11 +17,13 @@ TEST(GrammarTiers, FindingsOnEachTiersSyntax) {
       " QX504 Module runs code at import time; move it into functions called from the main block.";
   const TierCase cases[] = {
       // Type parameter defaults (3.13): bound nothing; a def's name is still judged.
-      {13, "type Pair[T = int] = tuple[T, T]\ndef pair[T = int](x: T) -> T: ...\nclass Box[T = int]: pass\n",
+      {13,
+       "type Pair[T = int] = tuple[T, T]\ndef pair[T = int](x: T) -> T: ...\nclass Box[T = int]: pass\n",
        {"2:5 QX202 Function 'pair' should start with a verb describing its operation.",
         "2:19 QX201 Name 'x' is a single character; use a meaningful name."}},
       // Template strings (3.14): a call inside counts, a walrus inside binds.
-      {14, "greeting = t\"{(w := name())}\"\n",
+      {14,
+       "greeting = t\"{(w := name())}\"\n",
        {"1:1" + qx504, "1:16 QX201 Name 'w' is a single character; use a meaningful name."}},
       {14, "try:\n    import fast\nexcept ImportError, ValueError:\n    fast = None\n", {}},
       {13, "match p:\n    case {'k': [1, *rest]} | Point(x=1): pass\n", {"1:1" + qx504}},

@@ -35,9 +35,12 @@ TEST(RoadGrowth, LinearInTheFile) {
     int n;
   };
   const Shape shapes[] = {
-      {"methods_in_one_class", [](int n) { return "class C:\n" + repeat_indexed("    def m", "(self, a): x = 1\n", n); }, 10000},
+      {"methods_in_one_class",
+       [](int n) { return "class C:\n" + repeat_indexed("    def m", "(self, a): x = 1\n", n); }, 10000},
       {"constants_and_globals",
-       [](int n) { return repeat_indexed("value", " = 1\n", n) + repeat_indexed("def f", "():\n    global value1\n", n); },
+       [](int n) {
+         return repeat_indexed("value", " = 1\n", n) + repeat_indexed("def f", "():\n    global value1\n", n);
+       },
        10000},
       {"one_tuple_target", [](int n) { return repeat_indexed("a", ", ", n) + "z = t\n"; }, 20000},
       {"long_lines", [](int n) { return repeat_indexed("x = '", std::string(200, 'y') + "'\n", n); }, 10000},

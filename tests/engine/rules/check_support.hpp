@@ -21,8 +21,8 @@ inline std::vector<std::string> findings(std::string_view source, const Settings
   const CheckResult result = check_file_rules("t.py", source, settings);
   std::vector<std::string> out;
   if (!result) {
-    out.push_back("failure " + std::to_string(result.error().line) + ":" + std::to_string(result.error().column) +
-                  " " + result.error().message);
+    out.push_back("failure " + std::to_string(result.error().line) + ":" +
+                  std::to_string(result.error().column) + " " + result.error().message);
     return out;
   }
   for (const Diagnostic& d : *result) {

@@ -3,15 +3,16 @@
 
 #include <sstream>
 
+#include "../source/test_support.hpp"
 #include "check_support.hpp"
 #include "engine/rules/upper_case.hpp"
-#include "../source/test_support.hpp"
 
 namespace qm::test {
 namespace {
 
 std::string upper(std::string_view name, std::string_view suggestion) {
-  return "QX102 Constant '" + std::string(name) + "' should be UPPER_CASE ('" + std::string(suggestion) + "').";
+  return "QX102 Constant '" + std::string(name) + "' should be UPPER_CASE ('" + std::string(suggestion) +
+         "').";
 }
 std::string placement(std::string_view name) {
   return "QX103 Constant '" + std::string(name) + "' should be defined after the imports, before other code.";
@@ -20,12 +21,18 @@ std::string placement(std::string_view name) {
 TEST(ConstantNames, Table) {
   expect_findings(
       {
-          {"timeout = 30\nMAX_RETRIES = 3\n_limit = 5\n", {"1:1 " + upper("timeout", "TIMEOUT"), "3:1 " + upper("_limit", "_LIMIT")}},
+          {"timeout = 30\nMAX_RETRIES = 3\n_limit = 5\n",
+           {"1:1 " + upper("timeout", "TIMEOUT"), "3:1 " + upper("_limit", "_LIMIT")}},
           {"x: int = 5\n", {"1:1 " + upper("x", "X")}},
-          {"stra\xC3\x9F" "e = 'x'\n", {"1:1 " + upper("stra\xC3\x9F" "e", "STRASSE")}},
-          {"\xCE\x90 = 1\n", {"1:1 " + upper("\xCE\x90", "\xCE\x99\xCC\x88\xCC\x81")}},  // one letter, three in upper case
-          {"if x:\n    level = 1\n", {}},      // not a module-level statement
-          {"t = 1\nt = 2\n", {}},             // bound twice
+          {"stra\xC3\x9F"
+           "e = 'x'\n",
+           {"1:1 " + upper("stra\xC3\x9F"
+                           "e",
+                           "STRASSE")}},
+          {"\xCE\x90 = 1\n",
+           {"1:1 " + upper("\xCE\x90", "\xCE\x99\xCC\x88\xCC\x81")}},  // one letter, three in upper case
+          {"if x:\n    level = 1\n", {}},                              // not a module-level statement
+          {"t = 1\nt = 2\n", {}},                                      // bound twice
           {"E = ...\nN = -True\nM = not 0\n", {}},
           {"n = -1\nt = (1, -2.5, (True, None))\n", {"1:1 " + upper("n", "N"), "2:1 " + upper("t", "T")}},
           {"a, b = 1, 2\n__x__ = 1\n_ = 1\n", {}},
@@ -43,7 +50,8 @@ TEST(ConstantNames, Table) {
 TEST(ConstantPlacement, Table) {
   expect_findings(
       {
-          {"\"\"\"Doc.\"\"\"\nimport os\n__all__ = ['f']\nVERSION = '1.0'\nT = TypeVar('T')\nif TYPE_CHECKING:\n"
+          {"\"\"\"Doc.\"\"\"\nimport os\n__all__ = ['f']\nVERSION = '1.0'\nT = TypeVar('T')\nif "
+           "TYPE_CHECKING:\n"
            "    import x\ndef f(): ...\n",
            {}},
           {"import os\nlog = make_logger()\nLEVEL = 3\n", {"3:1 " + placement("LEVEL")}},
@@ -70,7 +78,8 @@ for cp in range(0x110000):
     u = chr(cp).upper()
     if u != chr(cp):
         print("%x %s" % (cp, " ".join("%x" % ord(c) for c in u)))
-)", "");
+)",
+                                     "");
   std::istringstream lines(out);
   std::string line;
   std::size_t changed = 0, several = 0;
@@ -78,7 +87,8 @@ for cp in range(0x110000):
   auto identity_until = [&](char32_t end) {
     for (char32_t c = expected_next; c < end; ++c) {
       if (c >= 0xD800 && c <= 0xDFFF) continue;
-      if (upper_case_of(c) != std::array<char32_t, 3>{c, 0, 0}) ADD_FAILURE() << std::hex << "changed: " << uint32_t(c);
+      if (upper_case_of(c) != std::array<char32_t, 3>{c, 0, 0})
+        ADD_FAILURE() << std::hex << "changed: " << uint32_t(c);
     }
   };
   while (std::getline(lines, line)) {
@@ -97,7 +107,9 @@ for cp in range(0x110000):
   identity_until(0x110000);
   EXPECT_EQ(changed, 1525u);
   EXPECT_EQ(several, 102u);
-  EXPECT_EQ(to_upper_case("stra\xC3\x9F" "e_\xC7\xB0"), "STRASSE_J\xCC\x8C");
+  EXPECT_EQ(to_upper_case("stra\xC3\x9F"
+                          "e_\xC7\xB0"),
+            "STRASSE_J\xCC\x8C");
 }
 
 }  // namespace

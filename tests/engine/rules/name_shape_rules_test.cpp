@@ -11,7 +11,8 @@ TEST(ShortNames, Table) {
       {
           {"for i in range(3): pass\n", {"1:5 QX201 Name 'i' is a single character; use a meaningful name."}},
           {"for _ in range(3): pass\n", {}},
-          {"\xC3\xA9 = compute()\n", {"1:1 QX201 Name '\xC3\xA9' is a single character; use a meaningful name."}},
+          {"\xC3\xA9 = compute()\n",
+           {"1:1 QX201 Name '\xC3\xA9' is a single character; use a meaningful name."}},
           {"import numpy as n\n", {"1:8 QX201 Name 'n' is a single character; use a meaningful name."}},
           {"from m import x\nfrom m import x as y\n", {}},
           {"import a.b as c\n", {}},  // the imported name's first component is one character
@@ -27,7 +28,8 @@ TEST(ShortNames, Table) {
           {"try:\n    pass\nexcept E as e:\n    pass\n",
            {"3:1 QX201 Name 'e' is a single character; use a meaningful name."}},
           // Positions count characters: a tab and a two-byte letter before the name.
-          {"if True:\n\tx\xC3\xA9, z = 1, 2\n", {"2:6 QX201 Name 'z' is a single character; use a meaningful name."}},
+          {"if True:\n\tx\xC3\xA9, z = 1, 2\n",
+           {"2:6 QX201 Name 'z' is a single character; use a meaningful name."}},
           {"r = 1\r\nif True:\r\n  \xCE\xA9 = 2\r\n",
            {"1:1 QX201 Name 'r' is a single character; use a meaningful name.",
             "3:3 QX201 Name '\xCE\xA9' is a single character; use a meaningful name."}},
@@ -43,10 +45,12 @@ TEST(Conventions, Table) {
   expect_findings(
       {
           {"class myThing: pass\nclass My_Thing: pass\nclass API: pass\n",
-           {"1:7 QX204 Class 'myThing' should be PascalCase.", "2:7 QX204 Class 'My_Thing' should be PascalCase."}},
+           {"1:7 QX204 Class 'myThing' should be PascalCase.",
+            "2:7 QX204 Class 'My_Thing' should be PascalCase."}},
           {"def Fetch(): pass\ndef F(): pass\n", {"1:5 QX204 Name 'Fetch' should be snake_case."}},
           {"def load_it():\n    MAX = 1\n", {"2:5 QX204 Name 'MAX' should be snake_case."}},
-          {"class Box:\n    def setUp(self): ...\n    def visit_Name(self, node): ...\n    def __init__(self): ...\n"
+          {"class Box:\n    def setUp(self): ...\n    def visit_Name(self, node): ...\n    def "
+           "__init__(self): ...\n"
            "    COLOR = 1\n",
            {}},
           {"def setUp(): ...\n", {"1:5 QX204 Name 'setUp' should be snake_case."}},
@@ -54,7 +58,8 @@ TEST(Conventions, Table) {
           {"___x = compute()\nx__ = compute()\n", {"1:1 QX204 Name '___x' should be snake_case."}},
           {"caf\xC3\xA9 = compute()\n", {"1:1 QX204 Name 'caf\xC3\xA9' should be snake_case."}},
           {"import Foo\nfrom m import Bar as Baz\n", {}},
-          {"UserId = int\nOpt = int | None\nuserId = int\n", {"3:1 QX204 Name 'userId' should be snake_case."}},
+          {"UserId = int\nOpt = int | None\nuserId = int\n",
+           {"3:1 QX204 Name 'userId' should be snake_case."}},
           {"def run_it():\n    class inner: pass\n", {"2:11 QX204 Class 'inner' should be PascalCase."}},
           {"__ = compute()\n__all__ = []\n", {}},
           {"async def Fetch_rows(): pass\n", {"1:11 QX204 Name 'Fetch_rows' should be snake_case."}},

@@ -39,8 +39,10 @@ TEST(LineLength, Table) {
 TEST(FunctionSizes, Table) {
   const Settings s = settings_for({"QX5"});
   auto def = [](int body_lines) { return "def f():\n" + lines_of("    pass", body_lines - 1); };
-  EXPECT_EQ(findings(def(45), s), std::vector<std::string>{"1:5 QX501 Function 'f' spans 45 lines; preferred 40."});
-  EXPECT_EQ(findings(def(51), s), std::vector<std::string>{"1:5 QX502 Function 'f' spans 51 lines; limit 50."});
+  EXPECT_EQ(findings(def(45), s),
+            std::vector<std::string>{"1:5 QX501 Function 'f' spans 45 lines; preferred 40."});
+  EXPECT_EQ(findings(def(51), s),
+            std::vector<std::string>{"1:5 QX502 Function 'f' spans 51 lines; limit 50."});
   EXPECT_EQ(findings(def(40), s), std::vector<std::string>{});
   EXPECT_EQ(findings("@deco\n\n" + def(40), s),
             std::vector<std::string>{"3:5 QX501 Function 'f' spans 42 lines; preferred 40."});
@@ -48,7 +50,8 @@ TEST(FunctionSizes, Table) {
             std::vector<std::string>{"2:15 QX501 Function 'm' spans 42 lines; preferred 40."});
   Settings swapped = s;
   swapped.function_preferred_lines = 60;
-  EXPECT_EQ(findings(def(55), swapped), std::vector<std::string>{"1:5 QX502 Function 'f' spans 55 lines; limit 50."});
+  EXPECT_EQ(findings(def(55), swapped),
+            std::vector<std::string>{"1:5 QX502 Function 'f' spans 55 lines; limit 50."});
 }
 
 TEST(MainBlockSize, Table) {
@@ -57,14 +60,14 @@ TEST(MainBlockSize, Table) {
   EXPECT_EQ(findings(lines_of("x = 1", 199) + head + lines_of("    pass", 100), s),
             std::vector<std::string>{"200:1 QX503 The main block spans 101 lines; limit 100."});
   EXPECT_EQ(findings(head + lines_of("    pass", 99), s), std::vector<std::string>{});
-  EXPECT_EQ(findings("if \"__main__\" == __name__:\n" + lines_of("    pass", 100) + head + "    pass\nelse:\n" +
-                         lines_of("    pass", 99),
+  EXPECT_EQ(findings("if \"__main__\" == __name__:\n" + lines_of("    pass", 100) + head +
+                         "    pass\nelse:\n" + lines_of("    pass", 99),
                      s),
             (std::vector<std::string>{"1:1 QX503 The main block spans 101 lines; limit 100.",
                                       "102:1 QX503 The main block spans 102 lines; limit 100."}));
-  for (std::string_view h : {"if __name__ == '__main__' and x:\n", "if __name__ != '__main__':\n",
-                             "if __name__ == b'__main__':\n", "if sys.__name__ == '__main__':\n",
-                             "if __name__ == f'__main__':\n"}) {
+  for (std::string_view h :
+       {"if __name__ == '__main__' and x:\n", "if __name__ != '__main__':\n", "if __name__ == b'__main__':\n",
+        "if sys.__name__ == '__main__':\n", "if __name__ == f'__main__':\n"}) {
     EXPECT_EQ(findings(std::string(h) + lines_of("    pass", 101), s), std::vector<std::string>{}) << h;
   }
   EXPECT_EQ(findings("if __name__ == '__ma' 'in__':\n" + lines_of("    pass", 101), s).size(), 1u);
@@ -75,7 +78,8 @@ TEST(ModuleCode, Table) {
       " QX504 Module runs code at import time; move it into functions called from the main block.";
   expect_findings(
       {
-          {"\"\"\"Doc.\"\"\"\nimport os\nfrom a import b\n...\npass\ntype T = int\n@deco(run())\ndef f(x=g()):\n"
+          {"\"\"\"Doc.\"\"\"\nimport os\nfrom a import b\n...\npass\ntype T = int\n@deco(run())\ndef "
+           "f(x=g()):\n"
            "    run()\nclass C(base()):\n    run()\nif __name__ == '__main__':\n    main()\n",
            {}},
           {"MAX_RETRIES = compute()\n__version__ = get_version()\nlogger = logging.getLogger(__name__)\n",

@@ -20,7 +20,8 @@ TEST(VerbNames, Table) {
           {"def getValue(): ...\ndef GET_value(): ...\ndef __(): ...\n",
            {"1:5 QX202 " + verb("getValue"), "2:5 QX202 " + verb("GET_value"), "3:5 QX202 " + verb("__")}},
           {"def main(): ...\ndef __init__(self): ...\n", {}},
-          {"class C:\n    def setUp(self): ...\n    def tearDownClass(cls): ...\n    def visit_Call(self, n): ...\n",
+          {"class C:\n    def setUp(self): ...\n    def tearDownClass(cls): ...\n    def visit_Call(self, "
+           "n): ...\n",
            {}},
           {"def setUp(): ...\n", {"1:5 QX202 " + verb("setUp")}},
           {"@property\ndef a1(): ...\n@functools.cached_property\ndef a2(): ...\n@x.setter\ndef a3(): ...\n"
@@ -28,7 +29,10 @@ TEST(VerbNames, Table) {
            {"10:5 QX202 " + verb("a5")}},
           {"def fetch2(): ...\ndef API_get(): ...\ndef _(): ...\n",
            {"1:5 QX202 " + verb("fetch2"), "2:5 QX202 " + verb("API_get"), "3:5 QX202 " + verb("_")}},
-          {"def \xC3\xA9" "crire(): ...\n", {"1:5 QX202 " + verb("\xC3\xA9" "crire")}},
+          {"def \xC3\xA9"
+           "crire(): ...\n",
+           {"1:5 QX202 " + verb("\xC3\xA9"
+                                "crire")}},
           // A method under an if in a class body is no direct method: setUp is judged.
           {"class C:\n    if X:\n        def setUp(self): ...\n", {"3:13 QX202 " + verb("setUp")}},
           {"class C:\n    def run(self):\n        def helper(): ...\n", {"3:13 QX202 " + verb("helper")}},
@@ -47,7 +51,9 @@ TEST(NameLists, SizesAndEnds) {
 }
 
 TEST(NameLists, BuildNameSet) {
-  const NameSet set = build_name_set("# comment\r\n  # x\r\n\r\nalpha\r\n\xE2\x80\x83" "beta\t\r\nalpha\ngamma");
+  const NameSet set = build_name_set(
+      "# comment\r\n  # x\r\n\r\nalpha\r\n\xE2\x80\x83"
+      "beta\t\r\nalpha\ngamma");
   EXPECT_EQ(set, (NameSet{"# x", "alpha", "beta", "gamma"}));
 }
 
@@ -66,7 +72,8 @@ Module parse(std::string_view source) {
 }
 
 TEST(DefinitionPredicates, DecoratorNamesAndImplicitFirstParameter) {
-  Module m = parse("@a.b\n@c(1)\n@d.e.f(g)\n@h[0]\n@staticmethod\n@builtins.staticmethod\ndef f(self, x): pass\n");
+  Module m =
+      parse("@a.b\n@c(1)\n@d.e.f(g)\n@h[0]\n@staticmethod\n@builtins.staticmethod\ndef f(self, x): pass\n");
   const Stmt& def = *m.body[0];
   EXPECT_EQ(decorator_names(def.as<ast::FunctionDef>().decorator_list),
             (std::vector<std::string>{"a.b", "c", "d.e.f", "", "staticmethod", "builtins.staticmethod"}));
