@@ -5,7 +5,6 @@
 #include "support/work_pool.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "own_stack_size.hpp"
 #include "support/internal_failure.hpp"
 
 namespace qm {
@@ -134,13 +134,7 @@ TEST(WorkPool, WorkersRunOffTheCallerWithTheAnalysisStack) {
   const std::thread::id caller = std::this_thread::get_id();
   auto stacks = parallel_map(8, 4, [&](std::size_t) {
     EXPECT_NE(std::this_thread::get_id(), caller);
-    std::size_t stack = 0;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstacksize(&attr, &stack);
-      pthread_attr_destroy(&attr);
-    }
-    return stack;
+    return test::own_stack_size();
   });
   ASSERT_TRUE(stacks.has_value());
   for (std::size_t stack : *stacks) EXPECT_GE(stack, ANALYSIS_STACK_BYTES);

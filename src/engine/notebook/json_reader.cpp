@@ -84,35 +84,51 @@ class DepthGuard {
   NotebookJsonParser& parser_;
 };
 
-std::expected<JsonValue, JsonError> parse_array(NotebookJsonParser& parser, std::vector<JsonPathStep>& path) {
-  const std::string_view text = parser.text;
+bool is_at(const NotebookJsonParser& parser, char c) {
+  return parser.pos < parser.text.size() && parser.text[parser.pos] == c;
+}
+
+// Steps past the opening bracket of an array or object (one level deeper than
+// the bound is refused there) and the white space after it; gives true when
+// the closing bracket `close` follows at once, and steps past it too.
+std::expected<bool, JsonError> open_container(NotebookJsonParser& parser, char close) {
   if (parser.depth >= MAX_JSON_DEPTH) return fail_at(parser, "Notebook JSON nests too deeply", parser.pos);
-  DepthGuard guard(parser);
-  JsonValue array;
-  array.kind = JsonKind::Array;
   ++parser.pos;
   parser.skip_white_space();
-  if (parser.pos < text.size() && text[parser.pos] == ']') {
+  if (!is_at(parser, close)) return false;
+  ++parser.pos;
+  return true;
+}
+
+// After an element or member value: a comma (and the white space after it)
+// gives false, the closing bracket `close` gives true; both are stepped past.
+std::expected<bool, JsonError> after_item(NotebookJsonParser& parser, char close) {
+  parser.skip_white_space();
+  if (is_at(parser, ',')) {
     ++parser.pos;
-    return array;
+    parser.skip_white_space();
+    return false;
   }
-  for (;;) {
+  if (!is_at(parser, close)) return fail_at(parser, "Expecting ',' delimiter", parser.pos);
+  ++parser.pos;
+  return true;
+}
+
+std::expected<JsonValue, JsonError> parse_array(NotebookJsonParser& parser, std::vector<JsonPathStep>& path) {
+  JsonValue array;
+  array.kind = JsonKind::Array;
+  auto closed = open_container(parser, ']');
+  DepthGuard guard(parser);
+  while (closed && !*closed) {
     path.emplace_back(uint64_t{array.elements.size()});
     auto element = parse_json_value(parser, path);
     path.pop_back();
     if (!element) return std::unexpected(std::move(element.error()));
     array.elements.push_back(std::move(*element));
-    parser.skip_white_space();
-    if (parser.pos < text.size() && text[parser.pos] == ',') {
-      ++parser.pos;
-      parser.skip_white_space();
-    } else if (parser.pos < text.size() && text[parser.pos] == ']') {
-      ++parser.pos;
-      return array;
-    } else {
-      return fail_at(parser, "Expecting ',' delimiter", parser.pos);
-    }
+    closed = after_item(parser, ']');
   }
+  if (!closed) return std::unexpected(std::move(closed.error()));
+  return array;
 }
 
 bool has_duplicate_keys(const std::vector<JsonMember>& members) {
@@ -125,27 +141,18 @@ bool has_duplicate_keys(const std::vector<JsonMember>& members) {
 
 std::expected<JsonValue, JsonError> parse_object(NotebookJsonParser& parser,
                                                  std::vector<JsonPathStep>& path) {
-  const std::string_view text = parser.text;
-  if (parser.depth >= MAX_JSON_DEPTH) return fail_at(parser, "Notebook JSON nests too deeply", parser.pos);
-  DepthGuard guard(parser);
   JsonValue object;
   object.kind = JsonKind::Object;
-  ++parser.pos;
-  parser.skip_white_space();
-  if (parser.pos < text.size() && text[parser.pos] == '}') {
-    ++parser.pos;
-    return object;
-  }
-  for (;;) {
-    if (parser.pos >= text.size() || text[parser.pos] != '"') {
+  auto closed = open_container(parser, '}');
+  DepthGuard guard(parser);
+  while (closed && !*closed) {
+    if (!is_at(parser, '"')) {
       return fail_at(parser, "Expecting property name enclosed in double quotes", parser.pos);
     }
     auto key = parse_json_string(parser);
     if (!key) return std::unexpected(std::move(key.error()));
     parser.skip_white_space();
-    if (parser.pos >= text.size() || text[parser.pos] != ':') {
-      return fail_at(parser, "Expecting ':' delimiter", parser.pos);
-    }
+    if (!is_at(parser, ':')) return fail_at(parser, "Expecting ':' delimiter", parser.pos);
     ++parser.pos;
     parser.skip_white_space();
     path.emplace_back(std::string_view(*key));
@@ -153,19 +160,12 @@ std::expected<JsonValue, JsonError> parse_object(NotebookJsonParser& parser,
     path.pop_back();
     if (!value) return std::unexpected(std::move(value.error()));
     object.members.push_back(JsonMember{std::move(*key), std::move(*value)});
-    parser.skip_white_space();
-    if (parser.pos < text.size() && text[parser.pos] == ',') {
-      ++parser.pos;
-      parser.skip_white_space();
-    } else if (parser.pos < text.size() && text[parser.pos] == '}') {
-      ++parser.pos;
-      break;
-    } else {
-      return fail_at(parser, "Expecting ',' delimiter", parser.pos);
-    }
+    closed = after_item(parser, '}');
   }
-  if (has_duplicate_keys(object.members))
+  if (!closed) return std::unexpected(std::move(closed.error()));
+  if (has_duplicate_keys(object.members)) {
     return std::unexpected(JsonError("Notebook contains duplicate JSON keys"));
+  }
   return object;
 }
 

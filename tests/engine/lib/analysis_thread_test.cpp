@@ -4,29 +4,21 @@
 
 #include "engine/lib/analysis_thread.hpp"
 
-#include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "../../support/own_stack_size.hpp"
 #include "support/internal_failure.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm {
 namespace {
-
-std::size_t own_stack_size() {
-  std::size_t stack = 0;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    pthread_attr_getstacksize(&attr, &stack);
-    pthread_attr_destroy(&attr);
-  }
-  return stack;
-}
 
 // Recurses with a frame of about a kilobyte per level.
 std::size_t deep(std::size_t levels) {
@@ -41,7 +33,7 @@ TEST(AnalysisThread, GivesTheJobsValueFromAnotherThreadWithTheAnalysisStack) {
   std::size_t stack = 0;
   const std::string text = run_analysis_thread([&] {
     ran_on = std::this_thread::get_id();
-    stack = own_stack_size();
+    stack = test::own_stack_size();
     return std::string("formatted");
   });
   EXPECT_EQ(text, "formatted");
