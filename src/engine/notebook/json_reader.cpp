@@ -11,11 +11,6 @@ namespace qm {
 
 namespace {
 
-std::unexpected<JsonError> fail_at(const NotebookJsonParser& parser, std::string_view message,
-                                   std::size_t position) {
-  return std::unexpected(json_error_text(parser.text, message, position));
-}
-
 bool has_word_at(std::string_view text, std::size_t pos, std::string_view word) {
   return text.substr(pos).starts_with(word);
 }
@@ -40,8 +35,27 @@ std::string escape_char_text(std::string_view text, std::size_t pos) {
   return out;
 }
 
+// The reading of values recurses once per level of nesting, so each level's
+// frame is kept lean: a failure's text waits in the parser (the functions give
+// false), and whatever needs more room runs in a function of its own that is
+// never inlined into the recursion.
+
+[[gnu::noinline]] bool fail(NotebookJsonParser& parser, std::string_view message, std::size_t position) {
+  parser.error = json_error_text(parser.text, message, position);
+  return false;
+}
+
+[[gnu::noinline]] bool refuse(NotebookJsonParser& parser, std::string_view message) {
+  parser.error = message;
+  return false;
+}
+
+bool is_at(const NotebookJsonParser& parser, char c) {
+  return parser.pos < parser.text.size() && parser.text[parser.pos] == c;
+}
+
 // A number as Python's json module reads one: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
-std::expected<JsonValue, JsonError> parse_number(NotebookJsonParser& parser) {
+bool read_number(NotebookJsonParser& parser, JsonValue& out) {
   const std::string_view text = parser.text;
   const std::size_t start = parser.pos;
   std::size_t p = start;
@@ -51,7 +65,7 @@ std::expected<JsonValue, JsonError> parse_number(NotebookJsonParser& parser) {
   } else if (is_digit_at(text, p)) {
     while (is_digit_at(text, p)) ++p;
   } else {
-    return fail_at(parser, "Expecting value", start);
+    return fail(parser, "Expecting value", start);
   }
   if (p < text.size() && text[p] == '.' && is_digit_at(text, p + 1)) {
     p += 2;
@@ -66,10 +80,63 @@ std::expected<JsonValue, JsonError> parse_number(NotebookJsonParser& parser) {
     }
   }
   parser.pos = p;
-  JsonValue value;
-  value.kind = JsonKind::Number;
-  value.text = std::string(text.substr(start, p - start));
-  return value;
+  out.kind = JsonKind::Number;
+  out.text = std::string(text.substr(start, p - start));
+  return true;
+}
+
+bool read_string(NotebookJsonParser& parser, std::string& out) {
+  auto string = parse_json_string(parser);
+  if (!string) {
+    parser.error = std::move(string.error());
+    return false;
+  }
+  out = std::move(*string);
+  return true;
+}
+
+// Every value that is not an array or an object.
+[[gnu::noinline]] bool read_scalar(NotebookJsonParser& parser, JsonValue& out) {
+  static constexpr struct {
+    std::string_view word;
+    JsonKind kind;
+    bool flag;
+  } WORDS[] = {
+      {"true", JsonKind::Bool, true}, {"false", JsonKind::Bool, false}, {"null", JsonKind::Null, false}};
+  const std::string_view text = parser.text;
+  const std::size_t pos = parser.pos;
+  if (pos >= text.size()) return fail(parser, "Expecting value", pos);
+  switch (text[pos]) {
+    case '"':
+      out.kind = JsonKind::String;
+      return read_string(parser, out.text);
+    case '-':
+      if (has_word_at(text, pos, "-Infinity"))
+        return refuse(parser, "Unsupported notebook JSON constant: -Infinity");
+      return read_number(parser, out);
+    case 'I':
+      if (has_word_at(text, pos, "Infinity"))
+        return refuse(parser, "Unsupported notebook JSON constant: Infinity");
+      return fail(parser, "Expecting value", pos);
+    case 'N':
+      if (has_word_at(text, pos, "NaN")) return refuse(parser, "Unsupported notebook JSON constant: NaN");
+      return fail(parser, "Expecting value", pos);
+    case 't':
+    case 'f':
+    case 'n':
+      for (const auto& w : WORDS) {
+        if (has_word_at(text, pos, w.word)) {
+          parser.pos += w.word.size();
+          out.kind = w.kind;
+          out.flag = w.flag;
+          return true;
+        }
+      }
+      return fail(parser, "Expecting value", pos);
+    default:
+      if (is_digit_at(text, pos)) return read_number(parser, out);
+      return fail(parser, "Expecting value", pos);
+  }
 }
 
 // Counts one more open array or object for as long as it is being read.
@@ -84,89 +151,58 @@ class DepthGuard {
   NotebookJsonParser& parser_;
 };
 
-bool is_at(const NotebookJsonParser& parser, char c) {
-  return parser.pos < parser.text.size() && parser.text[parser.pos] == c;
-}
+enum class Next : uint8_t { Failed, Item, Closed };
 
 // Steps past the opening bracket of an array or object (one level deeper than
-// the bound is refused there) and the white space after it; gives true when
-// the closing bracket `close` follows at once, and steps past it too.
-std::expected<bool, JsonError> open_container(NotebookJsonParser& parser, char close) {
-  if (parser.depth >= MAX_JSON_DEPTH) return fail_at(parser, "Notebook JSON nests too deeply", parser.pos);
+// the bound is refused there) and the white space after it; Closed when the
+// closing bracket `close` follows at once, which is stepped past too.
+[[gnu::noinline]] Next open_container(NotebookJsonParser& parser, char close) {
+  if (parser.depth >= MAX_JSON_DEPTH) {
+    fail(parser, "Notebook JSON nests too deeply", parser.pos);
+    return Next::Failed;
+  }
   ++parser.pos;
   parser.skip_white_space();
-  if (!is_at(parser, close)) return false;
+  if (!is_at(parser, close)) return Next::Item;
   ++parser.pos;
-  return true;
+  return Next::Closed;
 }
 
 // After an element or member value: a comma (and the white space after it)
-// gives false, the closing bracket `close` gives true; both are stepped past.
-std::expected<bool, JsonError> after_item(NotebookJsonParser& parser, char close) {
+// gives Item, the closing bracket `close` gives Closed; both are stepped past.
+[[gnu::noinline]] Next after_item(NotebookJsonParser& parser, char close) {
   parser.skip_white_space();
   if (is_at(parser, ',')) {
     ++parser.pos;
     parser.skip_white_space();
-    return false;
+    return Next::Item;
   }
-  if (!is_at(parser, close)) return fail_at(parser, "Expecting ',' delimiter", parser.pos);
+  if (!is_at(parser, close)) {
+    fail(parser, "Expecting ',' delimiter", parser.pos);
+    return Next::Failed;
+  }
   ++parser.pos;
+  return Next::Closed;
+}
+
+// A member's key, the ':' after it and the white space around that.
+[[gnu::noinline]] bool read_key(NotebookJsonParser& parser, std::string& key) {
+  if (!is_at(parser, '"'))
+    return fail(parser, "Expecting property name enclosed in double quotes", parser.pos);
+  if (!read_string(parser, key)) return false;
+  parser.skip_white_space();
+  if (!is_at(parser, ':')) return fail(parser, "Expecting ':' delimiter", parser.pos);
+  ++parser.pos;
+  parser.skip_white_space();
   return true;
 }
 
-std::expected<JsonValue, JsonError> parse_array(NotebookJsonParser& parser, std::vector<JsonPathStep>& path) {
-  JsonValue array;
-  array.kind = JsonKind::Array;
-  auto closed = open_container(parser, ']');
-  DepthGuard guard(parser);
-  while (closed && !*closed) {
-    path.emplace_back(uint64_t{array.elements.size()});
-    auto element = parse_json_value(parser, path);
-    path.pop_back();
-    if (!element) return std::unexpected(std::move(element.error()));
-    array.elements.push_back(std::move(*element));
-    closed = after_item(parser, ']');
-  }
-  if (!closed) return std::unexpected(std::move(closed.error()));
-  return array;
-}
-
-bool has_duplicate_keys(const std::vector<JsonMember>& members) {
+[[gnu::noinline]] bool has_duplicate_keys(const std::vector<JsonMember>& members) {
   std::vector<std::string_view> keys;
   keys.reserve(members.size());
   for (const JsonMember& m : members) keys.emplace_back(m.key);
   std::sort(keys.begin(), keys.end());
   return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
-}
-
-std::expected<JsonValue, JsonError> parse_object(NotebookJsonParser& parser,
-                                                 std::vector<JsonPathStep>& path) {
-  JsonValue object;
-  object.kind = JsonKind::Object;
-  auto closed = open_container(parser, '}');
-  DepthGuard guard(parser);
-  while (closed && !*closed) {
-    if (!is_at(parser, '"')) {
-      return fail_at(parser, "Expecting property name enclosed in double quotes", parser.pos);
-    }
-    auto key = parse_json_string(parser);
-    if (!key) return std::unexpected(std::move(key.error()));
-    parser.skip_white_space();
-    if (!is_at(parser, ':')) return fail_at(parser, "Expecting ':' delimiter", parser.pos);
-    ++parser.pos;
-    parser.skip_white_space();
-    path.emplace_back(std::string_view(*key));
-    auto value = parse_json_value(parser, path);
-    path.pop_back();
-    if (!value) return std::unexpected(std::move(value.error()));
-    object.members.push_back(JsonMember{std::move(*key), std::move(*value)});
-    closed = after_item(parser, '}');
-  }
-  if (!closed) return std::unexpected(std::move(closed.error()));
-  if (has_duplicate_keys(object.members)) {
-    return std::unexpected(JsonError("Notebook contains duplicate JSON keys"));
-  }
-  return object;
 }
 
 // Whether `path` is that of a cell's source: "cells", an index, "source".
@@ -178,65 +214,61 @@ bool is_cell_source_path(const std::vector<JsonPathStep>& path) {
          source != nullptr && *source == "source";
 }
 
-std::expected<JsonValue, JsonError> parse_constant_word(NotebookJsonParser& parser) {
-  static constexpr struct {
-    std::string_view word;
-    JsonKind kind;
-    bool flag;
-  } WORDS[] = {
-      {"true", JsonKind::Bool, true}, {"false", JsonKind::Bool, false}, {"null", JsonKind::Null, false}};
-  for (const auto& w : WORDS) {
-    if (has_word_at(parser.text, parser.pos, w.word)) {
-      parser.pos += w.word.size();
-      JsonValue value;
-      value.kind = w.kind;
-      value.flag = w.flag;
-      return value;
-    }
+[[gnu::noinline]] void record_span_if_cell_source(NotebookJsonParser& parser,
+                                                  const std::vector<JsonPathStep>& path, std::size_t start) {
+  if (is_cell_source_path(path)) {
+    parser.spans.push_back(SourceSpan{std::get<uint64_t>(path[1]), start, parser.pos});
   }
-  return fail_at(parser, "Expecting value", parser.pos);
 }
 
-std::expected<JsonValue, JsonError> parse_value_here(NotebookJsonParser& parser,
-                                                     std::vector<JsonPathStep>& path) {
-  const std::string_view text = parser.text;
-  const std::size_t pos = parser.pos;
-  if (pos >= text.size()) return fail_at(parser, "Expecting value", pos);
-  switch (text[pos]) {
-    case '"': {
-      auto string = parse_json_string(parser);
-      if (!string) return std::unexpected(std::move(string.error()));
-      JsonValue value;
-      value.kind = JsonKind::String;
-      value.text = std::move(*string);
-      return value;
-    }
-    case '-':
-      if (has_word_at(text, pos, "-Infinity")) {
-        return std::unexpected(JsonError("Unsupported notebook JSON constant: -Infinity"));
-      }
-      return parse_number(parser);
-    case 'I':
-      if (has_word_at(text, pos, "Infinity")) {
-        return std::unexpected(JsonError("Unsupported notebook JSON constant: Infinity"));
-      }
-      return fail_at(parser, "Expecting value", pos);
-    case 'N':
-      if (has_word_at(text, pos, "NaN"))
-        return std::unexpected(JsonError("Unsupported notebook JSON constant: NaN"));
-      return fail_at(parser, "Expecting value", pos);
-    case 't':
-    case 'f':
-    case 'n':
-      return parse_constant_word(parser);
-    case '[':
-      return parse_array(parser, path);
-    case '{':
-      return parse_object(parser, path);
-    default:
-      if (is_digit_at(text, pos)) return parse_number(parser);
-      return fail_at(parser, "Expecting value", pos);
+bool read_value(NotebookJsonParser& parser, std::vector<JsonPathStep>& path, JsonValue& out);
+
+bool read_array(NotebookJsonParser& parser, std::vector<JsonPathStep>& path, JsonValue& array) {
+  array.kind = JsonKind::Array;
+  Next next = open_container(parser, ']');
+  DepthGuard guard(parser);
+  while (next == Next::Item) {
+    path.emplace_back(uint64_t{array.elements.size()});
+    const bool read = read_value(parser, path, array.elements.emplace_back());
+    path.pop_back();
+    if (!read) return false;
+    next = after_item(parser, ']');
   }
+  return next == Next::Closed;
+}
+
+bool read_object(NotebookJsonParser& parser, std::vector<JsonPathStep>& path, JsonValue& object) {
+  object.kind = JsonKind::Object;
+  Next next = open_container(parser, '}');
+  DepthGuard guard(parser);
+  while (next == Next::Item) {
+    // Nothing else is added to this object's members while the value is read,
+    // so the key stays where the path's view of it looks.
+    JsonMember& member = object.members.emplace_back();
+    if (!read_key(parser, member.key)) return false;
+    path.emplace_back(std::string_view(member.key));
+    const bool read = read_value(parser, path, member.value);
+    path.pop_back();
+    if (!read) return false;
+    next = after_item(parser, '}');
+  }
+  if (next != Next::Closed) return false;
+  if (has_duplicate_keys(object.members)) return refuse(parser, "Notebook contains duplicate JSON keys");
+  return true;
+}
+
+bool read_value(NotebookJsonParser& parser, std::vector<JsonPathStep>& path, JsonValue& out) {
+  const std::size_t start = parser.pos;
+  bool read;
+  if (is_at(parser, '[')) {
+    read = read_array(parser, path, out);
+  } else if (is_at(parser, '{')) {
+    read = read_object(parser, path, out);
+  } else {
+    read = read_scalar(parser, out);
+  }
+  if (read) record_span_if_cell_source(parser, path, start);
+  return read;
 }
 
 }  // namespace
@@ -252,11 +284,8 @@ void NotebookJsonParser::skip_white_space() {
 
 std::expected<JsonValue, JsonError> parse_json_value(NotebookJsonParser& parser,
                                                      std::vector<JsonPathStep>& path) {
-  const std::size_t start = parser.pos;
-  auto value = parse_value_here(parser, path);
-  if (value && is_cell_source_path(path)) {
-    parser.spans.push_back(SourceSpan{std::get<uint64_t>(path[1]), start, parser.pos});
-  }
+  JsonValue value;
+  if (!read_value(parser, path, value)) return std::unexpected(std::move(parser.error));
   return value;
 }
 
@@ -280,11 +309,12 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
     const std::size_t run = p;
     while (p < text.size() && text[p] != '"' && text[p] != '\\') {
       if (static_cast<unsigned char>(text[p]) < 0x20)
-        return fail_at(parser, "Invalid control character at", p);
+        return std::unexpected(json_error_text(text, "Invalid control character at", p));
       ++p;
     }
     out.append(text.substr(run, p - run));
-    if (p >= text.size()) return fail_at(parser, "Unterminated string starting at", quote);
+    if (p >= text.size())
+      return std::unexpected(json_error_text(text, "Unterminated string starting at", quote));
     if (text[p] == '"') {
       parser.pos = p + 1;
       return out;
@@ -320,7 +350,8 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
       case 'u':
         break;
       default:
-        return fail_at(parser, "Invalid \\escape: " + escape_char_text(text, backslash + 1), backslash);
+        return std::unexpected(
+            json_error_text(text, "Invalid \\escape: " + escape_char_text(text, backslash + 1), backslash));
     }
     auto unit = parse_unicode_escape(text, p);
     if (!unit) return std::unexpected(std::move(unit.error()));
@@ -365,7 +396,7 @@ std::expected<JsonDocument, JsonError> read_json_document(std::string_view text)
   auto root = parse_json_value(parser, path);
   if (!root) return std::unexpected(std::move(root.error()));
   parser.skip_white_space();
-  if (parser.pos < text.size()) return fail_at(parser, "Extra data", parser.pos);
+  if (parser.pos < text.size()) return std::unexpected(json_error_text(text, "Extra data", parser.pos));
   return JsonDocument{std::move(*root), std::move(parser.spans)};
 }
 

@@ -43,6 +43,7 @@ struct NotebookJsonParser {
   std::size_t pos = 0;
   std::vector<SourceSpan> spans;
   std::size_t depth = 0;  // arrays and objects open at `pos`
+  std::string error;      // why the last read failed
 
   // The parser over `text`, positioned at its first byte that is not white space.
   explicit NotebookJsonParser(std::string_view text);
