@@ -111,12 +111,14 @@ bool read_string(NotebookJsonParser& parser, std::string& out) {
       out.kind = JsonKind::String;
       return read_string(parser, out.text);
     case '-':
-      if (has_word_at(text, pos, "-Infinity"))
+      if (has_word_at(text, pos, "-Infinity")) {
         return refuse(parser, "Unsupported notebook JSON constant: -Infinity");
+      }
       return read_number(parser, out);
     case 'I':
-      if (has_word_at(text, pos, "Infinity"))
+      if (has_word_at(text, pos, "Infinity")) {
         return refuse(parser, "Unsupported notebook JSON constant: Infinity");
+      }
       return fail(parser, "Expecting value", pos);
     case 'N':
       if (has_word_at(text, pos, "NaN")) return refuse(parser, "Unsupported notebook JSON constant: NaN");
@@ -187,8 +189,9 @@ enum class Next : uint8_t { Failed, Item, Closed };
 
 // A member's key, the ':' after it and the white space around that.
 [[gnu::noinline]] bool read_key(NotebookJsonParser& parser, std::string& key) {
-  if (!is_at(parser, '"'))
+  if (!is_at(parser, '"')) {
     return fail(parser, "Expecting property name enclosed in double quotes", parser.pos);
+  }
   if (!read_string(parser, key)) return false;
   parser.skip_white_space();
   if (!is_at(parser, ':')) return fail(parser, "Expecting ':' delimiter", parser.pos);
@@ -308,13 +311,15 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
   for (;;) {
     const std::size_t run = p;
     while (p < text.size() && text[p] != '"' && text[p] != '\\') {
-      if (static_cast<unsigned char>(text[p]) < 0x20)
+      if (static_cast<unsigned char>(text[p]) < 0x20) {
         return std::unexpected(json_error_text(text, "Invalid control character at", p));
+      }
       ++p;
     }
     out.append(text.substr(run, p - run));
-    if (p >= text.size())
+    if (p >= text.size()) {
       return std::unexpected(json_error_text(text, "Unterminated string starting at", quote));
+    }
     if (text[p] == '"') {
       parser.pos = p + 1;
       return out;
@@ -361,8 +366,9 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
       // A high surrogate combines with a low one escaped right after it; alone
       // it stands for U+FFFD, and what follows is read on its own.
       std::expected<uint16_t, JsonError> low = std::unexpected(JsonError());
-      if (p + 1 < text.size() && text[p] == '\\' && text[p + 1] == 'u')
+      if (p + 1 < text.size() && text[p] == '\\' && text[p + 1] == 'u') {
         low = parse_unicode_escape(text, p + 2);
+      }
       if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
         p += 6;
