@@ -2,6 +2,10 @@
 
 #include "lexer/token.hpp"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "support/internal_failure.hpp"
 
 namespace qm {
@@ -90,9 +94,74 @@ constexpr std::uint8_t op3(char a, char b, char c) noexcept {
   }
 }
 
-inline std::uint8_t kw(std::string_view text, std::string_view word, K code) noexcept {
-  return text == word ? code_of(code) : 0;
+// Keywords by a perfect hash: a text of at most eight bytes, read as a
+// little-endian word padded with zero bytes, multiplied by kKeywordMultiplier;
+// the top bits index a table in which no two keywords share a slot. One
+// multiplication and one comparison decide any name.
+constexpr unsigned kKeywordSlotBits = 7;
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint64_t word_of(std::string_view text) noexcept {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) w |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+  return w;
 }
+
+constexpr unsigned keyword_slot(std::uint64_t word, std::uint64_t multiplier) noexcept {
+  return static_cast<unsigned>((word * multiplier) >> (64 - kKeywordSlotBits));
+}
+
+constexpr std::uint8_t kFirstKeyword = code_of(K::False);
+constexpr std::uint8_t kLastKeyword = code_of(K::Underscore);
+
+constexpr std::string_view kTexts[] = {
+    "",      "(",        ")",      "[",      "]",      "{",     "}",     ":",       ",",
+    ";",     "+",        "-",      "*",      "/",      "|",     "&",     "<",       ">",
+    "=",     ".",        "%",      "==",     "!=",     "<=",    ">=",    "~",       "^",
+    "<<",    ">>",       "**",     "+=",     "-=",     "*=",    "/=",    "%=",      "&=",
+    "|=",    "^=",       "<<=",    ">>=",    "**=",    "//",    "//=",   "@",       "@=",
+    "->",    "...",      ":=",     "!",      "<>",     "False", "None",  "True",    "and",
+    "as",    "assert",   "async",  "await",  "break",  "class", "continue", "def",  "del",
+    "elif",  "else",     "except", "finally", "for",   "from",  "global", "if",     "import",
+    "in",    "is",       "lambda", "nonlocal", "not",  "or",    "pass",  "raise",   "return",
+    "try",   "while",    "with",   "yield",  "match",  "case",  "type",  "_"};
+static_assert(std::size(kTexts) == 89);
+
+constexpr std::string_view code_text_of(std::uint8_t code) noexcept {
+  return code < std::size(kTexts) ? kTexts[code] : std::string_view{};
+}
+
+// The first odd multiplier (in a fixed pseudo-random sequence) under which the
+// keywords fall in distinct slots.
+constexpr std::uint64_t kKeywordMultiplier = [] {
+  std::uint64_t m = 0x9E3779B97F4A7C15ull;
+  for (;;) {
+    bool used[1u << kKeywordSlotBits] = {};
+    bool clash = false;
+    for (unsigned c = kFirstKeyword; c <= kLastKeyword && !clash; ++c) {
+      const unsigned slot = keyword_slot(word_of(code_text_of(static_cast<std::uint8_t>(c))), m);
+      clash = used[slot];
+      used[slot] = true;
+    }
+    if (!clash) return m;
+    m = m * 6364136223846793005ull + 1442695040888963407ull;
+    m |= 1;
+  }
+}();
+
+struct KeywordSlot {
+  std::uint64_t word = 0;
+  std::uint8_t code = 0;
+};
+
+constexpr auto kKeywordSlots = [] {
+  std::array<KeywordSlot, 1u << kKeywordSlotBits> slots{};
+  for (unsigned c = kFirstKeyword; c <= kLastKeyword; ++c) {
+    const std::uint64_t w = word_of(code_text_of(static_cast<std::uint8_t>(c)));
+    slots[keyword_slot(w, kKeywordMultiplier)] = {w, static_cast<std::uint8_t>(c)};
+  }
+  return slots;
+}();
 
 }  // namespace
 
@@ -107,63 +176,10 @@ std::uint8_t operator_code(std::string_view t) noexcept {
 
 std::uint8_t keyword_code(std::string_view t) noexcept {
   if (t.empty() || t.size() > 8) return 0;
-  switch (t[0]) {
-    case 'F': return kw(t, "False", K::False);
-    case 'N': return kw(t, "None", K::None);
-    case 'T': return kw(t, "True", K::True);
-    case '_': return kw(t, "_", K::Underscore);
-    case 'a':
-      switch (t.size()) {
-        case 2: return kw(t, "as", K::As);
-        case 3: return kw(t, "and", K::And);
-        case 5: return t[1] == 's' ? kw(t, "async", K::Async) : kw(t, "await", K::Await);
-        case 6: return kw(t, "assert", K::Assert);
-        default: return 0;
-      }
-    case 'b': return kw(t, "break", K::Break);
-    case 'c':
-      switch (t.size()) {
-        case 4: return kw(t, "case", K::Case);
-        case 5: return kw(t, "class", K::Class);
-        case 8: return kw(t, "continue", K::Continue);
-        default: return 0;
-      }
-    case 'd': return t.size() == 3 ? (t[2] == 'f' ? kw(t, "def", K::Def) : kw(t, "del", K::Del)) : 0;
-    case 'e':
-      switch (t.size()) {
-        case 4: return t[2] == 'i' ? kw(t, "elif", K::Elif) : kw(t, "else", K::Else);
-        case 6: return kw(t, "except", K::Except);
-        default: return 0;
-      }
-    case 'f':
-      switch (t.size()) {
-        case 3: return kw(t, "for", K::For);
-        case 4: return kw(t, "from", K::From);
-        case 7: return kw(t, "finally", K::Finally);
-        default: return 0;
-      }
-    case 'g': return kw(t, "global", K::Global);
-    case 'i':
-      if (t.size() == 2) {
-        switch (t[1]) {
-          case 'f': return code_of(K::If);
-          case 'n': return code_of(K::In);
-          case 's': return code_of(K::Is);
-          default: return 0;
-        }
-      }
-      return kw(t, "import", K::Import);
-    case 'l': return kw(t, "lambda", K::Lambda);
-    case 'm': return kw(t, "match", K::Match);
-    case 'n': return t.size() == 3 ? kw(t, "not", K::Not) : kw(t, "nonlocal", K::Nonlocal);
-    case 'o': return kw(t, "or", K::Or);
-    case 'p': return kw(t, "pass", K::Pass);
-    case 'r': return t.size() == 5 ? kw(t, "raise", K::Raise) : kw(t, "return", K::Return);
-    case 't': return t.size() == 3 ? kw(t, "try", K::Try) : kw(t, "type", K::Type);
-    case 'w': return t.size() == 5 ? kw(t, "while", K::While) : kw(t, "with", K::With);
-    case 'y': return kw(t, "yield", K::Yield);
-    default: return 0;
-  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, t.data(), t.size());  // little-endian: the bytes in order, zero-padded
+  const KeywordSlot& slot = kKeywordSlots[keyword_slot(w, kKeywordMultiplier)];
+  return slot.word == w ? slot.code : 0;
 }
 
 std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
@@ -172,21 +188,7 @@ std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
   return 0;
 }
 
-std::string_view code_text(std::uint8_t code) noexcept {
-  static constexpr std::string_view kTexts[] = {
-      "",      "(",        ")",      "[",      "]",      "{",     "}",     ":",       ",",
-      ";",     "+",        "-",      "*",      "/",      "|",     "&",     "<",       ">",
-      "=",     ".",        "%",      "==",     "!=",     "<=",    ">=",    "~",       "^",
-      "<<",    ">>",       "**",     "+=",     "-=",     "*=",    "/=",    "%=",      "&=",
-      "|=",    "^=",       "<<=",    ">>=",    "**=",    "//",    "//=",   "@",       "@=",
-      "->",    "...",      ":=",     "!",      "<>",     "False", "None",  "True",    "and",
-      "as",    "assert",   "async",  "await",  "break",  "class", "continue", "def",  "del",
-      "elif",  "else",     "except", "finally", "for",   "from",  "global", "if",     "import",
-      "in",    "is",       "lambda", "nonlocal", "not",  "or",    "pass",  "raise",   "return",
-      "try",   "while",    "with",   "yield",  "match",  "case",  "type",  "_"};
-  static_assert(std::size(kTexts) == 89);
-  return code < std::size(kTexts) ? kTexts[code] : std::string_view{};
-}
+std::string_view code_text(std::uint8_t code) noexcept { return code_text_of(code); }
 
 namespace {
 
@@ -216,6 +218,28 @@ void TokenTable::reserve(std::size_t n) {
   ranges.reserve(n);
 }
 
+void TokenTable::grow() {
+  const std::size_t cap = kinds.capacity();
+  reserve(cap < 64 ? 64 : cap * 2);
+}
+
+void TokenTable::clear() noexcept {
+  kinds.clear();
+  locs.clear();
+  codes.clear();
+  depths.clear();
+  ranges.clear();
+  text_overrides.clear();
+  comments.clear();
+  source = {};
+  pending_comment = false;
+  comment_line = comment_col = 0;
+  eof_line = 1;
+  eof_col = 0;
+  depth = 0;
+  keep_eof_position = false;
+}
+
 void TokenTable::push_token(Token&& token) {
   std::uint8_t code = 0;
   if (token.kind == TokenKind::Name || token.kind == TokenKind::Op) {
@@ -230,46 +254,24 @@ void TokenTable::push_token(Token&& token) {
 
 void TokenTable::push_coded(Token&& t, std::uint8_t code) {
   switch (t.kind) {
-    case TokenKind::NL:
-      pending_comment = false;
-      return;
     case TokenKind::Comment:
       pending_comment = true;
       comment_line = t.line;
       comment_col = t.col;
       comments.push_back({t.start, t.end});
       return;
+    case TokenKind::NL:
+    case TokenKind::Newline:
+    case TokenKind::Dedent:
+    case TokenKind::EndOfFile:
+      // Their texts (a lone carriage return, the empty text of an implicit
+      // token) are never read by the parser.
+      push_layout(t.kind, t.start, t.end, Loc{t.line, t.col, t.end_line, t.end_col});
+      return;
     default: break;
   }
-  const bool had_comment = pending_comment;
-  pending_comment = false;
-  const bool zero_width = t.start == t.end;
-  Loc loc;
-  if ((t.kind == TokenKind::Dedent || t.kind == TokenKind::EndOfFile) && t.start >= source.size() &&
-      !keep_eof_position) {
-    loc = {eof_line, eof_col, eof_line, eof_col};
-  } else if (t.kind == TokenKind::Newline && !zero_width) {
-    // A line break token lies on one line; its end column is its byte length on.
-    std::uint32_t end_col = t.col + static_cast<std::uint32_t>(t.end - t.start);
-    loc = had_comment ? Loc{comment_line, comment_col, t.line, end_col}
-                      : Loc{t.line, t.col, t.line, end_col};
-  } else if (t.kind == TokenKind::Newline && had_comment) {
-    loc = {comment_line, comment_col, t.end_line, t.col};
-  } else {
-    loc = {t.line, t.col, t.end_line, t.end_col};
-  }
-  if (code == code_of(O::LPar) || code == code_of(O::LSqb) || code == code_of(O::LBrace)) {
-    ++depth;
-  } else if ((code == code_of(O::RPar) || code == code_of(O::RSqb) || code == code_of(O::RBrace)) &&
-             depth > 0) {
-    --depth;
-  }
-  if (t.text && !zero_width) text_overrides.push_back({kinds.size(), std::move(*t.text)});
-  kinds.push_back(t.kind);
-  locs.push_back(loc);
-  codes.push_back(code);
-  depths.push_back(static_cast<std::uint32_t>(depth));
-  ranges.push_back({t.start, t.end});
+  if (t.text && t.start != t.end) text_overrides.push_back({kinds.size(), std::move(*t.text)});
+  push_plain(t.kind, t.start, t.end, Loc{t.line, t.col, t.end_line, t.end_col}, code);
 }
 
 }  // namespace qm
