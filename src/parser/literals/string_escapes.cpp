@@ -6,6 +6,7 @@
 #include "parser/literals/literals.hpp"
 #include "support/ascii.hpp"
 #include "parser/literals/unicode.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 
@@ -53,6 +54,15 @@ std::string unicode_error_text(std::u32string_view code_points, std::size_t star
   const std::size_t end_pos = end == 0 ? 0 : position(code_points, end) - 1;
   return fmt::format("(unicode error) 'unicodeescape' codec can't decode bytes in position {}-{}: {}",
                      position(code_points, start), end_pos, reason);
+}
+
+std::expected<LiteralText, std::string> decode_string_literal(std::string_view body, bool raw, GrammarTier tier) {
+  if (body.find('\r') == std::string_view::npos && (raw || body.find('\\') == std::string_view::npos) &&
+      is_valid_utf8(body))
+    return LiteralText(body);
+  auto points = decode_string_escapes(body, raw, tier);
+  if (!points) return std::unexpected(std::move(points.error()));
+  return LiteralText(code_points_to_utf8(*points));
 }
 
 std::expected<std::u32string, std::string> decode_string_escapes(std::string_view body, bool raw, GrammarTier tier) {
