@@ -1,18 +1,16 @@
 #pragma once
 // A growable array of trivially copyable elements held in one malloc block.
 //
-// Growth goes through realloc, which for large blocks remaps pages instead of
-// copying them, so a token array of a very large file never costs a copy per
-// doubling. Clearing keeps the block: an array handed from one parse to the
+// Storage comes from allocate_block (support/big_blocks.hpp): growth of a large
+// array remaps its pages instead of copying them, so a token array of a very
+// large file never costs a copy per doubling, and fills in huge pages. Clearing keeps the block: an array handed from one parse to the
 // next (see the parser's per-thread workspace) is already mapped in.
 
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <type_traits>
 #include <utility>
 
+#include "support/big_blocks.hpp"
 #include "support/internal_failure.hpp"
 
 namespace qm {
@@ -31,14 +29,14 @@ class PodArray {
         capacity_(std::exchange(other.capacity_, 0)) {}
   PodArray& operator=(PodArray&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
+      release_block(data_, capacity_ * sizeof(T));
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
       capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
   }
-  ~PodArray() { std::free(data_); }
+  ~PodArray() { release_block(data_, capacity_ * sizeof(T)); }
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
@@ -66,9 +64,7 @@ class PodArray {
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
     ensure(n <= SIZE_MAX / sizeof(T), "array too large");
-    void* p = std::realloc(data_, n * sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
+    data_ = static_cast<T*>(grow_block(data_, capacity_ * sizeof(T), n * sizeof(T)));
     capacity_ = n;
   }
   void push_back(const T& value) {

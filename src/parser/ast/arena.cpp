@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/big_blocks.hpp"
+
 namespace qm {
 
 namespace {
@@ -11,10 +13,13 @@ namespace {
 constexpr std::size_t kChunkHeader =
     (sizeof(Arena::Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
+// Bytes of a chunk's block: its header and its storage.
+std::size_t block_bytes(const Arena::Chunk* c) { return kChunkHeader + c->size; }
+
 // Chunks that released arenas gave back, kept for the next arenas of the same
 // thread: their pages are mapped already, so a thread that parses file after
-// file stops asking the system for memory. One list per power-of-two size,
-// linked through the chunks' own headers; at most kBudget bytes in all, the
+// file stops asking the system for memory. One list per power-of-two block
+// size, linked through the chunks' own headers; at most kBudget bytes in all, the
 // rest goes back to the allocator. A chunk may come back on another thread
 // than the one that took it; it then joins that thread's lists.
 struct ChunkCache {
@@ -35,12 +40,15 @@ thread_local ChunkCache cache;
 ChunkCache::~ChunkCache() {
   cache_closed = true;
   for (Arena::Chunk*& head : bins) {
-    while (head != nullptr) ::operator delete(static_cast<void*>(std::exchange(head, head->prev)));
+    while (head != nullptr) {
+      Arena::Chunk* c = std::exchange(head, head->prev);
+      release_block(c, block_bytes(c));
+    }
   }
   bytes = 0;
 }
 
-// A cached chunk of at least `size` bytes of storage (a power of two), or null.
+// A cached chunk whose block has at least `size` bytes (a power of two), or null.
 Arena::Chunk* take_cached(std::size_t size) noexcept {
   if (cache_closed) return nullptr;
   ChunkCache& c = cache;
@@ -49,7 +57,7 @@ Arena::Chunk* take_cached(std::size_t size) noexcept {
   for (unsigned b = first; b < ChunkCache::kBins && b < first + 4; ++b) {
     if (Arena::Chunk* chunk = c.bins[b]) {
       c.bins[b] = chunk->prev;
-      c.bytes -= chunk->size;
+      c.bytes -= block_bytes(chunk);
       return chunk;
     }
   }
@@ -57,19 +65,20 @@ Arena::Chunk* take_cached(std::size_t size) noexcept {
 }
 
 void give_back(Arena::Chunk* chunk) noexcept {
-  if (!cache_closed && std::has_single_bit(chunk->size)) {
+  const std::size_t bytes = block_bytes(chunk);
+  if (!cache_closed && std::has_single_bit(bytes)) {
     ChunkCache& c = cache;
-    if (c.bytes + chunk->size <= ChunkCache::kBudget) {
-      const unsigned b = static_cast<unsigned>(std::bit_width(chunk->size) - 1);
+    if (c.bytes + bytes <= ChunkCache::kBudget) {
+      const unsigned b = static_cast<unsigned>(std::bit_width(bytes) - 1);
       if (b < ChunkCache::kBins) {
         chunk->prev = c.bins[b];
         c.bins[b] = chunk;
-        c.bytes += chunk->size;
+        c.bytes += bytes;
         return;
       }
     }
   }
-  ::operator delete(static_cast<void*>(chunk));
+  release_block(chunk, bytes);
 }
 
 }  // namespace
@@ -83,7 +92,7 @@ void* Arena::allocate_slow(std::size_t size, std::size_t align) {
   if (need > next_chunk_ / 4 && chunk_ != nullptr) {
     // A large block gets a chunk of its own, linked behind the newest one, so the
     // free room of the current chunk is not wasted.
-    auto* raw = static_cast<std::byte*>(::operator new(header + need));
+    auto* raw = static_cast<std::byte*>(allocate_block(header + need));
     auto* c = reinterpret_cast<Chunk*>(raw);
     c->size = need;
     c->prev = chunk_->prev;
@@ -94,18 +103,18 @@ void* Arena::allocate_slow(std::size_t size, std::size_t align) {
              ~(std::uintptr_t(align) - 1);
     return reinterpret_cast<void*>(p);
   }
-  // Chunk sizes are powers of two, so that released chunks fit later requests.
-  std::size_t chunk_size = std::bit_ceil(next_chunk_ < need ? need : next_chunk_);
+  // Blocks (header and storage) are powers of two, so that released chunks fit
+  // later requests.
+  const std::size_t block = std::bit_ceil(next_chunk_ < need + header ? need + header : next_chunk_);
   if (chunk_ != nullptr) {
     used_before_ += static_cast<std::size_t>(cur_ - reinterpret_cast<std::byte*>(chunk_)) - header;
   }
-  Chunk* c = take_cached(chunk_size);
-  if (c != nullptr) {
-    chunk_size = c->size;
-  } else {
-    c = static_cast<Chunk*>(::operator new(header + chunk_size));
-    c->size = chunk_size;
+  Chunk* c = take_cached(block);
+  if (c == nullptr) {
+    c = static_cast<Chunk*>(allocate_block(block));
+    c->size = block - header;
   }
+  const std::size_t chunk_size = c->size;
   auto* raw = reinterpret_cast<std::byte*>(c);
   c->prev = chunk_;
   chunk_ = c;

@@ -172,7 +172,8 @@ class Arena {
  private:
   static constexpr std::size_t kMinChunk = 1024;
   static constexpr std::size_t kDefaultChunk = 8 * 1024;
-  static constexpr std::size_t kMaxChunk = 1024 * 1024;
+  // Chunks of 2 MiB and more are mapped in huge pages (support/big_blocks.hpp).
+  static constexpr std::size_t kMaxChunk = 8 * 1024 * 1024;
   struct Finalizer {
     void (*destroy)(void* first, std::size_t count);
     void* first;
