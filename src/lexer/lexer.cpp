@@ -27,11 +27,9 @@ bool Lexer<Sink>::run() {
       at_line_start_ = false;
       if (brackets_.empty() && !measure_indentation()) return false;
     }
-    while (cursor_ < n_) {
-      const char c = s_[cursor_];
-      if (c != ' ' && c != '\t' && c != '\f') break;
-      ++cursor_;
-    }
+    std::uint64_t i = cursor_;
+    while (i < n_ && (s_[i] == ' ' || s_[i] == '\t' || s_[i] == '\f')) ++i;
+    cursor_ = i;
     if (cursor_ >= n_) return end_of_text();
 
     const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
@@ -71,6 +69,13 @@ bool Lexer<Sink>::run() {
 template <class Sink>
 bool Lexer<Sink>::measure_indentation() {
   std::uint32_t col = 0, alt = 0, cont = 0;
+  {
+    // The common case first, in a register: a run of spaces.
+    std::uint64_t i = cursor_;
+    while (i < n_ && s_[i] == ' ') ++i;
+    col = alt = static_cast<std::uint32_t>(i - cursor_);
+    cursor_ = i;
+  }
   for (;;) {
     if (cursor_ >= n_) return true;
     const char c = s_[cursor_];
@@ -164,7 +169,9 @@ template <class Sink>
 void Lexer<Sink>::comment() {
   const std::uint64_t start = cursor_;
   const std::uint32_t col = column();
-  while (cursor_ < n_ && s_[cursor_] != '\n' && s_[cursor_] != '\r') ++cursor_;
+  std::uint64_t i = cursor_;
+  while (i < n_ && s_[i] != '\n' && s_[i] != '\r') ++i;
+  cursor_ = i;
   push(TokenKind::Comment, start, line_, col);
 }
 

@@ -2,9 +2,7 @@
 
 #include "lexer/token.hpp"
 
-#include <array>
-#include <bit>
-#include <cstring>
+#include "lexer/keyword_hash.hpp"
 
 #include "support/internal_failure.hpp"
 
@@ -94,75 +92,6 @@ constexpr std::uint8_t op3(char a, char b, char c) noexcept {
   }
 }
 
-// Keywords by a perfect hash: a text of at most eight bytes, read as a
-// little-endian word padded with zero bytes, multiplied by kKeywordMultiplier;
-// the top bits index a table in which no two keywords share a slot. One
-// multiplication and one comparison decide any name.
-constexpr unsigned kKeywordSlotBits = 7;
-static_assert(std::endian::native == std::endian::little);
-
-constexpr std::uint64_t word_of(std::string_view text) noexcept {
-  std::uint64_t w = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) w |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-  return w;
-}
-
-constexpr unsigned keyword_slot(std::uint64_t word, std::uint64_t multiplier) noexcept {
-  return static_cast<unsigned>((word * multiplier) >> (64 - kKeywordSlotBits));
-}
-
-constexpr std::uint8_t kFirstKeyword = code_of(K::False);
-constexpr std::uint8_t kLastKeyword = code_of(K::Underscore);
-
-constexpr std::string_view kTexts[] = {
-    "",      "(",        ")",      "[",      "]",      "{",     "}",     ":",       ",",
-    ";",     "+",        "-",      "*",      "/",      "|",     "&",     "<",       ">",
-    "=",     ".",        "%",      "==",     "!=",     "<=",    ">=",    "~",       "^",
-    "<<",    ">>",       "**",     "+=",     "-=",     "*=",    "/=",    "%=",      "&=",
-    "|=",    "^=",       "<<=",    ">>=",    "**=",    "//",    "//=",   "@",       "@=",
-    "->",    "...",      ":=",     "!",      "<>",     "False", "None",  "True",    "and",
-    "as",    "assert",   "async",  "await",  "break",  "class", "continue", "def",  "del",
-    "elif",  "else",     "except", "finally", "for",   "from",  "global", "if",     "import",
-    "in",    "is",       "lambda", "nonlocal", "not",  "or",    "pass",  "raise",   "return",
-    "try",   "while",    "with",   "yield",  "match",  "case",  "type",  "_"};
-static_assert(std::size(kTexts) == 89);
-
-constexpr std::string_view code_text_of(std::uint8_t code) noexcept {
-  return code < std::size(kTexts) ? kTexts[code] : std::string_view{};
-}
-
-// The first odd multiplier (in a fixed pseudo-random sequence) under which the
-// keywords fall in distinct slots.
-constexpr std::uint64_t kKeywordMultiplier = [] {
-  std::uint64_t m = 0x9E3779B97F4A7C15ull;
-  for (;;) {
-    bool used[1u << kKeywordSlotBits] = {};
-    bool clash = false;
-    for (unsigned c = kFirstKeyword; c <= kLastKeyword && !clash; ++c) {
-      const unsigned slot = keyword_slot(word_of(code_text_of(static_cast<std::uint8_t>(c))), m);
-      clash = used[slot];
-      used[slot] = true;
-    }
-    if (!clash) return m;
-    m = m * 6364136223846793005ull + 1442695040888963407ull;
-    m |= 1;
-  }
-}();
-
-struct KeywordSlot {
-  std::uint64_t word = 0;
-  std::uint8_t code = 0;
-};
-
-constexpr auto kKeywordSlots = [] {
-  std::array<KeywordSlot, 1u << kKeywordSlotBits> slots{};
-  for (unsigned c = kFirstKeyword; c <= kLastKeyword; ++c) {
-    const std::uint64_t w = word_of(code_text_of(static_cast<std::uint8_t>(c)));
-    slots[keyword_slot(w, kKeywordMultiplier)] = {w, static_cast<std::uint8_t>(c)};
-  }
-  return slots;
-}();
-
 }  // namespace
 
 std::uint8_t operator_code(std::string_view t) noexcept {
@@ -174,13 +103,7 @@ std::uint8_t operator_code(std::string_view t) noexcept {
   }
 }
 
-std::uint8_t keyword_code(std::string_view t) noexcept {
-  if (t.empty() || t.size() > 8) return 0;
-  std::uint64_t w = 0;
-  std::memcpy(&w, t.data(), t.size());  // little-endian: the bytes in order, zero-padded
-  const KeywordSlot& slot = kKeywordSlots[keyword_slot(w, kKeywordMultiplier)];
-  return slot.word == w ? slot.code : 0;
-}
+std::uint8_t keyword_code(std::string_view t) noexcept { return keyword_code_inline(t); }
 
 std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
   if (kind == TokenKind::Op) return operator_code(text);
@@ -188,7 +111,9 @@ std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
   return 0;
 }
 
-std::string_view code_text(std::uint8_t code) noexcept { return code_text_of(code); }
+std::string_view code_text(std::uint8_t code) noexcept {
+  return code < std::size(CODE_TEXTS) ? CODE_TEXTS[code] : std::string_view{};
+}
 
 namespace {
 
