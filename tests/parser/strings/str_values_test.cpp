@@ -45,6 +45,10 @@ TEST(StrValues, StoredAsUtf8) {
       {"'plain'\n", {"plain"}},
       {"'caf\xC3\xA9 \xF0\x9F\x98\x80'\n", {"caf\xC3\xA9 \xF0\x9F\x98\x80"}},
       {"'a\\tb\\x41\\u00e9\\U0001F600\\N{BULLET}'\n", {"a\tbA\xC3\xA9\xF0\x9F\x98\x80\xE2\x80\xA2"}},
+      // One-character escapes only, and a backslash before a line break.
+      {"'a\\n\\\\\\'\\\"\\a\\b\\f\\r\\t\\v\\\nz'\n", {"a\n\\'\"\a\b\f\r\t\vz"}},
+      // An unknown escape keeps its backslash.
+      {"'\\d\\n'\n", {"\\d\n"}},
       // Lone surrogates, and two escapes that would pair up in UTF-16: each one
       // stays its own three-byte form.
       {"'\\ud800'\n", {"\xED\xA0\x80"}},
