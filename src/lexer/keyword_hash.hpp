@@ -114,14 +114,29 @@ inline std::uint8_t equal_operator_code(char c) noexcept {
   return keyword_hash::kEqualOperators[static_cast<unsigned char>(c)];
 }
 
+// The keyword code of a text given as its padded word (see word_of).
+inline std::uint8_t keyword_code_of_word(std::uint64_t w) noexcept {
+  using namespace keyword_hash;
+  const KeywordSlot& slot = kKeywordSlots[keyword_slot(w, kKeywordMultiplier)];
+  return slot.word == w ? slot.code : 0;
+}
+
 // keyword_code, inline.
 inline std::uint8_t keyword_code_inline(std::string_view t) noexcept {
-  using namespace keyword_hash;
   if (t.empty() || t.size() > 8) return 0;
   std::uint64_t w = 0;
   std::memcpy(&w, t.data(), t.size());  // little-endian: the bytes in order, zero-padded
-  const KeywordSlot& slot = kKeywordSlots[keyword_slot(w, kKeywordMultiplier)];
-  return slot.word == w ? slot.code : 0;
+  return keyword_code_of_word(w);
+}
+
+// keyword_code of the text t, which lies in a buffer that holds at least eight
+// bytes from t's start: one unaligned load, masked to t's length.
+inline std::uint8_t keyword_code_in_buffer(std::string_view t) noexcept {
+  if (t.empty() || t.size() > 8) return 0;
+  std::uint64_t w;
+  std::memcpy(&w, t.data(), 8);
+  if (t.size() < 8) w &= (std::uint64_t(1) << (8 * t.size())) - 1;
+  return keyword_code_of_word(w);
 }
 
 using keyword_hash::CODE_TEXTS;

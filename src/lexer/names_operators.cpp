@@ -109,7 +109,8 @@ bool Lexer<Sink>::name() {
                     identifier_error_message(bad->code_point, tier_));
       }
     }
-    push(TokenKind::Name, start, line_, col, keyword_code_inline(text));
+    push(TokenKind::Name, start, line_, col,
+         start + 8 <= n_ ? keyword_code_in_buffer(text) : keyword_code_inline(text));
   } else {
     push(TokenKind::Name, start, line_, col);
   }
