@@ -26,6 +26,8 @@
 
 #include <fmt/format.h>
 
+#include "json_text.hpp"
+
 #include "support/grammar_version.hpp"
 #include "support/parse_error.hpp"
 #include "support/stack_thread.hpp"
@@ -44,26 +46,7 @@ struct Input {
   bool readable = true;
 };
 
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", b);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using qm_conformance::json_string;
 
 std::string record(const Input& in) {
   std::string out = "{\"path\": ";
