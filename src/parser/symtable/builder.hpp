@@ -30,6 +30,8 @@ class SymbolTableBuilder {
       : future_annotations_(future_annotations), tier_(tier) {}
 
   SymbolTable take_table() { return std::move(table_); }
+  // The line of the last import of the leading 'from __future__' block.
+  void set_future_line(std::uint32_t line) { future_line_ = line; }
 
   // ---- primitives
   void enter_scope(ScopeKind kind, std::string_view name, std::uint32_t line);
@@ -57,6 +59,10 @@ class SymbolTableBuilder {
                              const Expr* value);
   Status visit_named_expr(const Expr& e, const Expr& target, const Expr& value);
   Status mark_yield(const Expr& e);
+  // 3.14 refuses await, async comprehensions and async statements outside
+  // async functions while it builds the table (earlier tiers in the compiler).
+  bool in_async_def();
+  Status check_await(const Expr& e);
   Status visit_pattern(const Pattern& p);
 
   // ---- statements
@@ -91,6 +97,7 @@ class SymbolTableBuilder {
   std::optional<SmallStr> private_name_;
   bool future_annotations_;
   GrammarTier tier_;
+  std::uint32_t future_line_ = 0;
 };
 
 }  // namespace qm::symtable_detail

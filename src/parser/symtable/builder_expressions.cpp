@@ -61,6 +61,7 @@ Status SymbolTableBuilder::visit_expression(const Expr& e) {
     }
     case ExprKind::Await: {
       QM_SYMTABLE_TRY(check_annotation_block("await expression", e.loc));
+      QM_SYMTABLE_TRY(check_await(e));
       QM_SYMTABLE_TRY(visit_expression(*e.as<ast::Await>().value));
       current_scope().coroutine = true;
       return {};
@@ -199,6 +200,12 @@ Status SymbolTableBuilder::visit_comprehension(const Expr& e, std::string_view s
   bool is_generator = kind == ComprehensionKind::Generator;
   table_.scopes[inner].generator = is_generator;
   leave_scope();
+  // From 3.14 on, an asynchronous list, set or dict comprehension must stand in
+  // an async def or in another comprehension.
+  if (tier_ == GrammarTier::Py314 && !is_generator && table_.scopes[inner].coroutine &&
+      !in_async_def() && current_scope().comprehension == ComprehensionKind::None) {
+    return error_at("asynchronous comprehension outside of an asynchronous function", e.loc);
+  }
   if (!is_generator && table_.scopes[inner].coroutine) current_scope().coroutine = true;
   return {};
 }
@@ -254,6 +261,24 @@ Status SymbolTableBuilder::visit_named_expr(const Expr& e, const Expr& target, c
   }
   QM_SYMTABLE_TRY(visit_expression(value));
   return visit_expression(target);
+}
+
+bool SymbolTableBuilder::in_async_def() {
+  // The coroutine flag of a def scope (not a lambda or comprehension) is set at
+  // its creation for 'async def'; in a plain def every other way of setting it
+  // is refused first at this tier.
+  const ScopeEntry& s = current_scope();
+  return s.kind == ScopeKind::Function && s.coroutine && s.comprehension == ComprehensionKind::None;
+}
+
+Status SymbolTableBuilder::check_await(const Expr& e) {
+  if (tier_ != GrammarTier::Py314) return {};
+  const ScopeEntry& s = current_scope();
+  if (!s.function_like) return error_at("'await' outside function", e.loc);
+  if (!in_async_def() && s.comprehension == ComprehensionKind::None) {
+    return error_at("'await' outside async function", e.loc);
+  }
+  return {};
 }
 
 Status SymbolTableBuilder::mark_yield(const Expr& e) {

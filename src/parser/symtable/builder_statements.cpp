@@ -55,6 +55,9 @@ Status SymbolTableBuilder::visit_statement(const Stmt& s) {
         auto& y = s.as<ast::AsyncFor>();
         target = y.target, iter = y.iter, body = &y.body, orelse = &y.orelse;
       }
+      if (s.kind == StmtKind::AsyncFor && tier_ == GrammarTier::Py314 && !in_async_def()) {
+        return error_at("'async for' outside async function", s.loc);
+      }
       QM_SYMTABLE_TRY(visit_expression(*target));
       QM_SYMTABLE_TRY(visit_expression(*iter));
       return in_conditional_block([&]() -> Status {
@@ -88,6 +91,9 @@ Status SymbolTableBuilder::visit_statement(const Stmt& s) {
       } else {
         auto& y = s.as<ast::AsyncWith>();
         items = &y.items, body = &y.body;
+        if (tier_ == GrammarTier::Py314 && !in_async_def()) {
+          return error_at("'async with' outside async function", s.loc);
+        }
       }
       return in_conditional_block([&]() -> Status {
         for (const WithItem* item : *items) {
@@ -124,9 +130,17 @@ Status SymbolTableBuilder::visit_statement(const Stmt& s) {
     case StmtKind::Import:
       for (const Alias* a : s.as<ast::Import>().names) QM_SYMTABLE_TRY(visit_import_alias(*a));
       return {};
-    case StmtKind::ImportFrom:
-      for (const Alias* a : s.as<ast::ImportFrom>().names) QM_SYMTABLE_TRY(visit_import_alias(*a));
+    case StmtKind::ImportFrom: {
+      // 3.14 refuses, while it builds the table, a 'from __future__' import
+      // after the leading block (earlier tiers leave it to the compiler).
+      auto& f = s.as<ast::ImportFrom>();
+      if (tier_ == GrammarTier::Py314 && f.level == 0 && f.module && *f.module == "__future__" &&
+          s.loc.line > future_line_) {
+        return error_at("from __future__ imports must occur at the beginning of the file", s.loc);
+      }
+      for (const Alias* a : f.names) QM_SYMTABLE_TRY(visit_import_alias(*a));
       return {};
+    }
     case StmtKind::Global: return visit_global_nonlocal(s.as<ast::Global>().names, true, s.loc);
     case StmtKind::Nonlocal: return visit_global_nonlocal(s.as<ast::Nonlocal>().names, false, s.loc);
     case StmtKind::Expr: return visit_expression(*s.as<ast::ExprStmt>().value);
@@ -394,6 +408,10 @@ Status SymbolTableBuilder::visit_type_param_bound(std::string_view name, const E
 CompileResult<SymbolTable> build_symbol_table(NodeList<Stmt*> statements, bool future_annotations,
                                               GrammarTier tier) {
   symtable_detail::SymbolTableBuilder builder(future_annotations, tier);
+  if (tier == GrammarTier::Py314) {
+    // A refusal here is the caller's to report first (check_future_imports).
+    builder.set_future_line(check_future_imports(statements).value_or(0));
+  }
   builder.enter_scope(ScopeKind::Module, "top", 0);
   QM_SYMTABLE_TRY(builder.visit_statements(statements));
   builder.leave_scope();
