@@ -154,7 +154,8 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
   // and an inlined comprehension removes only names it added) but would make
   // many siblings quadratic.
   bool any_inlined = false;
-  const std::vector<std::uint64_t> children = s.children;
+  // s.children does not change before step 5 below.
+  const std::vector<std::uint64_t>& children = s.children;
   for (std::uint64_t c : children) {
     NameSet child_free;
     ScopeEntry& child = table_.scopes[c];

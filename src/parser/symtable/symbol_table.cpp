@@ -11,8 +11,9 @@ constexpr std::size_t SCAN_LIMIT = 8;
 
 std::optional<std::size_t> ScopeEntry::lookup(std::string_view name) const {
   if (names.size() <= SCAN_LIMIT) {
+    const auto h = static_cast<std::uint32_t>(SmallStrHash{}(name));
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i].as_str() == name) return i;
+      if (name_hashes[i] == h && names[i].as_str() == name) return i;
     }
     return std::nullopt;
   }
@@ -33,6 +34,7 @@ void ScopeEntry::set_symbol_flags(std::string_view name, std::uint32_t value) {
   }
   names.emplace_back(name);
   flags.push_back(value);
+  name_hashes.push_back(static_cast<std::uint32_t>(SmallStrHash{}(name)));
   if (names.size() == SCAN_LIMIT + 1) {
     rebuild_index();
   } else if (names.size() > SCAN_LIMIT + 1) {
@@ -47,20 +49,25 @@ void ScopeEntry::rebuild_index() {
   for (std::size_t i = 0; i < names.size(); ++i) name_index.emplace(names[i], static_cast<std::uint32_t>(i));
 }
 
-std::string mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name) {
+std::string_view mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name,
+                                     std::string& buffer) {
   if (!private_name || name.size() < 2 || !name.starts_with("__") || name.ends_with("__") ||
       name.find('.') != std::string_view::npos) {
-    return std::string(name);
+    return name;
   }
   std::string_view cls = private_name->as_str();
   cls.remove_prefix(std::min(cls.find_first_not_of('_'), cls.size()));
-  if (cls.empty()) return std::string(name);
-  std::string out;
-  out.reserve(1 + cls.size() + name.size());
-  out += '_';
-  out += cls;
-  out += name;
-  return out;
+  if (cls.empty()) return name;
+  buffer.clear();
+  buffer += '_';
+  buffer += cls;
+  buffer += name;
+  return buffer;
+}
+
+std::string mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name) {
+  std::string buffer;
+  return std::string(mangle_private_name(private_name, name, buffer));
 }
 
 }  // namespace qm

@@ -28,6 +28,7 @@
 // The table holds no pointer into the tree or the source and may outlive both.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -100,9 +101,24 @@ struct ScopeDirective {
   Loc loc;
 };
 
+// Identifiers are short: a multiply-xor hash over 8-byte words beats the
+// library's byte hash on them.
 struct SmallStrHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  std::size_t operator()(std::string_view s) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
   std::size_t operator()(const SmallStr& s) const noexcept { return (*this)(s.as_str()); }
 };
 struct SmallStrEqual {
@@ -123,6 +139,9 @@ struct ScopeEntry {
   std::vector<std::uint32_t> flags;   // parallel to names
   // Position of each name; empty up to 8 symbols, complete from the 9th on.
   std::unordered_map<SmallStr, std::uint32_t, SmallStrHash, SmallStrEqual> name_index;
+  // The hash of each name (parallel to names): the scan of a small scope
+  // compares these before the texts.
+  std::vector<std::uint32_t> name_hashes;
   std::vector<std::uint64_t> children;  // linked child scopes, creation order
   std::vector<ScopeDirective> directives;
   std::optional<std::uint64_t> annotation_scope;  // 3.14: the "__annotate__" of variable annotations
@@ -161,6 +180,10 @@ struct SymbolTable {
 // classes): `__x` becomes `_Class__x` unless the name ends in "__", holds a '.',
 // or the class name is all underscores.
 std::string mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name);
+// The same without allocating when nothing changes: the name itself, or the
+// mangled name written into `buffer`.
+std::string_view mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name,
+                                     std::string& buffer);
 
 // The leading 'from __future__' block: the line of its last import (0 when
 // none), or the error of a misplaced or unknown future import.
@@ -186,11 +209,13 @@ void ScopeEntry::remove_symbols(Pred drop) {
     if (out != i) {
       names[out] = std::move(names[i]);
       flags[out] = flags[i];
+      name_hashes[out] = name_hashes[i];
     }
     ++out;
   }
   names.resize(out);
   flags.resize(out);
+  name_hashes.resize(out);
   rebuild_index();
 }
 
