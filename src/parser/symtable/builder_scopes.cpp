@@ -44,7 +44,8 @@ Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std
   std::string_view mangled = mangle_private_name(private_name_, name, buffer);
   ScopeEntry& entry = table_.scopes[scope];
   std::uint32_t value = flags;
-  if (auto at = entry.lookup(mangled)) {
+  auto at = entry.lookup(mangled);
+  if (at) {
     std::uint32_t old = entry.flags[*at];
     if ((flags & SymbolFlags::DefParam) && (old & SymbolFlags::DefParam)) {
       return error_at(fmt::format("duplicate argument '{}' in function definition", name), pos);
@@ -61,7 +62,11 @@ Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std
     }
     value |= SymbolFlags::DefCompIter;
   }
-  entry.set_symbol_flags(mangled, value);
+  if (at) {
+    entry.flags[*at] = value;
+  } else {
+    entry.append_symbol(mangled, value);
+  }
   if ((flags & SymbolFlags::DefGlobal) && !(flags & SymbolFlags::DefParam)) {
     ScopeEntry& module = table_.scopes[0];
     module.set_symbol_flags(mangled, module.symbol_flags(mangled) | flags);

@@ -33,7 +33,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lexer/token.hpp"
@@ -116,8 +115,11 @@ struct SmallStrHash {
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, s.data() + i, s.size() - i);
-    h = (h ^ tail) * 0x94D049BB133111EBull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    // Final mix, so that the low bits (the probe start) depend on every byte.
+    h ^= tail;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 33));
   }
   std::size_t operator()(const SmallStr& s) const noexcept { return (*this)(s.as_str()); }
 };
@@ -137,11 +139,13 @@ struct ScopeEntry {
   std::uint32_t line = 0;
   std::vector<SmallStr> names;        // symbols, first-seen order, mangled
   std::vector<std::uint32_t> flags;   // parallel to names
-  // Position of each name; empty up to 8 symbols, complete from the 9th on.
-  std::unordered_map<SmallStr, std::uint32_t, SmallStrHash, SmallStrEqual> name_index;
-  // The hash of each name (parallel to names): the scan of a small scope
-  // compares these before the texts.
+  // The hash of each name (parallel to names): lookups compare these before
+  // the texts.
   std::vector<std::uint32_t> name_hashes;
+  // The name index: an open-addressing table of positions in `names` plus 1
+  // (0 = free slot), probed linearly from the name's hash; empty up to 8
+  // symbols, complete from the 9th on, never more than half full.
+  std::vector<std::uint32_t> name_index;
   std::vector<std::uint64_t> children;  // linked child scopes, creation order
   std::vector<ScopeDirective> directives;
   std::optional<std::uint64_t> annotation_scope;  // 3.14: the "__annotate__" of variable annotations
@@ -164,12 +168,15 @@ struct ScopeEntry {
   std::uint32_t symbol_flags(std::string_view name) const;
   // Replaces the flags of an existing symbol, or appends the symbol.
   void set_symbol_flags(std::string_view name, std::uint32_t value);
+  // Appends a symbol the scope does not hold yet (the caller has looked).
+  void append_symbol(std::string_view name, std::uint32_t value);
   // Removes the symbols whose names `drop` accepts, keeping the others' order.
   template <class Pred>
   void remove_symbols(Pred drop);
 
  private:
   void rebuild_index();
+  void index_insert(std::uint32_t position);
 };
 
 struct SymbolTable {
