@@ -30,6 +30,9 @@ class SymbolTableBuilder {
       : future_annotations_(future_annotations), tier_(tier) {}
 
   SymbolTable take_table() { return std::move(table_); }
+  // Room for the scopes expected (a module's statements are a fair guess: most
+  // top-level statements of a module that opens many scopes are definitions).
+  void reserve_scopes(std::size_t n) { table_.scopes.reserve(n); }
   // The line of the last import of the leading 'from __future__' block.
   void set_future_line(std::uint32_t line) { future_line_ = line; }
 

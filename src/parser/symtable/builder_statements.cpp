@@ -408,6 +408,7 @@ Status SymbolTableBuilder::visit_type_param_bound(std::string_view name, const E
 CompileResult<SymbolTable> build_symbol_table(NodeList<Stmt*> statements, bool future_annotations,
                                               GrammarTier tier) {
   symtable_detail::SymbolTableBuilder builder(future_annotations, tier);
+  builder.reserve_scopes(statements.size() + 1);
   if (tier == GrammarTier::Py314) {
     // A refusal here is the caller's to report first (check_future_imports).
     builder.set_future_line(check_future_imports(statements).value_or(0));

@@ -39,6 +39,12 @@ void ScopeEntry::set_symbol_flags(std::string_view name, std::uint32_t value) {
 }
 
 void ScopeEntry::append_symbol(std::string_view name, std::uint32_t value) {
+  if (names.empty()) {
+    // Most scopes hold a handful of symbols: one allocation per list for them.
+    names.reserve(SCAN_LIMIT);
+    flags.reserve(SCAN_LIMIT);
+    name_hashes.reserve(SCAN_LIMIT);
+  }
   names.emplace_back(name);
   flags.push_back(value);
   name_hashes.push_back(static_cast<std::uint32_t>(SmallStrHash{}(name)));
