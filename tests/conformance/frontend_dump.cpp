@@ -1,6 +1,6 @@
 // frontend_dump: the front end's side of the conformance test.
 //
-//   frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]
+//   frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]
 //
 // Parses each input with the grammar of that Python version and prints one JSON
 // line per input, in input order:
@@ -13,6 +13,13 @@
 // source, parsed as they are). A file whose bytes are not UTF-8 gives
 // "stage": "decode"; a broken invariant of the front end gives "stage":
 // "internal". Parsing runs on a thread with a 64 MiB stack, as in the system.
+//
+// With --symtable each parsed input goes on, as Python's symtable.symtable()
+// does, through the future-import check, the symbol-table builder and the
+// analysis; the record is
+//   {"path": P, "ok": true, "symtable": T}
+// with T the table's text (symbol_table_text), or a refusal with "stage":
+// "compile" and the error's message, line and column as "lineno" and "offset".
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +41,7 @@
 #include "support/utf8.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/symtable/symbol_table.hpp"
 #include "bundle.hpp"
 #include "positions.hpp"
 
@@ -47,6 +55,9 @@ struct Input {
 };
 
 using qm_conformance::json_string;
+
+bool g_symtable = false;
+qm::CompileResult<std::string> symtable_text(const qm::Module& module);
 
 std::string record(const Input& in) {
   std::string out = "{\"path\": ";
@@ -69,6 +80,14 @@ std::string record(const Input& in) {
       auto report = qm::locate_syntax_error(std::move(parsed.error()), text);
       return fail("parse", report.message, report.line, report.offset);
     }
+    if (g_symtable) {
+      auto text = symtable_text(*parsed);
+      if (!text) return fail("compile", text.error().message, text.error().line, text.error().column);
+      out += ", \"ok\": true, \"symtable\": ";
+      json_string(out, *text);
+      out += '}';
+      return out;
+    }
     std::string dump = qm::dump_module(*parsed);
     std::string positions = qm::dump_positions(*parsed);
     out += ", \"ok\": true, \"dump\": ";
@@ -80,6 +99,17 @@ std::string record(const Input& in) {
   } catch (const std::exception& e) {
     return fail("internal", e.what(), 0, 0);
   }
+}
+
+// What Python's symtable.symtable(source, path, "exec") computes.
+qm::CompileResult<std::string> symtable_text(const qm::Module& module) {
+  auto tier = qm::current_grammar_tier();
+  if (auto future = qm::check_future_imports(module.body); !future) return std::unexpected(future.error());
+  bool annotations = qm::has_future_annotations(module.body);
+  auto table = qm::build_symbol_table(module.body, annotations, tier);
+  if (!table) return std::unexpected(table.error());
+  if (auto done = qm::analyze_symbol_table(*table, tier); !done) return std::unexpected(done.error());
+  return qm::symbol_table_text(*table);
 }
 
 using qm::test::read_file;
@@ -108,7 +138,7 @@ void run(std::vector<Input>& inputs) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]\n");
+  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]\n");
   return 2;
 }
 
@@ -119,7 +149,9 @@ int main(int argc, char** argv) {
   std::vector<Input> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a == "--minor" && i + 1 < argc) {
+    if (a == "--symtable") {
+      g_symtable = true;
+    } else if (a == "--minor" && i + 1 < argc) {
       minor = std::atoi(argv[++i]);
     } else if (a == "--list" && i + 1 < argc) {
       std::ifstream f(argv[++i]);
