@@ -66,7 +66,9 @@ CompileChecker::Status CompileChecker::visit_function_def(const Def& def, const 
   QM_COMPILE_TRY(annotations(a.kwonlyargs));
   if (a.kwarg) QM_COMPILE_TRY(visit_optional(a.kwarg->annotation, ExprSite::Annotation));
   QM_COMPILE_TRY(visit_optional(def.returns, ExprSite::Plain));
-  bool yields = contains_yield(s);
+  // The yield search matters for an async def (an asynchronous generator) and,
+  // from 3.13 on, for the block a generator's code holds.
+  bool yields = (is_async || tier_ != GrammarTier::Py312) && contains_yield(s);
   // From 3.13 on the code of a coroutine or generator holds one block of its
   // own; a def with an asynchronous comprehension runs as a coroutine.
   std::uint32_t own_block =
