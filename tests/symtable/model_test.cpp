@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "build_table.hpp"
@@ -18,7 +19,7 @@ TEST(ScopeEntry, LookupScansThenIndexesFromTheNinthSymbol) {
   EXPECT_TRUE(s.name_index.empty());
   EXPECT_EQ(s.lookup("n7"), 7u);
   s.set_symbol_flags("n8", SymbolFlags::DefLocal);
-  ASSERT_EQ(s.name_index.size(), 9u);
+  EXPECT_EQ(std::count_if(s.name_index.begin(), s.name_index.end(), [](auto slot) { return slot != 0; }), 9);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(s.lookup("n" + std::to_string(i)), std::size_t(i));
   s.set_symbol_flags("n9", SymbolFlags::DefLocal);
   EXPECT_EQ(s.lookup("n9"), 9u);

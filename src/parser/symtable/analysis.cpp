@@ -154,7 +154,8 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
   // and an inlined comprehension removes only names it added) but would make
   // many siblings quadratic.
   bool any_inlined = false;
-  const std::vector<std::uint64_t> children = s.children;
+  // s.children does not change before step 5 below.
+  const std::vector<std::uint64_t>& children = s.children;
   for (std::uint64_t c : children) {
     NameSet child_free;
     ScopeEntry& child = table_.scopes[c];
@@ -222,7 +223,7 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
       } else if (bound != nullptr && !is_bound(name)) {
         continue;
       } else {
-        s.set_symbol_flags(name, scope_bits(ResolvedScope::Free));
+        s.append_symbol(name, scope_bits(ResolvedScope::Free));
       }
     }
     if (free.empty()) {
@@ -255,7 +256,7 @@ void Analysis::inline_comprehension(ScopeEntry& scope, std::vector<ResolvedScope
       removed.push_back(name);
       if (tier_ != GrammarTier::Py314 || !free_in_children(comp, name)) erase(child_free, name);
     }
-    scope.set_symbol_flags(name, f & ~SCOPE_MASK);
+    scope.append_symbol(name, f & ~SCOPE_MASK);
     resolved.push_back(r);
   }
   if (!removed.empty()) {

@@ -12,7 +12,7 @@ std::size_t SymbolTableBuilder::current_index() const {
 }
 
 void SymbolTableBuilder::enter_scope(ScopeKind kind, std::string_view name, std::uint32_t line) {
-  ScopeEntry entry;
+  ScopeEntry& entry = table_.scopes.emplace_back();
   entry.kind = kind;
   entry.name = SmallStr(name);
   entry.line = line;
@@ -24,8 +24,7 @@ void SymbolTableBuilder::enter_scope(ScopeKind kind, std::string_view name, std:
     parent = stack_.back();
     entry.comp_iter_expr = table_.scopes[*parent].comp_iter_expr;
   }
-  std::size_t index = table_.scopes.size();
-  table_.scopes.push_back(std::move(entry));
+  std::size_t index = table_.scopes.size() - 1;
   stack_.push_back(index);
   bool linked = parent && (kind != ScopeKind::Annotation || (tier_ == GrammarTier::Py314 && !future_annotations_));
   if (linked) table_.scopes[*parent].children.push_back(index);
@@ -41,10 +40,12 @@ void SymbolTableBuilder::leave_scope() {
 }
 
 Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std::uint32_t flags, const Loc& pos) {
-  std::string mangled = mangle_private_name(private_name_, name);
+  std::string buffer;
+  std::string_view mangled = mangle_private_name(private_name_, name, buffer);
   ScopeEntry& entry = table_.scopes[scope];
   std::uint32_t value = flags;
-  if (auto at = entry.lookup(mangled)) {
+  auto at = entry.lookup(mangled);
+  if (at) {
     std::uint32_t old = entry.flags[*at];
     if ((flags & SymbolFlags::DefParam) && (old & SymbolFlags::DefParam)) {
       return error_at(fmt::format("duplicate argument '{}' in function definition", name), pos);
@@ -61,7 +62,11 @@ Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std
     }
     value |= SymbolFlags::DefCompIter;
   }
-  entry.set_symbol_flags(mangled, value);
+  if (at) {
+    entry.flags[*at] = value;
+  } else {
+    entry.append_symbol(mangled, value);
+  }
   if ((flags & SymbolFlags::DefGlobal) && !(flags & SymbolFlags::DefParam)) {
     ScopeEntry& module = table_.scopes[0];
     module.set_symbol_flags(mangled, module.symbol_flags(mangled) | flags);
@@ -70,7 +75,8 @@ Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std
 }
 
 std::uint32_t SymbolTableBuilder::current_flags(std::string_view name) {
-  return current_scope().symbol_flags(mangle_private_name(private_name_, name));
+  std::string buffer;
+  return current_scope().symbol_flags(mangle_private_name(private_name_, name, buffer));
 }
 
 void SymbolTableBuilder::record_directive(std::string_view name, const Loc& loc) {

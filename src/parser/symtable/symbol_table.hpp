@@ -28,11 +28,11 @@
 // The table holds no pointer into the tree or the source and may outlive both.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lexer/token.hpp"
@@ -100,9 +100,27 @@ struct ScopeDirective {
   Loc loc;
 };
 
+// Identifiers are short: a multiply-xor hash over 8-byte words beats the
+// library's byte hash on them.
 struct SmallStrHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  std::size_t operator()(std::string_view s) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    // Final mix, so that the low bits (the probe start) depend on every byte.
+    h ^= tail;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 33));
+  }
   std::size_t operator()(const SmallStr& s) const noexcept { return (*this)(s.as_str()); }
 };
 struct SmallStrEqual {
@@ -121,8 +139,13 @@ struct ScopeEntry {
   std::uint32_t line = 0;
   std::vector<SmallStr> names;        // symbols, first-seen order, mangled
   std::vector<std::uint32_t> flags;   // parallel to names
-  // Position of each name; empty up to 8 symbols, complete from the 9th on.
-  std::unordered_map<SmallStr, std::uint32_t, SmallStrHash, SmallStrEqual> name_index;
+  // The hash of each name (parallel to names): lookups compare these before
+  // the texts.
+  std::vector<std::uint32_t> name_hashes;
+  // The name index: an open-addressing table of positions in `names` plus 1
+  // (0 = free slot), probed linearly from the name's hash; empty up to 8
+  // symbols, complete from the 9th on, never more than half full.
+  std::vector<std::uint32_t> name_index;
   std::vector<std::uint64_t> children;  // linked child scopes, creation order
   std::vector<ScopeDirective> directives;
   std::optional<std::uint64_t> annotation_scope;  // 3.14: the "__annotate__" of variable annotations
@@ -145,12 +168,15 @@ struct ScopeEntry {
   std::uint32_t symbol_flags(std::string_view name) const;
   // Replaces the flags of an existing symbol, or appends the symbol.
   void set_symbol_flags(std::string_view name, std::uint32_t value);
+  // Appends a symbol the scope does not hold yet (the caller has looked).
+  void append_symbol(std::string_view name, std::uint32_t value);
   // Removes the symbols whose names `drop` accepts, keeping the others' order.
   template <class Pred>
   void remove_symbols(Pred drop);
 
  private:
   void rebuild_index();
+  void index_insert(std::uint32_t position);
 };
 
 struct SymbolTable {
@@ -161,6 +187,10 @@ struct SymbolTable {
 // classes): `__x` becomes `_Class__x` unless the name ends in "__", holds a '.',
 // or the class name is all underscores.
 std::string mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name);
+// The same without allocating when nothing changes: the name itself, or the
+// mangled name written into `buffer`.
+std::string_view mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name,
+                                     std::string& buffer);
 
 // The leading 'from __future__' block: the line of its last import (0 when
 // none), or the error of a misplaced or unknown future import.
@@ -186,11 +216,13 @@ void ScopeEntry::remove_symbols(Pred drop) {
     if (out != i) {
       names[out] = std::move(names[i]);
       flags[out] = flags[i];
+      name_hashes[out] = name_hashes[i];
     }
     ++out;
   }
   names.resize(out);
   flags.resize(out);
+  name_hashes.resize(out);
   rebuild_index();
 }
 

@@ -1,13 +1,14 @@
 // The builder and the analysis on the deepest trees the parser accepts (on the
 // 64 MiB analysis stack) and on very wide modules: many names, many methods,
-// many sibling lambdas must cost linear work. Linearity compares the processor
-// time of the table (build and analysis, not the parse) at n and 4n with a
-// generous margin; no absolute timings.
+// many sibling lambdas must cost linear work. Linearity compares the user
+// processor time of the table (build and analysis, not the parse) at n and 4n
+// with a generous margin; no absolute timings.
 
 #include <gtest/gtest.h>
-#include <time.h>
+#include <sys/resource.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "parser/grammar/parser.hpp"
@@ -24,10 +25,13 @@ std::string repeat(std::string_view piece, std::size_t n) {
   return s;
 }
 
+// User processor time of this thread. The system time is left out: it is
+// mostly the kernel filling fresh pages, which depends on what the allocator
+// has kept from earlier runs more than on the work done.
 double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
 }
 
 struct TableRun {
@@ -77,8 +81,9 @@ std::size_t deepest_accepted(const DeepForm& f, unsigned minor) {
     });
     return started && ok;
   };
-  std::size_t lo = 1, hi = 2;
-  while (accepted(hi) && hi < 1'000'000) lo = hi, hi *= 2;
+  // Every level of these forms is at least one level of the parser's bound.
+  std::size_t lo = 1, hi = qm::MAX_NESTING_DEPTH + 1;
+  EXPECT_FALSE(accepted(hi)) << f.name;
   while (hi - lo > 1) {
     std::size_t mid = lo + (hi - lo) / 2;
     (accepted(mid) ? lo : hi) = mid;
@@ -117,6 +122,8 @@ const DeepForm DEEP_FORMS[] = {
     {"elif chain", [](std::size_t n) { return "if a:\n  pass\n" + repeat("elif b:\n  x = y\n", n); }},
     {"nested generics", [](std::size_t n) { return nested_blocks("def f", "[T: T](x):\n", n); }},
 };
+
+void PrintTo(const DeepForm& f, std::ostream* out) { *out << f.name; }
 
 class DeepTable : public ::testing::TestWithParam<DeepForm> {};
 
@@ -169,12 +176,25 @@ const WideForm WIDE_FORMS[] = {
      20'000},
 };
 
+void PrintTo(const WideForm& f, std::ostream* out) { *out << f.name; }
+
 class WideTable : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
   const WideForm& f = GetParam();
-  TableRun small = run_table(f.make(f.n / 4), 14);
-  TableRun large = run_table(f.make(f.n), 14);
+  // The best of three runs at each size: one run can be slowed down by the
+  // rest of the machine.
+  auto best = [&](std::size_t n) {
+    std::string source = f.make(n);
+    TableRun r = run_table(source, 14);
+    for (int i = 0; i < 2; ++i) {
+      TableRun again = run_table(source, 14);
+      if (again.seconds < r.seconds) r = again;
+    }
+    return r;
+  };
+  TableRun small = best(f.n / 4);
+  TableRun large = best(f.n);
   ASSERT_TRUE(small.built) << small.error;
   ASSERT_TRUE(large.built) << large.error;
   EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
