@@ -1,5 +1,6 @@
 """CPython's compile() over a list of files, the measure that
-bench/compile_stdlib compares with:
+bench/symtable_stdlib compares with (its
+"parse_and_checks_seconds"):
 
   tools/pyref --minor 12 tools/bench_cpython_compile.py --list FILE [--rounds N]
 
