@@ -92,6 +92,8 @@ class CompileChecker {
   Status visit_comprehension(const Expr& e, const NodeList<Comprehension*>& generators, const Expr* element,
                              const Expr* value);
   Status visit_call(const ast::Call& call);
+  // Type parameter names (__debug__) and the order of defaults.
+  Status check_type_params(const NodeList<TypeParam*>& params);
   // "keyword argument repeated" for calls and class definitions.
   Status check_repeated_keywords(const NodeList<Keyword*>& keywords);
   template <class Def>

@@ -106,7 +106,15 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
     return {};
   };
   switch (p.kind) {
-    case PatternKind::MatchValue:
+    case PatternKind::MatchValue: {
+      // A value pattern matches a literal (a number folded with its sign
+      // included) or an attribute; an f-string is neither.
+      const Expr& v = *p.as<ast::MatchValue>().value;
+      if (!v.is<ast::Attribute>() && !mapping_key(v)) {
+        return error_at("patterns may only match literals and attribute lookups", p.loc);
+      }
+      return {};
+    }
     case PatternKind::MatchSingleton: return {};
     case PatternKind::MatchSequence: {
       auto& seq = p.as<ast::MatchSequence>().patterns;

@@ -2,6 +2,10 @@
 // depths, misplaced return, break, continue, async for and async with,
 // exception handlers, import names and late future imports.
 
+#include <utility>
+
+#include <fmt/format.h>
+
 #include "parser/compile/check_support.hpp"
 
 namespace qm {
@@ -46,14 +50,26 @@ CompileChecker::Status CompileChecker::check_import_names(const NodeList<Alias*>
   return {};
 }
 
+CompileChecker::Status CompileChecker::check_type_params(const NodeList<TypeParam*>& params) {
+  bool defaults = false;
+  for (const TypeParam* p : params) {
+    auto [name, has_default] =
+        visit(*p, [](const auto& t) { return std::pair{t.name.as_str(), t.default_value != nullptr}; });
+    if (name == "__debug__") return error_at(std::string(ASSIGN_DEBUG), p->loc);
+    // Type parameters with defaults (3.13 on) come last.
+    if (defaults && !has_default) {
+      return error_at(fmt::format("non-default type parameter '{}' follows default type parameter", name), p->loc);
+    }
+    defaults = defaults || has_default;
+  }
+  return {};
+}
+
 template <class Def>
 CompileChecker::Status CompileChecker::visit_function_def(const Def& def, const Stmt& s, bool is_async) {
   if (tier_ == GrammarTier::Py314 && def.name == "__debug__") return error_at(std::string(ASSIGN_DEBUG), s.loc);
   QM_COMPILE_TRY(visit_expressions(def.decorator_list, ExprSite::Plain));
-  for (const TypeParam* p : def.type_params) {
-    bool debug = visit(*p, [](const auto& t) { return t.name == "__debug__"; });
-    if (debug) return error_at(std::string(ASSIGN_DEBUG), p->loc);
-  }
+  QM_COMPILE_TRY(check_type_params(def.type_params));
   QM_COMPILE_TRY(check_parameters(*def.args));
   const Arguments& a = *def.args;
   auto annotations = [&](const NodeList<Arg*>& list) -> Status {
@@ -146,10 +162,7 @@ CompileChecker::Status CompileChecker::visit_statement(const Stmt& s) {
       // earlier versions when they bind the name after the body.
       if (tier_ == GrammarTier::Py314 && c.name == "__debug__") return error_at(std::string(ASSIGN_DEBUG), s.loc);
       QM_COMPILE_TRY(visit_expressions(c.decorator_list, ExprSite::Plain));
-      for (const TypeParam* p : c.type_params) {
-        bool debug = visit(*p, [](const auto& t) { return t.name == "__debug__"; });
-        if (debug) return error_at(std::string(ASSIGN_DEBUG), p->loc);
-      }
+      QM_COMPILE_TRY(check_type_params(c.type_params));
       QM_COMPILE_TRY(visit_body_in_frame(CompileFrame{0, FrameKind::Class, false, 0, -1}, c.body));
       QM_COMPILE_TRY(visit_expressions(c.bases, ExprSite::Argument));
       // Class keywords are call keywords: a repeated one is refused too.
@@ -183,10 +196,7 @@ CompileChecker::Status CompileChecker::visit_statement(const Stmt& s) {
         // 3.14 reports it at the name, earlier versions at the statement.
         return error_at(std::string(ASSIGN_DEBUG), tier_ == GrammarTier::Py314 ? t.name->loc : s.loc);
       }
-      for (const TypeParam* p : t.type_params) {
-        bool debug = visit(*p, [](const auto& tp) { return tp.name == "__debug__"; });
-        if (debug) return error_at(std::string(ASSIGN_DEBUG), p->loc);
-      }
+      QM_COMPILE_TRY(check_type_params(t.type_params));
       frames_.push_back(CompileFrame{0, FrameKind::Lambda, false, 0, -1});
       Status r = visit_expression(*t.value, ExprSite::Plain);
       frames_.pop_back();
