@@ -12,6 +12,13 @@
 //
 // The goal: the table (builder and analysis together) costs at most a third of
 // the parse.
+//
+// Then, timed apart, the whole compile-stage entry (run_compile_checks: future
+// imports, table, analysis when a scope declares names, the checker walk), and
+// parse plus that entry, the figure that tools/bench_cpython_compile.py gives
+// for CPython's compile() of the same files (goal: at least ten times faster):
+//
+//   compile: checks_seconds=C parse_and_checks_seconds=P+C
 
 #include <time.h>
 
@@ -23,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "parser/compile/compile_checks.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  double best_parse = 1e30, best_table = 1e30, best_analysis = 0;
+  double best_parse = 1e30, best_table = 1e30, best_analysis = 0, best_checks = 1e30, checks_parse = 0;
   std::size_t refused = 0, table_refused = 0;
   auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
     for (unsigned round = 0; round < rounds; ++round) {
@@ -109,6 +117,21 @@ int main(int argc, char** argv) {
         best_table = table_time;
         best_analysis = analysis;
       }
+      // The compile-stage entry, as the check road runs it after the parse.
+      double checks = 0, parse_again = 0;
+      for (const std::string& text : texts) {
+        double t0 = now();
+        auto m = qm::parse_module_body(text);
+        double t1 = now();
+        parse_again += t1 - t0;
+        if (!m) continue;
+        (void)qm::run_compile_checks(m->body);
+        checks += now() - t1;
+      }
+      if (parse_again + checks < checks_parse + best_checks) {
+        best_checks = checks;
+        checks_parse = parse_again;
+      }
     }
   });
   if (!started) return 1;
@@ -117,5 +140,7 @@ int main(int argc, char** argv) {
       texts.size(), best_parse, best_table, best_analysis, best_table / best_parse, refused, table_refused);
   std::printf("parse %.1f ms, symbol tables (build + analysis) %.1f ms: %.0f%% of the parse (goal: at most 33%%)\n",
               best_parse * 1e3, best_table * 1e3, 100 * best_table / best_parse);
+  std::printf("compile: checks_seconds=%.3f parse_and_checks_seconds=%.3f\n", best_checks,
+              checks_parse + best_checks);
   return 0;
 }

@@ -6,6 +6,9 @@
 // line per input, in input order:
 //   {"path": P, "ok": true, "dump": D, "posdump": S}
 //   {"path": P, "ok": false, "stage": "parse", "msg": M, "lineno": L, "offset": O}
+// A parsed input then goes through the compile-time checks (run_compile_checks,
+// as compile(source, path, "exec") does); a refusal there is a record with
+// "stage": "compile" and the error's message, line and column.
 // D is the tree dump; S lists every node that has a position, depth first in
 // field order, as Type@line:col-end_line:end_col. Inputs are the PATHs, the
 // files named one per line in a --list file, and the sources of a --bundle file
@@ -41,6 +44,7 @@
 #include "support/utf8.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/compile/compile_checks.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "bundle.hpp"
 #include "positions.hpp"
@@ -87,6 +91,10 @@ std::string record(const Input& in) {
       json_string(out, *text);
       out += '}';
       return out;
+    }
+    if (auto checked = qm::run_compile_checks(parsed->body); !checked) {
+      const qm::CompileError& e = checked.error();
+      return fail("compile", e.message, e.line, e.column);
     }
     std::string dump = qm::dump_module(*parsed);
     std::string positions = qm::dump_positions(*parsed);
