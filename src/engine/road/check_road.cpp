@@ -6,6 +6,7 @@
 
 #include "engine/source/decoding.hpp"
 #include "engine/source/source_file.hpp"
+#include "parser/compile/compile_checks.hpp"
 #include "parser/grammar/parser.hpp"
 #include "support/internal_failure.hpp"
 #include "support/parse_error.hpp"
@@ -67,7 +68,11 @@ CheckResult check_file_rules_with(std::string_view path, std::string_view raw, c
   }
   const Module& module = parsed->first;
 
-  // 4. The compile-time checks run here (not wired in yet).
+  // 4. The compile-time checks: the errors CPython raises after parsing.
+  if (auto compiled = run_compile_checks(module.body); !compiled) {
+    CompileError& e = compiled.error();
+    return std::unexpected(CompileFailure{std::move(e.message), e.line, e.column});
+  }
 
   // 5. The source file with its suppression comments.
   const SourceFile source = SourceFile::build(text, parsed->second);
