@@ -26,7 +26,7 @@ TEST(GrammarTiers, FindingsOnEachTiersSyntax) {
        "greeting = t\"{(w := name())}\"\n",
        {"1:1" + qx504, "1:16 QX201 Name 'w' is a single character; use a meaningful name."}},
       {14, "try:\n    import fast\nexcept ImportError, ValueError:\n    fast = None\n", {}},
-      {13, "match p:\n    case {'k': [1, *rest]} | Point(x=1): pass\n", {"1:1" + qx504}},
+      {13, "match p:\n    case {'k': [1, *rest]} | Point(x=1, y=rest): pass\n", {"1:1" + qx504}},
   };
   const uint32_t saved = GRAMMAR_MINOR_VERSION.load();
   for (const TierCase& c : cases) {
