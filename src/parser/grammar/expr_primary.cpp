@@ -89,7 +89,7 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
       if (!index) {
         next = std::unexpected(std::move(index.error()));
       } else if (!eat_op(OperatorCode::RSqb)) {
-        next = std::unexpected(error_here("invalid syntax"));
+        next = std::unexpected(invalid_syntax_here());
       } else {
         next = arena->node<ast::Subscript>(node_loc(start), e, *index);
       }
@@ -123,7 +123,7 @@ PResult<Expr*> Parser::atom() {
         advance();
         return arena->node<ast::Constant>(locs[at], ConstantValue::make_false());
       }
-      if (is_hard_keyword(c)) return std::unexpected(error_here("invalid syntax"));
+      if (is_hard_keyword(c)) return std::unexpected(invalid_syntax_here());
       advance();
       return arena->node<ast::Name>(locs[at], identifier_text(at));
     case TokenKind::Number: {
@@ -157,7 +157,7 @@ PResult<Expr*> Parser::atom() {
     default:
       break;
   }
-  return std::unexpected(error_here("invalid syntax"));
+  return std::unexpected(invalid_syntax_here());
 }
 
 }  // namespace qm

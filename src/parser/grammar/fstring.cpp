@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/literals/literals.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/grammar/strings.hpp"
@@ -375,7 +375,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   // 3.14 reads what follows an "else" with the second-pass rules on, so a
   // lambda there whose ":" opened a format specifier is refused as such.
   const bool after_else = err.message == "expected expression after 'else', but statement is given";
-  if (err.message != "invalid syntax" && !after_else) return value;
+  if (!err.is_invalid_syntax() && !after_else) return value;
 
   // Find the token the failure was placed at.
   std::uint64_t failed = start;
@@ -441,18 +441,10 @@ std::string Parser::field_text(std::uint64_t open, std::uint64_t end) {
 bool Parser::field_expression_ends_at(std::uint64_t start, std::uint64_t end) {
   // Token `end` is masked as a "}", which no expression can consume, and the
   // expression is parsed again from `start` without the second-pass rules.
-  const TokenKind saved_kind = kinds[end];
-  const std::uint8_t saved_code = codes[end];
-  kinds[end] = TokenKind::Op;
-  codes[end] = code_of(OperatorCode::RBrace);
-  second_pass = false;
+  TokenMaskScope mask(*this, end, OperatorCode::RBrace);
   pos = start;
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
-  const bool ok = value.has_value() && pos == end;
-  second_pass = true;
-  kinds[end] = saved_kind;
-  codes[end] = saved_code;
-  return ok;
+  return value.has_value() && pos == end;
 }
 
 }  // namespace qm

@@ -52,6 +52,19 @@ using PResult = std::expected<T, ParseError>;
 inline constexpr std::uint32_t MAX_NESTING_DEPTH = 4000;
 inline constexpr std::string_view TOO_DEEP_MESSAGE = "too many nested expressions";
 
+// Lines, columns and offsets are 32-bit: a source of this many bytes or more is
+// refused before it is lexed, so that no position can wrap.
+inline constexpr std::uint64_t MAX_SOURCE_BYTES = std::uint64_t{1} << 32;
+// The refusal of a source of `size` bytes, if it is refused.
+std::optional<ParseError> source_size_error(std::uint64_t size);
+
+// The work of a parse, summed over its passes: rule entries and arena bytes
+// reserved (the growth tests and benchmarks read them).
+struct ParseWork {
+  std::uint64_t rule_steps = 0;
+  std::uint64_t arena_bytes = 0;
+};
+
 // The positional and keyword arguments of a call (or of a class header).
 struct CallArguments {
   NodeList<Expr*> args;
@@ -108,12 +121,15 @@ class DepthGuard {
 class Parser {
  public:
   // Runs the lexer over the whole text; never fails (a lexical
-  // error is held in `lexer_error` and reconciled at the end of the parse).
+  // error is held in `lexer_error` and reconciled at the end of the parse; a
+  // source of MAX_SOURCE_BYTES or more is not lexed, and the parse refuses it).
   static Parser create(std::string_view source, GrammarTier tier);
 
   // Both passes and the reconciliation of the lexer's and the parser's errors.
-  // The module's arena holds every node.
-  PResult<Module> parse_module();
+  // The module's arena holds every node. A Parser parses once: the call
+  // consumes it (a second call is an internal failure). `work`, when given,
+  // receives what the parse cost.
+  PResult<Module> parse_module(ParseWork* work = nullptr) &&;
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
   std::vector<ByteRange> ranges;
@@ -149,17 +165,11 @@ class Parser {
   // On only while the second-pass rules probe for an expression: an operator or
   // trailer whose continuation fails is given back, and what was parsed before
   // it stands as the expression (the longest expression that the interpreters'
-  // grammar would accept at that point).
+  // grammar would accept at that point). Modes are switched only through the
+  // scopes of mode_scopes.hpp.
   bool longest_prefix = false;
-  // Runs `rule` in longest-prefix mode and gives the mode back as it was.
-  template <class T>
-  PResult<T> longest(PResult<T> (Parser::*rule)()) {
-    const bool saved = longest_prefix;
-    longest_prefix = true;
-    PResult<T> result = (this->*rule)();
-    longest_prefix = saved;
-    return result;
-  }
+  // How many tokens a TokenMaskScope has altered at the moment.
+  std::uint32_t masked_tokens = 0;
 
   // Scratch stacks for lists under construction (see ScratchList).
   std::vector<Expr*> scratch_exprs;
@@ -230,13 +240,21 @@ class Parser {
     return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);
   }
   Loc node_loc(std::uint64_t first) const;
-  ParseError error_here(std::string_view message);
+  // An error at the current token (raises `furthest`), placed as the
+  // interpreters place one there.
+  ParseError error_here(std::string_view message, ErrorKind kind = ErrorKind::Specific);
+  // The plain "invalid syntax" at the current token.
+  ParseError invalid_syntax_here();
   ParseError pass_error(ParseError error);
-  ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE); }
+  ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE, ErrorKind::Limit); }
 
 #include "parser/grammar/rules_expressions.inc"
 #include "parser/grammar/rules_statements.inc"
 #include "parser/grammar/rules_strings.inc"
+
+ private:
+  std::optional<ParseError> refusal_;  // set by create for a source it does not lex
+  bool parsed_ = false;
 };
 
 inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {

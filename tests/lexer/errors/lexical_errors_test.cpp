@@ -128,7 +128,7 @@ void check_tier(int minor) {
     Expected got;
     if (lexed.error) {
       SyntaxErrorReport report = locate_syntax_error(
-          ParseError{lexed.error->message, lexed.error->line, 0, lexed.error->offset}, source);
+          lexed.error->as_parse_error(), source);
       got = {report.message, report.line, report.offset};
     }
     ++cases;

@@ -177,7 +177,7 @@ void check_tier(int minor) {
     std::string got = "<no lexical error>";
     if (lexed.error) {
       const SyntaxErrorReport r = locate_syntax_error(
-          ParseError{lexed.error->message, lexed.error->line, 0, lexed.error->offset}, source);
+          lexed.error->as_parse_error(), source);
       got = r.message + " at " + std::to_string(r.line) + ":" + std::to_string(r.offset);
     }
     std::string want;
