@@ -3,6 +3,8 @@
 
 #include "parser/grammar/parser.hpp"
 
+#include "parser/grammar/mode_scopes.hpp"
+
 #include <algorithm>
 #include <optional>
 
@@ -112,6 +114,7 @@ ParseError Parser::pass_error(ParseError error) {
 
 PResult<NodeList<Stmt*>> Parser::parse_file() {
   std::vector<Stmt*> body;
+  std::size_t statement_index = 0;
   for (;;) {
     TokenKind k = peek_kind();
     if (k == TokenKind::EndOfFile) break;
@@ -119,8 +122,28 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
       advance();
       continue;
     }
+    const std::uint64_t start = pos;
+    if (!second_pass) {
+      auto r = statement(body);
+      if (!r) return std::unexpected(std::move(r.error()));
+      first_pass_statements.push_back(StatementSpan{start, pos});
+      continue;
+    }
+    // The second pass only looks for an error: each statement's nodes are
+    // given back once it parsed, and its work is bounded by its own length.
+    const Arena::Mark mark = arena->mark();
+    std::uint64_t end = std::max(furthest_of_first_pass, start);
+    if (statement_index < first_pass_statements.size() && first_pass_statements[statement_index].start == start) {
+      end = first_pass_statements[statement_index].end;
+    }
+    ++statement_index;
+    rule_steps_before += rule_steps;
+    rule_steps = 0;
+    rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * (end - start + 1) + SECOND_PASS_STEPS_BASE;
     auto r = statement(body);
     if (!r) return std::unexpected(std::move(r.error()));
+    body.clear();
+    arena->rewind(mark);
   }
   return arena->make_list(body);
 }
@@ -145,12 +168,6 @@ std::optional<std::uint64_t> innermost_open_bracket(const Parser& p) {
 
 }  // namespace
 
-// The second pass's budget of rule entries: well above what ordinary text needs
-// (at most 27 per token over the standard library with an error at its end),
-// far below the cubic growth of deeply nested erroneous brackets.
-constexpr std::uint64_t SECOND_PASS_STEPS_PER_TOKEN = 100;
-constexpr std::uint64_t SECOND_PASS_STEPS_BASE = 200'000;
-
 PResult<Module> Parser::parse_module(ParseWork* work) && {
   ensure(!parsed_, "a Parser parses once");
   parsed_ = true;
@@ -161,7 +178,6 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
   Arena first_arena(first_chunk_for(source));
   arena = &first_arena;
   pos = 0;
-  second_pass = false;
   auto first = parse_file();
   arena = nullptr;
   if (work != nullptr) {
@@ -185,15 +201,17 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
       arena = &second_arena;
       pos = 0;
       depth = 0;
-      second_pass = true;
+      furthest_of_first_pass = f1;
       rule_steps = 0;
-      rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * n + SECOND_PASS_STEPS_BASE;
-      auto second = parse_file();
+      PResult<NodeList<Stmt*>> second = [&] {
+        PassScope pass(*this, true);
+        return parse_file();
+      }();
       const bool out_of_budget = rule_steps > rule_step_budget;
       rule_step_budget = UINT64_MAX;
       arena = nullptr;
       if (work != nullptr) {
-        work->rule_steps += rule_steps;
+        work->rule_steps += rule_steps_before + rule_steps;
         work->arena_bytes += second_arena.bytes_reserved();
       }
       const std::uint64_t f2 = furthest;

@@ -161,6 +161,23 @@ class Parser {
   // reported, as when the second pass finds nothing more specific.
   std::uint64_t rule_steps = 0;
   std::uint64_t rule_step_budget = UINT64_MAX;
+  // The second pass's budget for one top-level statement: well above what
+  // ordinary text needs (at most 27 per token over the standard library with
+  // an error at its end), far below the cubic growth of deeply nested
+  // erroneous brackets. A statement's tokens are those the first pass parsed
+  // for it, or, for the statement it failed in, those up to its furthest token.
+  static constexpr std::uint64_t SECOND_PASS_STEPS_PER_TOKEN = 100;
+  static constexpr std::uint64_t SECOND_PASS_STEPS_BASE = 200'000;
+  // Rule entries of the second pass's earlier statements (rule_steps counts
+  // the current one's).
+  std::uint64_t rule_steps_before = 0;
+  // The top-level statements the first pass parsed, and its furthest token.
+  struct StatementSpan {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;  // the token after the statement
+  };
+  std::vector<StatementSpan> first_pass_statements;
+  std::uint64_t furthest_of_first_pass = 0;
 
   // On only while the second-pass rules probe for an expression: an operator or
   // trailer whose continuation fails is given back, and what was parsed before
