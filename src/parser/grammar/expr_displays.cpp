@@ -264,14 +264,13 @@ std::optional<ParseError> Parser::unparenthesized_comprehension_target(std::uint
   // The elements are parsed again here: a display found not to match is
   // remembered, so that a nested display failing the same way is not tried
   // again from every enclosing one.
-  const std::uint64_t key = open | COMPREHENSION_TARGET_PROBE;
-  if (visited.contains(key)) return std::nullopt;
+  if (has_flag(open, TokenFlag::NoCommaComprehension)) return std::nullopt;
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::nullopt;
   const std::uint64_t saved = pos;
   auto no_match = [&]() -> std::optional<ParseError> {
     pos = saved;
-    visited.insert(key);
+    set_flag(open, TokenFlag::NoCommaComprehension);
     return std::nullopt;
   };
   pos = after_first + 1;

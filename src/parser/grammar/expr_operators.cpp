@@ -100,8 +100,8 @@ PResult<Expr*> Parser::expression() {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   if (plain_reading_root != NO_PLAIN_READING) {
-    if (pos != plain_reading_root) visited.insert(pos | PLAIN_EXPRESSION_MARK);
-  } else if (second_pass && read_plainly(pos, PLAIN_EXPRESSION_MARK)) {
+    if (pos != plain_reading_root) plain_marks += set_flag(pos, TokenFlag::ReadPlainlyAsExpression);
+  } else if (second_pass && has_flag(pos, TokenFlag::ReadPlainlyAsExpression)) {
     FirstPassScope first_pass(*this);
     return expression();
   }
@@ -217,8 +217,8 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
 
 PResult<Expr*> Parser::disjunction() {
   if (plain_reading_root != NO_PLAIN_READING) {
-    visited.insert(pos | PLAIN_DISJUNCTION_MARK);
-  } else if (second_pass && read_plainly(pos, PLAIN_DISJUNCTION_MARK)) {
+    plain_marks += set_flag(pos, TokenFlag::ReadPlainlyAsDisjunction);
+  } else if (second_pass && has_flag(pos, TokenFlag::ReadPlainlyAsDisjunction)) {
     FirstPassScope first_pass(*this);
     return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
   }

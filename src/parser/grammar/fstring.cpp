@@ -253,10 +253,11 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
     format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
     if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace))) {
-      // A t-string field that lacks its "}" has its format specifier read again as an
-      // f-string's, which takes no TStringMiddle: the reading stops at the
-      // format specifier's first one, or inside the first field nested in the format specifier that
-      // holds one, which is then refused as an f-string field.
+      // A t-string field that lacks its "}" has its format specifier read
+      // again as an f-string's, which takes no TStringMiddle: the reading
+      // stops at the format specifier's first one, or inside the first field
+      // nested in the format specifier that holds one, which is then refused
+      // as an f-string field.
       if (spec_stop != 0) {
         const char stop_letter = interpolations && !ctx.spec_stop_nested ? 't' : 'f';
         return std::unexpected(pass_error(error_at_token(

@@ -143,6 +143,7 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
     auto r = statement(body);
     if (!r) return std::unexpected(std::move(r.error()));
     body.clear();
+    forget_brackets();
     arena->rewind(mark);
   }
   return arena->make_list(body);
@@ -202,11 +203,15 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
       pos = 0;
       depth = 0;
       furthest_of_first_pass = f1;
+      token_flags.assign(n, 0);
       rule_steps = 0;
+      remember_brackets = true;
       PResult<NodeList<Stmt*>> second = [&] {
         PassScope pass(*this, true);
         return parse_file();
       }();
+      remember_brackets = false;
+      forget_brackets();
       const bool out_of_budget = rule_steps > rule_step_budget;
       rule_step_budget = UINT64_MAX;
       arena = nullptr;

@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -142,7 +141,6 @@ class Parser {
 
   std::optional<LexError> lexer_error;
   std::string_view source;
-  std::unordered_set<std::uint64_t> visited;  // read and filled by the second-pass rules
   std::uint64_t pos = 0;
   std::uint64_t furthest = 0;
   bool second_pass = false;
@@ -171,6 +169,71 @@ class Parser {
   // Rule entries of the second pass's earlier statements (rule_steps counts
   // the current one's).
   std::uint64_t rule_steps_before = 0;
+  // The deepest nesting reached (kept by DepthGuard; bracketed_form reads it).
+  std::uint32_t depth_high = 0;
+
+  // Bracketed forms already parsed in this statement of the second pass, by
+  // opening token, slot and mode (see remembered): the result, where the
+  // cursor ended, the furthest token looked at, the levels nested below the
+  // bracket, and the count of plain-reading marks when it was parsed (a mark
+  // set since may change the reading).
+  template <class T>
+  struct BracketMemo {
+    PResult<T> result;
+    std::uint64_t end = 0;
+    std::uint64_t furthest = 0;
+    std::uint32_t depth_reach = 0;
+    std::uint64_t plain_marks = 0;
+  };
+  enum class BracketSlot : std::uint8_t { Atom, Subscript, Call };
+  std::unordered_map<std::uint64_t, BracketMemo<Expr*>> expr_memo;
+  std::unordered_map<std::uint64_t, BracketMemo<CallArguments>> call_memo;
+  bool remember_brackets = false;
+  // Plain-reading marks set so far (see TokenFlag).
+  std::uint64_t plain_marks = 0;
+  void forget_brackets() {
+    expr_memo.clear();
+    call_memo.clear();
+  }
+
+  // Runs `parse` for the bracketed form that opens at token `open` (the
+  // cursor), or, in the second pass, gives what it gave there before in the
+  // same slot and mode (second-pass rules, longest prefix, inside a plain
+  // reading), so that the probes of enclosing brackets do not parse nested
+  // ones again at every level. A result is kept only when nothing it depended
+  // on changed under it: no plain-reading mark set meanwhile, no limit of depth
+  // or work met.
+  template <class T, class F>
+  PResult<T> remembered(std::unordered_map<std::uint64_t, BracketMemo<T>>& memo, std::uint64_t open,
+                        BracketSlot slot, F&& parse) {
+    if (!remember_brackets || masked_tokens != 0) return parse();
+    const std::uint64_t key = open << 5 | std::uint64_t{static_cast<std::uint8_t>(slot)} << 3 |
+                              std::uint64_t{second_pass} | std::uint64_t{longest_prefix} << 1 |
+                              std::uint64_t{plain_reading_root != NO_PLAIN_READING} << 2;
+    if (auto it = memo.find(key); it != memo.end()) {
+      const BracketMemo<T>& m = it->second;
+      if (m.plain_marks == plain_marks && depth + m.depth_reach <= MAX_NESTING_DEPTH) {
+        pos = m.end;
+        furthest = std::max(furthest, m.furthest);
+        return m.result;
+      }
+    }
+    // The furthest token and the deepest level of this parse alone.
+    const std::uint64_t saved_furthest = std::exchange(furthest, open);
+    const std::uint32_t saved_high = std::exchange(depth_high, depth);
+    const std::uint32_t start_depth = depth;
+    const std::uint64_t marks_before = plain_marks;
+    PResult<T> result = parse();
+    const std::uint64_t reached = furthest;
+    const std::uint32_t reach = depth_high - start_depth;
+    furthest = std::max(furthest, saved_furthest);
+    const bool within_limits = depth_high <= MAX_NESTING_DEPTH && rule_steps <= rule_step_budget;
+    depth_high = std::max(depth_high, saved_high);
+    if (marks_before == plain_marks && within_limits) {
+      memo.insert_or_assign(key, BracketMemo<T>{result, pos, reached, reach, marks_before});
+    }
+    return result;
+  }
   // The top-level statements the first pass parsed, and its furthest token.
   struct StatementSpan {
     std::uint64_t start = 0;
@@ -277,11 +340,13 @@ class Parser {
 inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {
   ++parser_.depth;
   ++parser_.rule_steps;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
 }
 inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept
     : parser_(parser), levels_(levels) {
   parser_.depth += levels;
   ++parser_.rule_steps;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
 }
 inline DepthGuard::~DepthGuard() { parser_.depth -= levels_; }
 inline bool DepthGuard::exceeded() const noexcept {
@@ -289,6 +354,7 @@ inline bool DepthGuard::exceeded() const noexcept {
 }
 inline bool DepthGuard::deepen() noexcept {
   ++parser_.depth;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
   ++parser_.rule_steps;
   ++levels_;
   return !exceeded();

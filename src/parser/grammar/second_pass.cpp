@@ -101,10 +101,10 @@ std::optional<ParseError> Parser::expressions_between_strings() {
 
 std::optional<ParseError> Parser::invalid_expression() {
   const std::uint64_t s = pos;
-  if (!visited.insert(s).second) return earlier_probe_error(s);
+  if (!set_flag(s, TokenFlag::ExpressionProbed)) return earlier_probe_error(2 * s);
   auto err = expressions_between_strings();
   if (!err) err = expressions_side_by_side();
-  if (err) probe_errors.emplace(s, *err);
+  if (err) probe_errors.emplace(2 * s, *err);
   return err;
 }
 
@@ -211,7 +211,7 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
       code_ahead(1) == code_of(OperatorCode::LPar)) {
     return std::nullopt;
   }
-  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return earlier_probe_error(s | LEGACY_PROBE_MARK);
+  if (!set_flag(s, TokenFlag::LegacyProbed)) return earlier_probe_error(2 * s + 1);
   advance();
   auto rest = longest(*this, &Parser::star_expressions);
   pos = s;
@@ -222,7 +222,7 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
     err = ParseError::make(locs[s].line, locs[s].col,
                            fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
   }
-  if (err) probe_errors.emplace(s | LEGACY_PROBE_MARK, *err);
+  if (err) probe_errors.emplace(2 * s + 1, *err);
   return err;
 }
 
