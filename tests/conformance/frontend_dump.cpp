@@ -26,12 +26,15 @@
 
 #include <fmt/format.h>
 
+#include "json_text.hpp"
+
 #include "support/grammar_version.hpp"
 #include "support/parse_error.hpp"
 #include "support/stack_thread.hpp"
 #include "support/utf8.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
+#include "bundle.hpp"
 #include "positions.hpp"
 
 namespace {
@@ -43,26 +46,7 @@ struct Input {
   bool readable = true;
 };
 
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", b);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using qm_conformance::json_string;
 
 std::string record(const Input& in) {
   std::string out = "{\"path\": ";
@@ -98,30 +82,14 @@ std::string record(const Input& in) {
   }
 }
 
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = std::move(ss).str();
-  return true;
-}
+using qm::test::read_file;
 
 bool read_bundle(const std::string& path, std::vector<Input>& inputs) {
   std::string data;
   if (!read_file(path, data)) return false;
-  std::size_t i = 0;
-  while (i < data.size()) {
-    std::size_t eol = data.find('\n', i);
-    if (eol == std::string::npos) return false;
-    std::string_view header(data.data() + i, eol - i);
-    std::size_t space = header.find(' ');
-    if (space == std::string_view::npos) return false;
-    std::size_t len = std::stoull(std::string(header.substr(0, space)));
-    if (eol + 1 + len > data.size()) return false;
-    inputs.push_back(Input{std::string(header.substr(space + 1)), data.substr(eol + 1, len), false, true});
-    i = eol + 1 + len;
-  }
+  std::vector<std::pair<std::string, std::string>> records;
+  if (!qm::test::parse_bundle(data, records)) return false;
+  for (auto& [name, source] : records) inputs.push_back(Input{std::move(name), std::move(source), false, true});
   return true;
 }
 

@@ -1,0 +1,94 @@
+#include "engine/format/format_tokens.hpp"
+
+#include "support/parse_error.hpp"
+#include "lexer/lexer.hpp"
+#include "parser/grammar/parser.hpp"
+
+namespace qm {
+
+std::string normalize_newlines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_lines_keep_terminators(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    pieces.push_back(text.substr(start, i - start));
+    std::size_t length = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    pieces.push_back(text.substr(i, length));
+    i += length - 1;
+    start = i + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::vector<std::string_view> split_at_newlines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', start)) {
+    lines.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) {
+    return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
+  }
+  Parser parser = Parser::create(text, current_grammar_tier());
+  PResult<Module> module = std::move(parser).parse_module();
+  if (!module) {
+    SyntaxErrorReport report = locate_syntax_error(std::move(module.error()), text);
+    return std::unexpected(FormatResult{Failed{std::move(report.message), report.line}});
+  }
+  return std::move(*module);
+}
+
+std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text) {
+  auto lexed = tokenize(text);
+  if (!lexed) return std::unexpected(std::move(lexed.error()));
+  FormatTokens out;
+  out.tokens.reserve(lexed->size());
+  out.starts.reserve(lexed->size());
+  for (const Token& t : *lexed) {
+    out.tokens.push_back(FormatToken{std::string(token_text(t, text)), t.line, t.col, t.end_line, t.end_col, t.kind});
+    out.starts.emplace_back(t.line, t.col);
+  }
+  out.lines = split_at_newlines(text);
+  return out;
+}
+
+LineTokens tokens_by_line(const std::vector<FormatToken>& tokens) {
+  LineTokens by_line;
+  for (const FormatToken& t : tokens) {
+    switch (t.kind) {
+      case TokenKind::Newline:
+      case TokenKind::NL:
+      case TokenKind::Indent:
+      case TokenKind::Dedent:
+      case TokenKind::EndOfFile: continue;
+      default: break;
+    }
+    if (t.start_line != t.end_line) continue;
+    by_line[t.start_line].push_back(t);
+  }
+  return by_line;
+}
+
+}  // namespace qm

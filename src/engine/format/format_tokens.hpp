@@ -1,0 +1,65 @@
+#pragma once
+// The formatter's view of a text: line ends made uniform, lines cut with their
+// terminators kept, the formatter's own parse (NUL guard, parse), its token
+// list with character columns, and the tokens grouped by line.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lexer/token.hpp"
+#include "parser/ast/node.hpp"
+#include "engine/format/format_result.hpp"
+
+namespace qm {
+
+// One token: its text, 1-based lines, 0-based character columns (the end
+// exclusive) and its kind.
+struct FormatToken {
+  std::string text;
+  std::uint32_t start_line = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_col = 0;
+  TokenKind kind = TokenKind::EndOfFile;
+  friend bool operator==(const FormatToken&, const FormatToken&) = default;
+};
+
+using TokenStart = std::pair<std::uint32_t, std::uint32_t>;  // (line, character column)
+
+struct FormatTokens {
+  std::vector<FormatToken> tokens;  // every token of the lexer, in its order
+  std::vector<TokenStart> starts;   // the tokens' starts, ascending
+  // The text cut at every "\n" (left out); a final "\n" gives a last empty
+  // slice, and an empty text one empty slice. Borrowed from the tokenised text.
+  std::vector<std::string_view> lines;
+};
+
+// Every "\r\n", then every remaining "\r", becomes "\n".
+std::string normalize_newlines(std::string_view text);
+
+// Content and terminator slices alternately ("\n", "\r\n" or a lone "\r"),
+// beginning and ending with a content slice (possibly empty): always an odd
+// count. The slices borrow from the text.
+std::vector<std::string_view> split_lines_keep_terminators(std::string_view text);
+
+// The text cut at every "\n", as FormatTokens::lines.
+std::vector<std::string_view> split_at_newlines(std::string_view text);
+
+// The module of a text for the current grammar tier; a text holding a NUL is
+// Refused, a syntax error is Failed with its reported message and line.
+std::expected<Module, FormatResult> parse_for_check(std::string_view text);
+
+// The lexer's tokens of the text (current grammar tier) as FormatTokens.
+std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text);
+
+// The tokens that lie on one line, grouped by that line, in order: Newline, NL,
+// Indent, Dedent and EndOfFile tokens and tokens that span lines are left out.
+using LineTokens = std::map<std::uint32_t, std::vector<FormatToken>>;
+LineTokens tokens_by_line(const std::vector<FormatToken>& tokens);
+
+}  // namespace qm

@@ -1,0 +1,119 @@
+#include "engine/format/layout.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "parser/literals/unicode.hpp"
+#include "engine/format/format_tokens.hpp"
+#include "engine/format/operator_positions.hpp"
+#include "engine/format/protected_lines.hpp"
+
+namespace qm {
+
+namespace {
+
+// One edit of a line: characters [start, end) become one space or nothing.
+struct Edit {
+  std::uint32_t start;
+  std::uint32_t end;
+  bool space;
+};
+
+bool is_closing_bracket(std::string_view text) { return text == ")" || text == "]" || text == "}"; }
+
+// The gap's replacement by the three spacing rules, or none.
+std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next,
+                                    const OperatorPositions& operators) {
+  if (!operators.empty() && (operators.contains({cur.start_line, cur.start_col}) ||
+                             operators.contains({next.start_line, next.start_col}))) {
+    return true;
+  }
+  if (next.text == ",") return false;
+  if (cur.text == ",") return !is_closing_bracket(next.text);
+  return std::nullopt;
+}
+
+// The line rewritten by the spacing rules, trailing spaces and tabs removed.
+std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* tokens,
+                         const OperatorPositions& operators) {
+  std::u32string chars = utf8_to_code_points(line);
+  const std::size_t n = chars.size();
+  std::vector<Edit> edits;
+  if (tokens != nullptr) {
+    for (std::size_t i = 0; i + 1 < tokens->size(); ++i) {
+      const FormatToken& cur = (*tokens)[i];
+      const FormatToken& next = (*tokens)[i + 1];
+      std::optional<bool> space = gap_replacement(cur, next, operators);
+      if (!space) continue;
+      const std::size_t from = std::min<std::size_t>(n, cur.end_col);
+      const std::size_t to = std::min<std::size_t>(n, next.start_col);
+      bool blank = true;
+      for (std::size_t c = from; c < to && next.start_col > cur.end_col; ++c) {
+        if (chars[c] != U' ' && chars[c] != U'\t') {
+          blank = false;
+          break;
+        }
+      }
+      if (blank) edits.push_back({cur.end_col, next.start_col, *space});
+    }
+  }
+  // The edits come in token order and do not overlap, so one forward copy
+  // applies them all (columns past the line's end are clamped to it).
+  std::u32string edited;
+  edited.reserve(n + edits.size());
+  std::size_t pos = 0;
+  for (const Edit& e : edits) {
+    const std::size_t a = std::max(pos, std::min<std::size_t>(e.start, n));
+    const std::size_t b = std::max(a, std::min<std::size_t>(e.end, n));
+    edited.append(chars, pos, a - pos);
+    if (e.space) edited += U' ';
+    pos = b;
+  }
+  edited.append(chars, pos);
+  while (!edited.empty() && (edited.back() == U' ' || edited.back() == U'\t')) edited.pop_back();
+  std::string out;
+  out.reserve(edited.size());
+  for (char32_t c : edited) append_utf8(out, c);
+  return out;
+}
+
+}  // namespace
+
+FormatResult normalize_layout(std::string_view text) {
+  const std::string copy = normalize_newlines(text);
+  auto module = parse_for_check(copy);
+  if (!module) return std::move(module.error());
+  auto tokens = tokenize_for_format(copy);
+  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+
+  const LineSet protected_set = protected_lines(*tokens, module->body, true);
+  OperatorPositions operators;
+  OperatorCollector collector(*tokens, operators);
+  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  const LineTokens by_line = tokens_by_line(tokens->tokens);
+  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
+
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i % 2 == 1) {
+      out += pieces[i];
+      continue;
+    }
+    const auto line = static_cast<std::uint32_t>(i / 2 + 1);
+    if (protected_set.contains(line)) {
+      out += pieces[i];
+      continue;
+    }
+    auto found = by_line.find(line);
+    out += rewrite_line(pieces[i], found == by_line.end() ? nullptr : &found->second, operators);
+  }
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
+    out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");
+  }
+  return Formatted{std::move(out)};
+}
+
+}  // namespace qm

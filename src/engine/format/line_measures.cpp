@@ -1,0 +1,121 @@
+#include "engine/format/line_measures.hpp"
+
+#include <algorithm>
+
+#include "support/utf8.hpp"
+#include "engine/format/protected_lines.hpp"
+
+namespace qm {
+
+namespace {
+
+bool is_continuation(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The text with Python white space removed from both ends.
+std::string_view trim_python_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    DecodedChar d = utf8_char_at(text, start);
+    if (!is_python_space(d.cp)) break;
+    start += d.size;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    std::size_t at = end - 1;
+    while (at > start && is_continuation(text[at])) --at;
+    if (!is_python_space(utf8_char_at(text, at).cp)) break;
+    end = at;
+  }
+  return text.substr(start, end - start);
+}
+
+}  // namespace
+
+std::uint64_t char_count(std::string_view text) noexcept { return count_utf8_chars(text); }
+
+std::string_view char_slice(std::string_view text, std::uint64_t start, std::uint64_t end) noexcept {
+  // Byte offset of character index `index`, clamped to the text's end.
+  auto offset = [&](std::uint64_t index, std::size_t from, std::uint64_t from_index) {
+    std::size_t pos = from;
+    for (std::uint64_t i = from_index; i < index && pos < text.size(); ++i) {
+      ++pos;
+      while (pos < text.size() && is_continuation(text[pos])) ++pos;
+    }
+    return pos;
+  };
+  start = std::min(start, end);
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const std::size_t a = std::min<std::uint64_t>(start, text.size());
+    const std::size_t b = std::min<std::uint64_t>(end, text.size());
+    return text.substr(a, b - a);
+  }
+  const std::size_t a = offset(start, 0, 0);
+  const std::size_t b = offset(end, a, start);
+  return text.substr(a, b - a);
+}
+
+std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept {
+  std::uint64_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, char_count(line));
+  return widest;
+}
+
+std::vector<std::string> pack_commas(std::string_view line, const std::vector<FormatToken>& tokens,
+                                     std::uint64_t width) {
+  const std::string_view indentation = line.substr(0, std::min(line.find_first_not_of(' '), line.size()));
+  std::vector<std::uint32_t> cuts;
+  std::int64_t depth = 0;
+  for (const FormatToken& t : tokens) {
+    if (t.text.size() != 1) continue;
+    const char c = t.text[0];
+    if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--depth < 0) break;
+    } else if (c == ',' && depth == 0) {
+      cuts.push_back(t.end_col);
+    }
+  }
+  // Byte offset of every character index of the line (and of its end), so that
+  // each piece is sliced without walking the line again.
+  std::vector<std::size_t> offsets;
+  offsets.reserve(line.size() + 1);
+  for (std::size_t b = 0; b < line.size(); ++b) {
+    if (!is_continuation(line[b])) offsets.push_back(b);
+  }
+  offsets.push_back(line.size());
+  const std::uint64_t line_width = offsets.size() - 1;
+  auto slice = [&](std::uint64_t from, std::uint64_t to) {
+    to = std::min(to, line_width);
+    from = std::min(from, to);
+    return line.substr(offsets[from], offsets[to] - offsets[from]);
+  };
+  std::vector<std::string_view> pieces;
+  std::uint64_t start = indentation.size();
+  auto take = [&](std::uint64_t cut) {
+    std::string_view piece = trim_python_space(slice(start, cut));
+    if (!piece.empty()) pieces.push_back(piece);
+    start = cut;
+  };
+  for (std::uint32_t cut : cuts) take(cut);
+  take(line_width);
+  if (pieces.empty()) return {std::string(line)};
+
+  std::vector<std::string> packed{std::string(indentation) + std::string(pieces[0])};
+  std::uint64_t last_width = char_count(packed.back());
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    const std::uint64_t piece_width = char_count(pieces[i]);
+    if (last_width + 1 + piece_width <= width) {
+      packed.back() += ' ';
+      packed.back() += pieces[i];
+      last_width += 1 + piece_width;
+    } else {
+      packed.push_back(std::string(indentation) + std::string(pieces[i]));
+      last_width = indentation.size() + piece_width;
+    }
+  }
+  if (max_line_width(packed) < line_width) return packed;
+  return {std::string(line)};
+}
+
+}  // namespace qm

@@ -1,0 +1,139 @@
+#include "engine/format/operator_positions.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/format/tree_walk.hpp"
+
+namespace qm {
+
+std::string_view binary_operator_text(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Add: return "+";
+    case BinaryOperator::Sub: return "-";
+    case BinaryOperator::Mult: return "*";
+    case BinaryOperator::MatMult: return "@";
+    case BinaryOperator::Div: return "/";
+    case BinaryOperator::Mod: return "%";
+    case BinaryOperator::Pow: return "**";
+    case BinaryOperator::LShift: return "<<";
+    case BinaryOperator::RShift: return ">>";
+    case BinaryOperator::BitOr: return "|";
+    case BinaryOperator::BitXor: return "^";
+    case BinaryOperator::BitAnd: return "&";
+    case BinaryOperator::FloorDiv: return "//";
+  }
+  internal_failure("binary operator of unknown kind");
+}
+
+std::string_view compare_operator_text(CmpOperator op) {
+  switch (op) {
+    case CmpOperator::Eq: return "==";
+    case CmpOperator::NotEq: return "!=";
+    case CmpOperator::Lt: return "<";
+    case CmpOperator::LtE: return "<=";
+    case CmpOperator::Gt: return ">";
+    case CmpOperator::GtE: return ">=";
+    case CmpOperator::Is: return "is";
+    case CmpOperator::IsNot: return "is not";
+    case CmpOperator::In: return "in";
+    case CmpOperator::NotIn: return "not in";
+  }
+  internal_failure("comparison operator of unknown kind");
+}
+
+OperatorCollector::OperatorCollector(const FormatTokens& tokens, OperatorPositions& positions)
+    : tokens_(tokens), positions_(positions), ascii_(tokens.lines.size(), -1) {}
+
+std::uint32_t OperatorCollector::char_column(std::uint32_t line, std::uint32_t byte_col) {
+  if (line == 0 || line > tokens_.lines.size()) return 0;
+  std::string_view text = tokens_.lines[line - 1];
+  std::int8_t& ascii = ascii_[line - 1];
+  if (ascii < 0) {
+    ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ? 1 : 0;
+  }
+  std::size_t cut = std::min<std::size_t>(byte_col, text.size());
+  if (ascii == 1) return static_cast<std::uint32_t>(cut);
+  auto [it, fresh] = char_offsets_.try_emplace(line);
+  std::vector<std::uint32_t>& offsets = it->second;
+  if (fresh) {
+    // offsets[b] = characters that begin before byte b; offsets[size] = all.
+    offsets.resize(text.size() + 1);
+    std::uint32_t count = 0;
+    for (std::size_t b = 0; b < text.size(); ++b) {
+      offsets[b] = count;
+      if ((static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) ++count;
+    }
+    offsets[text.size()] = count;
+  }
+  if (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return offsets[text.size()];
+  return offsets[cut];
+}
+
+void OperatorCollector::record_between(const Loc& a, const Loc& b, std::string_view op) {
+  const TokenStart a_end{a.end_line, char_column(a.end_line, a.end_col)};
+  const TokenStart b_start{b.line, char_column(b.line, b.col)};
+  const auto& starts = tokens_.starts;
+  auto lo = static_cast<std::size_t>(std::ranges::lower_bound(starts, a_end) - starts.begin());
+  auto hi = static_cast<std::size_t>(std::ranges::lower_bound(starts, b_start) - starts.begin());
+  hi = std::max(hi, lo);
+  examined_ += hi - lo;
+  std::string_view first = op;
+  std::string_view second;
+  if (std::size_t space = op.find(' '); space != std::string_view::npos) {
+    first = op.substr(0, space);
+    second = op.substr(space + 1);
+  }
+  for (std::size_t i = lo; i < hi; ++i) {
+    const FormatToken& t = tokens_.tokens[i];
+    if (t.text == first || (!second.empty() && t.text == second)) positions_.insert(starts[i]);
+  }
+}
+
+namespace {
+
+class OperatorWalk final : public TreeVisitor {
+ public:
+  explicit OperatorWalk(OperatorCollector& collector) : c_(collector) {}
+
+  void on_stmt(const Stmt& stmt) override {
+    if (const auto* s = stmt.get_if<ast::Assign>()) {
+      const Expr* previous = nullptr;
+      for (const Expr* target : s->targets) {
+        if (previous != nullptr) c_.record_between(previous->loc, target->loc, "=");
+        previous = target;
+      }
+      if (previous != nullptr) c_.record_between(previous->loc, s->value->loc, "=");
+    } else if (const auto* s = stmt.get_if<ast::AugAssign>()) {
+      c_.record_between(s->target->loc, s->value->loc, std::string(binary_operator_text(s->op)) + "=");
+    } else if (const auto* s = stmt.get_if<ast::AnnAssign>()) {
+      if (s->value != nullptr) c_.record_between(s->annotation->loc, s->value->loc, "=");
+    }
+  }
+
+  void on_expr(const Expr& expr) override {
+    if (const auto* e = expr.get_if<ast::NamedExpr>()) {
+      c_.record_between(e->target->loc, e->value->loc, ":=");
+    } else if (const auto* e = expr.get_if<ast::BinOp>()) {
+      c_.record_between(e->left->loc, e->right->loc, binary_operator_text(e->op));
+    } else if (const auto* e = expr.get_if<ast::Compare>()) {
+      const Expr* previous = e->left;
+      for (std::size_t i = 0; i < e->ops.size() && i < e->comparators.size(); ++i) {
+        c_.record_between(previous->loc, e->comparators[i]->loc, compare_operator_text(e->ops[i]));
+        previous = e->comparators[i];
+      }
+    }
+  }
+
+ private:
+  OperatorCollector& c_;
+};
+
+}  // namespace
+
+void collect_operator_positions(OperatorCollector& context, const Stmt& stmt) {
+  OperatorWalk walk(context);
+  walk.walk_stmt(stmt);
+}
+
+}  // namespace qm

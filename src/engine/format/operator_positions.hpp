@@ -1,0 +1,56 @@
+#pragma once
+// The positions of the operators that the syntax tree confirms: the "=" of
+// assignments, augmented-assignment operators, ":=", binary operators and
+// comparisons. The same characters elsewhere (keyword arguments, defaults,
+// unary operators, unpacking, slices, annotations, "->", "and", "or", "not")
+// are not operators of this kind and are never recorded.
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "parser/ast/node.hpp"
+#include "engine/format/format_tokens.hpp"
+
+namespace qm {
+
+struct TokenStartHash {
+  std::size_t operator()(const TokenStart& p) const noexcept {
+    return std::hash<std::uint64_t>{}((std::uint64_t{p.first} << 32) | p.second);
+  }
+};
+using OperatorPositions = std::unordered_set<TokenStart, TokenStartHash>;
+
+// The walk's context for one module: its tokens and the set being filled.
+class OperatorCollector {
+ public:
+  OperatorCollector(const FormatTokens& tokens, OperatorPositions& positions);
+  // The character column of a byte column of a line (a cut inside a character
+  // counts the whole line; a line outside the text reads as empty).
+  std::uint32_t char_column(std::uint32_t line, std::uint32_t byte_col);
+  // Records the tokens spelling `op` (words split at spaces) between the end of
+  // `a` and the start of `b`.
+  void record_between(const Loc& a, const Loc& b, std::string_view op);
+  // Tokens examined between operands so far (the walk's work, for tests).
+  std::uint64_t tokens_examined() const noexcept { return examined_; }
+
+ private:
+  const FormatTokens& tokens_;
+  OperatorPositions& positions_;
+  // Character offsets of each byte of a non-ASCII line, built on first use.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> char_offsets_;
+  std::vector<std::int8_t> ascii_;  // per line: -1 unknown, 0 no, 1 yes
+  std::uint64_t examined_ = 0;
+};
+
+// Adds the operator positions of one statement, nested statements included, to
+// the context's set. One context serves all statements of a module.
+void collect_operator_positions(OperatorCollector& context, const Stmt& stmt);
+
+// The source text of a binary or comparison operator ("+", "is not", ...).
+std::string_view binary_operator_text(BinaryOperator op);
+std::string_view compare_operator_text(CmpOperator op);
+
+}  // namespace qm

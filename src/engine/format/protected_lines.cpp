@@ -1,0 +1,144 @@
+#include "engine/format/protected_lines.hpp"
+
+#include <map>
+
+#include "support/utf8.hpp"
+#include "engine/format/tree_walk.hpp"
+#include "engine/source/word_chars.hpp"
+
+namespace qm {
+
+bool is_python_space(char32_t c) noexcept {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+  switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+namespace {
+
+// The offset after the Python white space that starts at `pos`.
+std::size_t skip_python_space(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    DecodedChar d = utf8_char_at(text, pos);
+    if (!is_python_space(d.cp)) break;
+    pos += d.size;
+  }
+  return pos;
+}
+
+std::size_t skip_blanks(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  return pos;
+}
+
+// Whether `word` starts `rest` and is followed by its end or a non-word character.
+bool starts_with_word(std::string_view rest, std::string_view word) {
+  if (!rest.starts_with(word)) return false;
+  if (rest.size() == word.size()) return true;
+  return !is_word_char(utf8_char_at(rest, word.size()).cp);
+}
+
+// Whether a line ends with a backslash once trailing Python white space is gone.
+bool ends_with_backslash(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+    char32_t c = utf8_char_at(line, start).cp;
+    if (!is_python_space(c)) return c == '\\';
+    end = start;
+  }
+  return false;
+}
+
+class StringExpressionLines final : public TreeVisitor {
+ public:
+  explicit StringExpressionLines(LineSet& lines) : lines_(lines) {}
+  void on_expr(const Expr& e) override {
+    if (e.kind != ExprKind::JoinedStr && e.kind != ExprKind::TemplateStr) return;
+    for (std::uint64_t line = e.loc.line; line <= e.loc.end_line; ++line) {
+      lines_.insert(static_cast<std::uint32_t>(line));
+    }
+  }
+
+ private:
+  LineSet& lines_;
+};
+
+}  // namespace
+
+TypeComment classify_type_comment(std::string_view comment) {
+  if (comment.empty() || comment[0] != '#') return TypeComment::None;
+  std::size_t pos = skip_blanks(comment, 1);
+  if (!comment.substr(pos).starts_with("type:")) return TypeComment::None;
+  pos = skip_blanks(comment, pos + 5);
+  std::string_view rest = comment.substr(pos);
+  if (!rest.starts_with("ignore")) return TypeComment::Other;
+  if (rest.size() == 6) return TypeComment::Ignore;
+  auto next = static_cast<unsigned char>(rest[6]);
+  bool alnum = (next >= '0' && next <= '9') || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+  return next < 0x80 && !alnum ? TypeComment::Ignore : TypeComment::Other;
+}
+
+FormatDirective comment_directive(std::string_view comment) {
+  for (std::size_t hash = comment.find('#'); hash != std::string_view::npos; hash = comment.find('#', hash + 1)) {
+    std::size_t pos = skip_python_space(comment, hash + 1);
+    if (!comment.substr(pos).starts_with("fmt:")) continue;
+    std::string_view rest = comment.substr(skip_python_space(comment, pos + 4));
+    if (starts_with_word(rest, "off")) return FormatDirective::Off;
+    if (starts_with_word(rest, "on")) return FormatDirective::On;
+    if (starts_with_word(rest, "skip")) return FormatDirective::Skip;
+  }
+  return FormatDirective::None;
+}
+
+LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool string_expressions) {
+  LineSet lines;
+  std::map<std::uint32_t, FormatDirective> directives;
+  for (const FormatToken& t : tokens.tokens) {
+    if (t.kind == TokenKind::Comment) {
+      lines.insert(t.start_line);
+      FormatDirective d = comment_directive(t.text);
+      if (d != FormatDirective::None) directives.emplace(t.start_line, d);
+    } else if (t.kind == TokenKind::String && t.start_line != t.end_line) {
+      for (std::uint64_t line = t.start_line; line <= t.end_line; ++line) {
+        lines.insert(static_cast<std::uint32_t>(line));
+      }
+    }
+  }
+  if (string_expressions) {
+    StringExpressionLines walker(lines);
+    walker.walk_body(body);
+  }
+  bool off = false;
+  for (std::size_t i = 0; i < tokens.lines.size(); ++i) {
+    const auto line = static_cast<std::uint32_t>(i + 1);
+    auto found = directives.find(line);
+    FormatDirective d = found == directives.end() ? FormatDirective::None : found->second;
+    if (d == FormatDirective::Off) {
+      off = true;
+      lines.insert(line);
+    } else if (off) {
+      lines.insert(line);
+      if (d == FormatDirective::On) off = false;
+    } else if (d == FormatDirective::Skip) {
+      lines.insert(line);
+    }
+    if (ends_with_backslash(tokens.lines[i])) {
+      lines.insert(line);
+      lines.insert(line + 1);
+    }
+  }
+  return lines;
+}
+
+}  // namespace qm
