@@ -115,6 +115,10 @@ ParseError Parser::pass_error(ParseError error) {
 PResult<NodeList<Stmt*>> Parser::parse_file() {
   std::vector<Stmt*> body;
   std::size_t statement_index = 0;
+  // The second pass's marks are taken with the arena's first chunk in place,
+  // so that rewinding after each statement keeps it instead of freeing and
+  // taking it again.
+  if (second_pass) (void)arena->allocate(1, 1);
   for (;;) {
     TokenKind k = peek_kind();
     if (k == TokenKind::EndOfFile) break;
