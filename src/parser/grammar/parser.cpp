@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "lexer/lexer.hpp"
+#include "parser/grammar/workspace.hpp"
 
 namespace qm {
 
@@ -20,19 +21,12 @@ std::optional<ParseError> source_size_error(std::uint64_t size) {
 }
 
 Parser Parser::create(std::string_view source, GrammarTier tier) {
-  if (auto refusal = source_size_error(source.size())) {
-    // Nothing is lexed: the parse gives the refusal.
-    Parser p;
-    p.kinds = {TokenKind::EndOfFile};
-    p.codes = {0};
-    p.locs = {Loc{1, 0, 1, 0}};
-    p.ranges = {ByteRange{}};
-    p.depths = {0};
-    p.tier = tier;
-    p.refusal_ = std::move(refusal);
-    return p;
-  }
-  LexedTokens lexed = lex_for_parser(source, tier);
+  // A source refused for its size is not lexed (an empty text is, for the
+  // final EndOfFile token): the parse gives the refusal.
+  std::optional<ParseError> refusal = source_size_error(source.size());
+  ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
+  LexedTokens lexed = lex_for_parser(refusal ? std::string_view{} : source, tier,
+                                     workspace != nullptr ? workspace->take_tokens() : TokenTable{});
   TokenTable& t = lexed.table;
   ensure(!t.kinds.empty() && t.kinds.back() == TokenKind::EndOfFile,
          "token table without a final EndOfFile token");
@@ -50,7 +44,13 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   p.lexer_error = std::move(lexed.error);
   p.source = source;
   p.tier = tier;
+  p.refusal_ = std::move(refusal);
+  if (workspace != nullptr) workspace->lend_scratch(p);
   return p;
+}
+
+Parser::~Parser() {
+  if (ParseWorkspace* workspace = ParseWorkspace::of_this_thread()) workspace->take_back(*this);
 }
 
 PResult<std::uint64_t> Parser::expect_op(OperatorCode code) {

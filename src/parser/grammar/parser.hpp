@@ -122,7 +122,14 @@ class Parser {
   // Runs the lexer over the whole text; never fails (a lexical
   // error is held in `lexer_error` and reconciled at the end of the parse; a
   // source of MAX_SOURCE_BYTES or more is not lexed, and the parse refuses it).
+  // The token arrays and scratch stacks come from the thread's ParseWorkspace
+  // and go back to it when the Parser is destroyed.
   static Parser create(std::string_view source, GrammarTier tier);
+
+  Parser() = default;
+  Parser(Parser&&) = default;
+  Parser& operator=(Parser&&) = default;
+  ~Parser();
 
   // Both passes and the reconciliation of the lexer's and the parser's errors.
   // The module's arena holds every node. A Parser parses once: the call
@@ -131,13 +138,13 @@ class Parser {
   PResult<Module> parse_module(ParseWork* work = nullptr) &&;
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
-  std::vector<ByteRange> ranges;
+  PodArray<ByteRange> ranges;
   std::vector<TextOverride> text_overrides;
   std::vector<ByteRange> comments;
-  std::vector<TokenKind> kinds;
-  std::vector<std::uint8_t> codes;
-  std::vector<Loc> locs;
-  std::vector<std::uint32_t> depths;
+  PodArray<TokenKind> kinds;
+  PodArray<std::uint8_t> codes;
+  PodArray<Loc> locs;
+  PodArray<std::uint32_t> depths;
 
   std::optional<LexError> lexer_error;
   std::string_view source;
