@@ -58,7 +58,7 @@ void* worker(void* arg) {
     if (i >= shared->inputs->size()) break;
     const Input& in = (*shared->inputs)[i];
     qm::Parser parser = qm::Parser::create(in.text, shared->tier);
-    auto module = parser.parse_module();
+    auto module = std::move(parser).parse_module();
     if (!module) {
       Outcome& o = (*shared->outcomes)[i];
       o.refused = true;

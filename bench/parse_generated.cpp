@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_seconds();
         qm::Parser parser = qm::Parser::create(t.source, tier);
-        auto module = parser.parse_module();
+        auto module = std::move(parser).parse_module();
         if (!module) {
           std::cerr << t.name << ": refused: " << module.error().message << "\n";
           status = 1;

@@ -19,7 +19,7 @@ void timed(const char* name, std::size_t size, int reps, F&& f) {
 
 void parse(const std::string& source, qm::GrammarTier tier) {
   qm::Parser p = qm::Parser::create(source, tier);
-  (void)p.parse_module();
+  (void)std::move(p).parse_module();
 }
 
 std::string repeat(const std::string& piece, std::size_t n, const std::string& head, const std::string& tail) {

@@ -11,8 +11,8 @@
 namespace qm {
 
 template <class Sink>
-bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message) {
-  error_ = LexError::make(line, offset, std::move(message));
+bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message, ErrorKind kind) {
+  error_ = LexError::make(line, offset, std::move(message), kind);
   error_->in_fstring = !modes_.empty();
   return false;
 }
@@ -94,9 +94,11 @@ bool Lexer<Sink>::measure_indentation() {
       const std::uint64_t brk = next == '\n' ? 1 : next == '\r' ? (at(cursor_ + 2) == '\n' ? 2 : 1) : 0;
       if (brk == 0 || cursor_ + 1 >= n_) {
         if constexpr (kParser) {
-          return fail(line_, char_column() + 2,
-                      cursor_ + 1 < n_ ? "unexpected character after line continuation character"
-                                       : "unexpected EOF while parsing");
+          if (cursor_ + 1 < n_) {
+            return fail(line_, char_column() + 2, "unexpected character after line continuation character",
+                        ErrorKind::AfterContinuation);
+          }
+          return fail(line_, char_column() + 2, "unexpected EOF while parsing", ErrorKind::UnexpectedEof);
         }
         break;
       }
@@ -106,7 +108,7 @@ bool Lexer<Sink>::measure_indentation() {
       cursor_ += 1 + brk;
       ++line_;
       line_start_ = cursor_;
-      if (cursor_ >= n_) return fail(backslash_line, backslash_col + 2, "unexpected EOF while parsing");
+      if (cursor_ >= n_) return fail(backslash_line, backslash_col + 2, "unexpected EOF while parsing", ErrorKind::UnexpectedEof);
     } else {
       break;
     }
@@ -116,9 +118,12 @@ bool Lexer<Sink>::measure_indentation() {
   const std::uint32_t top = indent_cols_.back();
   const std::uint32_t top_alt = indent_alt_cols_.back();
   if (col == top) {
-    if (alt != top_alt) return fail(line_, 1, "inconsistent use of tabs and spaces in indentation");
+    if (alt != top_alt) return fail(line_, 1, "inconsistent use of tabs and spaces in indentation", ErrorKind::Indentation);
   } else if (col > top) {
-    if (alt <= top_alt) return fail(line_, 1, "inconsistent use of tabs and spaces in indentation");
+    if (alt <= top_alt) return fail(line_, 1, "inconsistent use of tabs and spaces in indentation", ErrorKind::Indentation);
+    if (indent_cols_.size() >= MAX_INDENTATION_LEVELS) {
+      return fail(line_, 1, "too many levels of indentation", ErrorKind::Indentation);
+    }
     indent_cols_.push_back(col);
     indent_alt_cols_.push_back(alt);
     push(TokenKind::Indent, line_start_, line_, 0);
@@ -130,10 +135,11 @@ bool Lexer<Sink>::measure_indentation() {
       // whatever the break's form, also when the text ends without one.
       std::uint64_t end = cursor_;
       while (end < n_ && s_[end] != '\n' && s_[end] != '\r') ++end;
-      return fail(line_, char_column_of(end) + 1, "unindent does not match any outer indentation level");
+      return fail(line_, char_column_of(end) + 1, "unindent does not match any outer indentation level",
+                  ErrorKind::Indentation);
     }
     if (indent_alt_cols_[i] != alt) {
-      return fail(line_, 1, "inconsistent use of tabs and spaces in indentation");
+      return fail(line_, 1, "inconsistent use of tabs and spaces in indentation", ErrorKind::Indentation);
     }
     const std::uint32_t pos_col = column();
     while (indent_cols_.size() > i + 1) {
@@ -185,23 +191,25 @@ bool Lexer<Sink>::continuation() {
                       (cursor_ + 3 >= n_ && next == '\r' && at(cursor_ + 2) == '\n');
     if (ends && !brackets_.empty()) return never_closed();
   }
-  if (cursor_ + 1 >= n_) return fail(line_, char_column() + 2, "unexpected EOF while parsing");
+  if (cursor_ + 1 >= n_) return fail(line_, char_column() + 2, "unexpected EOF while parsing", ErrorKind::UnexpectedEof);
   if (next != '\n' && next != '\r') {
-    return fail(line_, char_column() + 2, "unexpected character after line continuation character");
+    return fail(line_, char_column() + 2, "unexpected character after line continuation character",
+                ErrorKind::AfterContinuation);
   }
   const std::uint32_t backslash_line = line_;
   const std::uint32_t backslash_col = char_column();
   cursor_ += (next == '\r' && at(cursor_ + 2) == '\n') ? 3 : 2;
   ++line_;
   line_start_ = cursor_;
-  if (cursor_ >= n_) return fail(backslash_line, backslash_col + 2, "unexpected EOF while parsing");
+  if (cursor_ >= n_) return fail(backslash_line, backslash_col + 2, "unexpected EOF while parsing", ErrorKind::UnexpectedEof);
   return true;
 }
 
 template <class Sink>
 bool Lexer<Sink>::never_closed() {
   const OpenBracket& b = brackets_.back();
-  return fail(b.line, char_column_of(b.offset, b.line_start) + 1, fmt::format("'{}' was never closed", b.ch));
+  return fail(b.line, char_column_of(b.offset, b.line_start) + 1, fmt::format("'{}' was never closed", b.ch),
+              ErrorKind::UnclosedBracket);
 }
 
 template <class Sink>

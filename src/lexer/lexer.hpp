@@ -15,6 +15,10 @@ namespace qm {
 // The most brackets that may be open at once in the parser's lexer; one more
 // is refused with "too many nested parentheses", as CPython does.
 inline constexpr std::size_t MAX_BRACKET_NESTING = 200;
+// The most levels of indentation, the unindented one included (so 99 indents);
+// the line that would open one more is refused with "too many levels of
+// indentation" (an indentation error) at column 1, as the interpreters refuse it.
+inline constexpr std::size_t MAX_INDENTATION_LEVELS = 100;
 
 // The whole text as a token list with character columns, for the tier of
 // GRAMMAR_MINOR_VERSION; or the first lexical error.

@@ -126,7 +126,7 @@ class Lexer {
   bool op();
   bool end_of_text();
   bool never_closed();
-  bool fail(std::uint32_t line, std::uint32_t offset, std::string message);
+  bool fail(std::uint32_t line, std::uint32_t offset, std::string message, ErrorKind kind = ErrorKind::Lexical);
   // Strings (strings.cpp).
   bool scan_string(std::uint64_t start, std::uint32_t line, std::uint32_t col,
                    StringKind kind, bool raw);

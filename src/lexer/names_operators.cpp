@@ -196,7 +196,7 @@ bool Lexer<Sink>::op() {
   if (c == '(' || c == '[' || c == '{') {
     if constexpr (kParser) {
       if (brackets_.size() >= MAX_BRACKET_NESTING) {
-        return fail(line_, char_column() + 1, "too many nested parentheses");
+        return fail(line_, char_column() + 1, "too many nested parentheses", ErrorKind::Limit);
       }
     }
     brackets_.push_back(OpenBracket{line_start_, line_, c, cursor_});

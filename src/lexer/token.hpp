@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/parse_error.hpp"
 #include "support/pod_array.hpp"
 
 namespace qm {
@@ -163,9 +164,17 @@ struct LexError {
   // end not yet). The parser's own error before that point is then reported
   // instead, as the interpreters do.
   bool in_fstring = false;
+  ErrorKind kind = ErrorKind::Lexical;
 
-  static LexError make(std::uint32_t line, std::uint32_t offset, std::string message) {
-    return LexError{std::move(message), line, offset};
+  static LexError make(std::uint32_t line, std::uint32_t offset, std::string message,
+                       ErrorKind kind = ErrorKind::Lexical) {
+    return LexError{std::move(message), line, offset, false, kind};
+  }
+  // The same error as the parser reports it (an offset of 0: column 1).
+  ParseError as_parse_error() const {
+    ParseError e = ParseError::make(line, 0, message, kind);
+    if (offset != 0) e.offset = offset;
+    return e;
   }
   friend bool operator==(const LexError&, const LexError&) = default;
 };

@@ -5,8 +5,7 @@
 namespace qm {
 
 SyntaxErrorReport locate_syntax_error(ParseError error, std::string_view source) {
-  if (error.offset == ParseError::ZERO_OFFSET) return {error.line, 0, std::move(error.message)};
-  if (error.offset != 0) return {error.line, error.offset, std::move(error.message)};
+  if (error.offset) return {error.line, *error.offset, std::move(error.message)};
   const std::uint32_t want = error.line == 0 ? 1 : error.line;
   // Find the start of line `want`; lines end at "\n", "\r\n" or a lone "\r".
   std::size_t pos = 0;

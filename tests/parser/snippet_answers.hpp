@@ -45,7 +45,7 @@ inline std::vector<std::string> interpreter_answers(unsigned minor, const std::v
 // Our answer to one program at a tier.
 inline std::string our_answer(const std::string& src, GrammarTier tier) {
   Parser p = Parser::create(src, tier);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   if (m) return "OK\t" + dump_module(*m);
   SyntaxErrorReport r = locate_syntax_error(m.error(), src);
   return "ERR\t" + r.message + "\t" + std::to_string(r.line) + "\t" + std::to_string(r.offset);

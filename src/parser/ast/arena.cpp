@@ -141,6 +141,54 @@ std::size_t Arena::bytes_used() const noexcept {
   return used_before_ + used_outside_ + in_head;
 }
 
+Arena::Mark Arena::mark() const noexcept {
+  Mark m;
+  m.chunk = chunk_;
+  m.chunk_prev = chunk_ != nullptr ? chunk_->prev : nullptr;
+  m.cur = cur_;
+  m.finalizers = finalizers_;
+  m.reserved = reserved_;
+  m.used_before = used_before_;
+  m.used_outside = used_outside_;
+  return m;
+}
+
+void Arena::rewind(const Mark& m) {
+  // Destructors of the objects made since the mark, newest first.
+  Finalizer* f = finalizers_;
+  for (; f != nullptr && f != m.finalizers; f = f->next) f->destroy(f->first, f->count);
+  finalizers_ = static_cast<Finalizer*>(m.finalizers);
+  // Chunks newer than the mark's chunk sit before it in the chain; large
+  // blocks taken since the mark sit right behind it, before what it linked to.
+  auto* keep = static_cast<Chunk*>(m.chunk);
+  Chunk* c = chunk_;
+  while (c != nullptr && c != keep) {
+    Chunk* prev = c->prev;
+    give_back(c);
+    c = prev;
+  }
+  ensure(c == keep, "arena rewound to a mark of another arena");
+  if (keep != nullptr) {
+    Chunk* behind = keep->prev;
+    while (behind != nullptr && behind != m.chunk_prev) {
+      Chunk* prev = behind->prev;
+      give_back(behind);
+      behind = prev;
+    }
+    keep->prev = behind;
+    constexpr std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
+                                   ~(alignof(std::max_align_t) - 1);
+    end_ = reinterpret_cast<std::byte*>(keep) + header + keep->size;
+  } else {
+    end_ = nullptr;
+  }
+  chunk_ = keep;
+  cur_ = m.cur;
+  reserved_ = m.reserved;
+  used_before_ = m.used_before;
+  used_outside_ = m.used_outside;
+}
+
 void Arena::release() noexcept {
   // Destructors first (newest first), then the chunks; both are plain loops.
   for (Finalizer* f = finalizers_; f != nullptr; f = f->next) f->destroy(f->first, f->count);

@@ -8,8 +8,8 @@
 // running the destructors of the few objects that own memory outside the arena
 // (identifiers held on the heap, constant values).
 // Release therefore never recurses, however deep the tree. Nodes that the parser
-// builds and then abandons (backtracking) simply stay in the arena until it is
-// released.
+// builds and then abandons (backtracking) stay in the arena until it is
+// released, unless the parser rewinds it to a mark taken before them.
 //
 //   Arena arena;
 //   auto* n = arena.make<Foo>(a, b);          // Foo{a, b}, destructor registered
@@ -161,6 +161,29 @@ class Arena {
   // Bytes handed out so far (including alignment padding) and bytes reserved.
   [[nodiscard]] std::size_t bytes_used() const noexcept;
   [[nodiscard]] std::size_t bytes_reserved() const noexcept { return reserved_; }
+
+  // A point in the arena's history. rewind(mark) gives back everything
+  // allocated since: the destructors registered since run (newest first), the
+  // chunks taken since are freed, and allocation resumes at the mark. Objects
+  // made since the mark must be unreachable by then. Marks nest: rewinding to
+  // a mark drops every later one.
+  class Mark {
+   public:
+    Mark() = default;
+
+   private:
+    friend class Arena;
+    void* chunk = nullptr;       // the newest chunk then
+    void* chunk_prev = nullptr;  // what that chunk linked to then
+    std::byte* cur = nullptr;
+    void* finalizers = nullptr;
+    std::size_t reserved = 0;
+    std::size_t used_before = 0;
+    std::size_t used_outside = 0;
+  };
+  [[nodiscard]] Mark mark() const noexcept;
+  void rewind(const Mark& mark);
+
 
   // A block of storage: this header, then `size` bytes. Released chunks go to a
   // per-thread cache (arena.cpp) that later arenas of the thread draw from.

@@ -1,14 +1,14 @@
 // Call arguments (with Python's rules on their order and on generator
 // arguments), subscript lists and slices.
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
 
 PResult<CallArguments> Parser::call_arguments() {
   const std::uint64_t open = pos;
-  if (!eat_op(OperatorCode::LPar)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OperatorCode::LPar)) return std::unexpected(invalid_syntax_here());
   ScratchList<Expr*> args(scratch_exprs);
   ScratchList<Keyword*> keywords(scratch_keywords);
   bool keyword_seen = false;
@@ -30,7 +30,7 @@ PResult<CallArguments> Parser::call_arguments() {
   };
   // An error of a part of an argument: in the second list, a plain one ends it.
   auto fail = [&](ParseError&& e) -> PResult<CallArguments> {
-    if (broken && e.message == "invalid syntax") return broken_end();
+    if (broken && e.is_invalid_syntax()) return broken_end();
     return std::unexpected(std::move(e));
   };
   for (;;) {
@@ -90,13 +90,13 @@ PResult<CallArguments> Parser::call_arguments() {
     } else {
       // The plain grammar has no positional argument after keyword arguments:
       // the first pass stops at its first token.
-      if (!second_pass && (keyword_seen || double_star_seen)) return std::unexpected(error_here("invalid syntax"));
+      if (!second_pass && (keyword_seen || double_star_seen)) return std::unexpected(invalid_syntax_here());
       auto a = named_expression();
       if (!a) return fail(std::move(a.error()));
       // The plain grammar has no generator argument after other arguments.
       if (!second_pass && (!args.empty() || !keywords.empty()) &&
           (at_keyword(KeywordCode::For) || at_keyword(KeywordCode::Async))) {
-        return std::unexpected(error_here("invalid syntax"));
+        return std::unexpected(invalid_syntax_here());
       }
       if (second_pass && at_op(OperatorCode::Equal)) {
         const Loc& l = (*a)->loc;
@@ -138,7 +138,7 @@ PResult<CallArguments> Parser::call_arguments() {
   const std::uint64_t close = pos;
   if (!eat_op(OperatorCode::RPar)) {
     if (broken) return broken_end();
-    return std::unexpected(error_here("invalid syntax"));
+    return std::unexpected(invalid_syntax_here());
   }
   if (!pending.empty()) {
     return std::unexpected(ParseError::make(locs[close].line, locs[close].col, std::string(pending)));
@@ -152,7 +152,7 @@ std::optional<ParseError> Parser::keyword_before_for_clause(std::uint64_t name) 
   auto clauses = comprehension_clauses();
   pos = saved;
   if (!clauses) {
-    if (clauses.error().message == "invalid syntax") return std::nullopt;
+    if (clauses.error().is_invalid_syntax()) return std::nullopt;
     return std::move(clauses.error());
   }
   return ParseError::make(locs[name].line, locs[name].col,
@@ -171,7 +171,7 @@ std::optional<ParseError> Parser::arguments_after_generator() {
     auto value = expression();
     if (!value) {
       pos = saved;
-      if (value.error().message == "invalid syntax") return std::nullopt;
+      if (value.error().is_invalid_syntax()) return std::nullopt;
       return std::move(value.error());
     }
   }
@@ -189,8 +189,8 @@ PResult<Expr*> Parser::subscript_list() {
   // Second pass: brackets after a primary that would hold a comprehension are
   // reported as the interpreters report a list display: a starred element or
   // several elements before the for clauses.
-  if (second_pass && (result ? at_for() : result.error().message == "invalid syntax")) {
-    const ParseError failure = result ? error_here("invalid syntax") : result.error();
+  if (second_pass && (result ? at_for() : result.error().is_invalid_syntax())) {
+    const ParseError failure = result ? invalid_syntax_here() : result.error();
     if (first && (*first)->kind == ExprKind::Starred && after_first == pos && at_for()) {
       const std::uint64_t saved = pos;
       const bool clauses = comprehension_clauses().has_value();
@@ -258,7 +258,7 @@ PResult<Expr*> Parser::slice() {
 }
 
 ParseError Parser::starred_operand_error(std::uint64_t star, ParseError error) {
-  if (!second_pass || tier == GrammarTier::Py312 || error.message != "invalid syntax") return error;
+  if (!second_pass || tier == GrammarTier::Py312 || !error.is_invalid_syntax()) return error;
   // Only when no expression at all starts after the "*": with `*a.` the
   // interpreters take `*a` and fail on what follows it.
   if (expression_starts_after(star)) return error;
@@ -272,7 +272,7 @@ bool Parser::expression_starts_after(std::uint64_t star) {
   {
     FirstPassScope first_pass(*this);
     pos = star + 1;
-    prefix = longest(&Parser::expression).has_value();
+    prefix = longest(*this, &Parser::expression).has_value();
   }
   pos = saved;
   return prefix;

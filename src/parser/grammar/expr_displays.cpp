@@ -2,6 +2,7 @@
 // lists, dictionaries and their comprehensions) and the for clauses shared by
 // every comprehension form.
 
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
@@ -124,10 +125,10 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
       }
       return set;
     }
-    if ((*first)->kind == ExprKind::Starred) return std::unexpected(error_here("invalid syntax"));
+    if ((*first)->kind == ExprKind::Starred) return std::unexpected(invalid_syntax_here());
     // A key is an expression: an assignment expression needs its parentheses.
     if ((*first)->kind == ExprKind::NamedExpr && codes[first_token] != code_of(OperatorCode::LPar)) {
-      return std::unexpected(error_here("invalid syntax"));
+      return std::unexpected(invalid_syntax_here());
     }
     if (auto err = missing_dict_value()) return std::unexpected(std::move(*err));
     advance();
@@ -154,22 +155,21 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
       continue;
     }
     const std::uint64_t key_start = pos;
-    const bool saved = second_pass;
-    second_pass = false;
-    auto key = expression();
-    if (!key && saved) {
-      // The longest expression that starts here stands as the key when no ":"
-      // follows it: `{1: 2, a.: 3}` lacks the ":" after `a`.
-      const std::uint64_t failed_at = pos;
-      pos = key_start;
-      auto prefix = longest(&Parser::expression);
-      if (prefix && !at_op(OperatorCode::Colon)) {
-        key = prefix;
-      } else {
+    auto key = [&]() -> PResult<Expr*> {
+      const bool outer_pass = second_pass;
+      FirstPassScope plain(*this);
+      auto key = expression();
+      if (!key && outer_pass) {
+        // The longest expression that starts here stands as the key when no ":"
+        // follows it: `{1: 2, a.: 3}` lacks the ":" after `a`.
+        const std::uint64_t failed_at = pos;
+        pos = key_start;
+        auto prefix = longest(*this, &Parser::expression);
+        if (prefix && !at_op(OperatorCode::Colon)) return prefix;
         pos = failed_at;
       }
-    }
-    second_pass = saved;
+      return key;
+    }();
     if (!key) return key;
     if (second_pass && !at_op(OperatorCode::Colon)) {
       const Loc& l = (*key)->loc;
@@ -217,7 +217,7 @@ std::optional<ParseError> Parser::starred_first_element(std::uint64_t open, cons
     if ((*first)->kind != ExprKind::Starred || at_op(close) || at_op(OperatorCode::Comma) || at_for()) {
       return std::nullopt;
     }
-  } else if (first.error().message != "invalid syntax") {
+  } else if (!first.error().is_invalid_syntax()) {
     return std::nullopt;
   }
   const std::uint64_t saved = pos;
@@ -226,7 +226,7 @@ std::optional<ParseError> Parser::starred_first_element(std::uint64_t open, cons
   auto operand = expression();
   std::optional<ParseError> err;
   if (!operand) {
-    if (operand.error().message != "invalid syntax") err = std::move(operand.error());
+    if (!operand.error().is_invalid_syntax()) err = std::move(operand.error());
   } else if (close == OperatorCode::RPar && at_op(OperatorCode::RPar)) {
     err = pass_error(error_here("cannot use starred expression here"));
   } else if (at_for()) {
@@ -250,7 +250,7 @@ std::optional<ParseError> Parser::starred_dict_value() {
   auto operand = binary_expression(1);
   pos = star;
   if (!operand) {
-    if (operand.error().message == "invalid syntax") return std::nullopt;
+    if (operand.error().is_invalid_syntax()) return std::nullopt;
     return std::move(operand.error());
   }
   return ParseError::make(locs[star].line, locs[star].col, "cannot use a starred expression in a dictionary value");
@@ -258,20 +258,19 @@ std::optional<ParseError> Parser::starred_dict_value() {
 
 std::optional<ParseError> Parser::unparenthesized_comprehension_target(std::uint64_t open, std::uint64_t after_first,
                                                                        const ParseError& failure) {
-  if (!second_pass || failure.message != "invalid syntax" || codes[after_first] != code_of(OperatorCode::Comma)) {
+  if (!second_pass || !failure.is_invalid_syntax() || codes[after_first] != code_of(OperatorCode::Comma)) {
     return std::nullopt;
   }
   // The elements are parsed again here: a display found not to match is
   // remembered, so that a nested display failing the same way is not tried
   // again from every enclosing one.
-  const std::uint64_t key = open | COMPREHENSION_TARGET_PROBE;
-  if (visited.contains(key)) return std::nullopt;
+  if (has_flag(open, TokenFlag::NoCommaComprehension)) return std::nullopt;
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::nullopt;
   const std::uint64_t saved = pos;
   auto no_match = [&]() -> std::optional<ParseError> {
     pos = saved;
-    visited.insert(key);
+    set_flag(open, TokenFlag::NoCommaComprehension);
     return std::nullopt;
   };
   pos = after_first + 1;
@@ -283,7 +282,7 @@ std::optional<ParseError> Parser::unparenthesized_comprehension_target(std::uint
   auto clauses = comprehension_clauses();
   pos = saved;
   if (!clauses) {
-    if (clauses.error().message == "invalid syntax") return no_match();
+    if (clauses.error().is_invalid_syntax()) return no_match();
     return std::move(clauses.error());
   }
   const Loc& first = locs[open + 1];
@@ -302,7 +301,7 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
   // given back, as the interpreters' grammar does: what follows the clauses
   // kept is then the caller's to judge.
   auto given_back = [&](const ParseError& e, std::uint64_t start) -> bool {
-    if (clauses.empty() || e.message != "invalid syntax") return false;
+    if (clauses.empty() || !e.is_invalid_syntax()) return false;
     pos = start;
     return true;
   };
@@ -320,7 +319,7 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
       return std::unexpected(std::move(target.error()));
     }
     if (!eat_keyword(KeywordCode::In)) {
-      ParseError e = error_here("invalid syntax");
+      ParseError e = invalid_syntax_here();
       if (given_back(e, start)) break;
       return std::unexpected(std::move(e));
     }
@@ -334,7 +333,7 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
       const std::uint64_t at_if = advance();
       auto cond = disjunction();
       if (!cond) {
-        if (cond.error().message != "invalid syntax") return std::unexpected(std::move(cond.error()));
+        if (!cond.error().is_invalid_syntax()) return std::unexpected(std::move(cond.error()));
         pos = at_if;
         break;
       }

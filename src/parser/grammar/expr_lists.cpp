@@ -1,6 +1,7 @@
 // Expression lists (tuples without parentheses), starred elements, `yield` and
 // `yield from`, and the rest of a set display.
 
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
@@ -30,20 +31,15 @@ bool Parser::after_opening_bracket(std::uint64_t t) const {
 
 std::optional<ParseError> Parser::starred_assignment_after_bracket(std::uint64_t star) {
   if (!second_pass || !after_opening_bracket(star)) return std::nullopt;
-  const std::uint64_t saved = pos;
+  CursorScope cursor(*this);
+  LongestPrefixScope longest_prefix_reading(*this);
   pos = star + 1;
-  const bool saved_mode = longest_prefix;
-  longest_prefix = true;
-  std::optional<ParseError> err;
   auto target = expression();
   if (!target) {
-    if (target.error().message != "invalid syntax") err = std::move(target.error());
-  } else {
-    err = starred_assignment_value(star);
+    if (!target.error().is_invalid_syntax()) return std::move(target.error());
+    return std::nullopt;
   }
-  longest_prefix = saved_mode;
-  pos = saved;
-  return err;
+  return starred_assignment_value(star);
 }
 
 std::optional<ParseError> Parser::starred_assignment_value(std::uint64_t star) {
@@ -53,7 +49,7 @@ std::optional<ParseError> Parser::starred_assignment_value(std::uint64_t star) {
   std::optional<ParseError> err;
   auto value = expression();
   if (!value) {
-    if (value.error().message != "invalid syntax") err = std::move(value.error());
+    if (!value.error().is_invalid_syntax()) err = std::move(value.error());
   } else {
     err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking");
   }
@@ -124,7 +120,7 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
     if (auto err = starred_comprehension_element(first)) return std::unexpected(std::move(*err));
     auto generators = comprehension_clauses();
     if (!generators) return std::unexpected(std::move(generators.error()));
-    if (!eat_op(OperatorCode::RBrace)) return std::unexpected(error_here("invalid syntax"));
+    if (!eat_op(OperatorCode::RBrace)) return std::unexpected(invalid_syntax_here());
     return arena->node<ast::SetComp>(node_loc(open), first, *generators);
   }
   ScratchList<Expr*> elts(scratch_exprs);
@@ -135,7 +131,7 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
     if (!next) return next;
     elts.push(*next);
   }
-  if (!eat_op(OperatorCode::RBrace)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OperatorCode::RBrace)) return std::unexpected(invalid_syntax_here());
   return arena->node<ast::Set>(node_loc(open), elts.finish(*arena));
 }
 

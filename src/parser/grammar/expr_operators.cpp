@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/literals/nfkc.hpp"
 #include "parser/grammar/parser.hpp"
 
@@ -55,7 +55,7 @@ SmallStr Parser::identifier_text(std::uint64_t index) {
 }
 
 PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
-  if (!at_plain_name()) return std::unexpected(error_here("invalid syntax"));
+  if (!at_plain_name()) return std::unexpected(invalid_syntax_here());
   std::uint64_t at = pos;
   SmallStr text = identifier_text(at);
   advance();
@@ -100,8 +100,8 @@ PResult<Expr*> Parser::expression() {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   if (plain_reading_root != NO_PLAIN_READING) {
-    if (pos != plain_reading_root) visited.insert(pos | PLAIN_EXPRESSION_MARK);
-  } else if (second_pass && read_plainly(pos, PLAIN_EXPRESSION_MARK)) {
+    if (pos != plain_reading_root) plain_marks += set_flag(pos, TokenFlag::ReadPlainlyAsExpression);
+  } else if (second_pass && has_flag(pos, TokenFlag::ReadPlainlyAsExpression)) {
     FirstPassScope first_pass(*this);
     return expression();
   }
@@ -120,7 +120,7 @@ PResult<Expr*> Parser::expression() {
     advance();
     auto args = parameters(true);
     if (!args) return std::unexpected(std::move(args.error()));
-    if (!eat_op(OperatorCode::Colon)) return std::unexpected(error_here("invalid syntax"));
+    if (!eat_op(OperatorCode::Colon)) return std::unexpected(invalid_syntax_here());
     auto body = expression();
     if (!body) return body;
     return arena->node<ast::Lambda>(node_loc(start), *args, *body);
@@ -130,12 +130,12 @@ PResult<Expr*> Parser::expression() {
   const std::uint64_t if_token = advance();
   auto test = disjunction();
   if (!test) {
-    if (test.error().message != "invalid syntax") return test;
+    if (!test.error().is_invalid_syntax()) return test;
     if (second_pass) {
       // The interpreters look for the 'else' after the longest test that parses.
       pos = if_token + 1;
-      auto shorter = longest(&Parser::disjunction);
-      if (!shorter && shorter.error().message != "invalid syntax") return shorter;
+      auto shorter = longest(*this, &Parser::disjunction);
+      if (!shorter && !shorter.error().is_invalid_syntax()) return shorter;
       if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
         const Loc& b = (*body)->loc;
         return std::unexpected(ParseError::make(b.line, b.col, "expected 'else' after 'if' expression"));
@@ -153,18 +153,18 @@ PResult<Expr*> Parser::expression() {
     pos = if_token;
     return body;
   }
-  if (!eat_keyword(KeywordCode::Else)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_keyword(KeywordCode::Else)) return std::unexpected(invalid_syntax_here());
   const std::uint64_t after_else = pos;
   auto orelse = expression();
   if (!orelse) {
-    if (orelse.error().message != "invalid syntax") return orelse;
+    if (!orelse.error().is_invalid_syntax()) return orelse;
     if (second_pass && tier == GrammarTier::Py314) {
       // 3.14 names the case where no expression at all can start after 'else'.
       bool some_expression = false;
       {
         FirstPassScope first_pass(*this);
         pos = after_else;
-        some_expression = longest(&Parser::expression).has_value();
+        some_expression = longest(*this, &Parser::expression).has_value();
       }
       if (!some_expression) {
         return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
@@ -217,8 +217,8 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
 
 PResult<Expr*> Parser::disjunction() {
   if (plain_reading_root != NO_PLAIN_READING) {
-    visited.insert(pos | PLAIN_DISJUNCTION_MARK);
-  } else if (second_pass && read_plainly(pos, PLAIN_DISJUNCTION_MARK)) {
+    plain_marks += set_flag(pos, TokenFlag::ReadPlainlyAsDisjunction);
+  } else if (second_pass && has_flag(pos, TokenFlag::ReadPlainlyAsDisjunction)) {
     FirstPassScope first_pass(*this);
     return bool_operation<&Parser::conjunction>(KeywordCode::Or, BoolOperator::Or);
   }
@@ -314,7 +314,7 @@ std::optional<ParseError> Parser::not_after_operator(std::uint64_t op, bool unar
   auto operand = unary ? factor() : inversion();
   pos = saved;
   if (!operand) {
-    if (operand.error().message != "invalid syntax") return std::move(operand.error());
+    if (!operand.error().is_invalid_syntax()) return std::move(operand.error());
     return std::nullopt;
   }
   return ParseError::make(locs[not_at].line, locs[not_at].col, "'not' after an operator must be parenthesized");
@@ -355,7 +355,7 @@ PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_st
     if (!right) {
       // An additive chain that begins a shift operand, then an arithmetic
       // operator and `not`, is reported from 3.13 on.
-      if (b.level >= 5 && sum_at_shift && right.error().message == "invalid syntax") {
+      if (b.level >= 5 && sum_at_shift && right.error().is_invalid_syntax()) {
         if (auto err = not_after_operator(before, false)) return std::unexpected(std::move(*err));
       }
       if (!yields_to_shorter(right.error())) return right;

@@ -76,7 +76,7 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
       }
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
-      auto args = call_arguments();
+      auto args = remembered(call_memo, pos, BracketSlot::Call, [&] { return call_arguments(); });
       if (args) {
         next = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
       } else {
@@ -84,12 +84,14 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
       }
     } else if (c == code_of(OperatorCode::LSqb)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
-      advance();
-      auto index = subscript_list();
+      auto index = remembered(expr_memo, pos, BracketSlot::Subscript, [&]() -> PResult<Expr*> {
+        advance();
+        auto index = subscript_list();
+        if (index && !eat_op(OperatorCode::RSqb)) return std::unexpected(invalid_syntax_here());
+        return index;
+      });
       if (!index) {
         next = std::unexpected(std::move(index.error()));
-      } else if (!eat_op(OperatorCode::RSqb)) {
-        next = std::unexpected(error_here("invalid syntax"));
       } else {
         next = arena->node<ast::Subscript>(node_loc(start), e, *index);
       }
@@ -103,6 +105,17 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
     }
     e = *next;
   }
+}
+
+PResult<Expr*> Parser::bracketed_form(std::uint64_t open) {
+  return remembered(expr_memo, open, BracketSlot::Atom, [&]() -> PResult<Expr*> {
+    advance();
+    switch (static_cast<OperatorCode>(codes[open])) {
+      case OperatorCode::LPar: return paren_form(open);
+      case OperatorCode::LSqb: return list_display(open);
+      default: return brace_display(open);
+    }
+  });
 }
 
 PResult<Expr*> Parser::atom() {
@@ -123,7 +136,7 @@ PResult<Expr*> Parser::atom() {
         advance();
         return arena->node<ast::Constant>(locs[at], ConstantValue::make_false());
       }
-      if (is_hard_keyword(c)) return std::unexpected(error_here("invalid syntax"));
+      if (is_hard_keyword(c)) return std::unexpected(invalid_syntax_here());
       advance();
       return arena->node<ast::Name>(locs[at], identifier_text(at));
     case TokenKind::Number: {
@@ -142,14 +155,9 @@ PResult<Expr*> Parser::atom() {
           advance();
           return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
         case OperatorCode::LPar:
-          advance();
-          return paren_form(at);
         case OperatorCode::LSqb:
-          advance();
-          return list_display(at);
         case OperatorCode::LBrace:
-          advance();
-          return brace_display(at);
+          return bracketed_form(at);
         default:
           break;
       }
@@ -157,7 +165,7 @@ PResult<Expr*> Parser::atom() {
     default:
       break;
   }
-  return std::unexpected(error_here("invalid syntax"));
+  return std::unexpected(invalid_syntax_here());
 }
 
 }  // namespace qm

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
@@ -93,12 +93,13 @@ const Expr* invalid_for_target(const Expr* e) {
 // by `in`: read as expressions (with the second-pass rules, whose errors
 // stand), the first part that cannot be assigned to.
 std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
-  const std::uint64_t saved = p.pos;
-  p.pos = start;
-  auto e = p.longest(&Parser::star_expressions);
-  p.pos = saved;
+  auto e = [&] {
+    CursorScope cursor(p);
+    p.pos = start;
+    return longest(p, &Parser::star_expressions);
+  }();
   if (!e) {
-    if (e.error().message == "invalid syntax") return std::nullopt;
+    if (e.error().is_invalid_syntax()) return std::nullopt;
     return std::move(e.error());
   }
   const Expr* bad = invalid_for_target(*e);
@@ -127,11 +128,9 @@ bool in_comprehension(const Parser& p, std::uint64_t start) {
 // stand; 3.13 with the plain grammar. The message is placed, as the
 // interpreters place it, on the furthest token read so far.
 std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
-  const std::uint64_t saved = p.pos;
-  const bool saved_pass = p.second_pass;
-  const bool saved_mode = p.longest_prefix;
-  p.second_pass = p.tier == GrammarTier::Py314;
-  p.longest_prefix = true;
+  CursorScope cursor(p);
+  PassScope pass(p, p.tier == GrammarTier::Py314);
+  LongestPrefixScope longest_prefix_reading(p);
   p.pos = start;
   // The furthest token of this reading alone: what was read before it (the
   // variables as an expression, with rules that look further) does not count.
@@ -140,7 +139,7 @@ std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
   std::optional<ParseError> e;
   auto variable = [&]() {
     auto v = p.binary_expression(1);
-    if (!v && v.error().message != "invalid syntax") e = std::move(v.error());
+    if (!v && !v.error().is_invalid_syntax()) e = std::move(v.error());
     return v.has_value();
   };
   bool parsed = variable();
@@ -156,9 +155,6 @@ std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
     e = ParseError::make(at.line, at.col, "'in' expected after for-loop variables");
   }
   p.furthest = std::max(p.furthest, saved_furthest);
-  p.second_pass = saved_pass;
-  p.longest_prefix = saved_mode;
-  p.pos = saved;
   return e;
 }
 
@@ -200,7 +196,7 @@ PResult<Expr*> Parser::star_targets() {
     // Nothing there that cannot be assigned to: a part of a comparison other
     // than `in` (`for f() == x in y`) is no error of the targets themselves.
     if (!targets && targets.error().message.starts_with("cannot assign to")) {
-      return std::unexpected(error_here("invalid syntax"));
+      return std::unexpected(invalid_syntax_here());
     }
   }
   return targets;

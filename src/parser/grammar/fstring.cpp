@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/literals/literals.hpp"
 #include "parser/literals/unicode.hpp"
 #include "parser/grammar/parser.hpp"
@@ -254,10 +254,11 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
     format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
     if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace))) {
-      // A t-string field that lacks its "}" has its format specifier read again as an
-      // f-string's, which takes no TStringMiddle: the reading stops at the
-      // format specifier's first one, or inside the first field nested in the format specifier that
-      // holds one, which is then refused as an f-string field.
+      // A t-string field that lacks its "}" has its format specifier read
+      // again as an f-string's, which takes no TStringMiddle: the reading
+      // stops at the format specifier's first one, or inside the first field
+      // nested in the format specifier that holds one, which is then refused
+      // as an f-string field.
       if (spec_stop != 0) {
         const char stop_letter = interpolations && !ctx.spec_stop_nested ? 't' : 'f';
         return std::unexpected(pass_error(error_at_token(
@@ -378,7 +379,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   // 3.14 reads what follows an "else" with the second-pass rules on, so a
   // lambda there whose ":" opened a format specifier is refused as such.
   const bool after_else = err.message == "expected expression after 'else', but statement is given";
-  if (err.message != "invalid syntax" && !after_else) return value;
+  if (!err.is_invalid_syntax() && !after_else) return value;
 
   // Find the token the failure was placed at.
   std::uint64_t failed = start;
@@ -444,18 +445,10 @@ std::string Parser::field_text(std::uint64_t open, std::uint64_t end) {
 bool Parser::field_expression_ends_at(std::uint64_t start, std::uint64_t end) {
   // Token `end` is masked as a "}", which no expression can consume, and the
   // expression is parsed again from `start` without the second-pass rules.
-  const TokenKind saved_kind = kinds[end];
-  const std::uint8_t saved_code = codes[end];
-  kinds[end] = TokenKind::Op;
-  codes[end] = code_of(OperatorCode::RBrace);
-  second_pass = false;
+  TokenMaskScope mask(*this, end, OperatorCode::RBrace);
   pos = start;
   auto value = peek_code() == code_of(KeywordCode::Yield) ? yield_expr() : star_expressions();
-  const bool ok = value.has_value() && pos == end;
-  second_pass = true;
-  kinds[end] = saved_kind;
-  codes[end] = saved_code;
-  return ok;
+  return value.has_value() && pos == end;
 }
 
 }  // namespace qm

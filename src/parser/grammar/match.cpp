@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "parser/literals/literals.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/stmt_support.hpp"
 
 namespace qm {
@@ -52,7 +53,7 @@ PResult<Stmt*> Parser::match_stmt() {
   // a specific error met there (a misplaced "=", a missing comma) stands,
   // whether or not the line turns out to be a match statement.
   auto subject_failed = [&](ParseError& e) -> PResult<Stmt*> {
-    if (second_pass && e.message != "invalid syntax") return std::unexpected(std::move(e));
+    if (second_pass && !e.is_invalid_syntax()) return std::unexpected(std::move(e));
     return not_a_match();
   };
   const std::uint64_t subject_start = pos;
@@ -93,12 +94,12 @@ PResult<Stmt*> Parser::match_stmt() {
     QM_STMT_TRY(c, case_clause());
     cases.push(c);
   }
-  if (cases.empty()) return std::unexpected(error_here("invalid syntax"));
+  if (cases.empty()) return std::unexpected(invalid_syntax_here());
   const TokenKind k = peek_kind();
   if (k == TokenKind::Dedent) {
     advance();
   } else if (k != TokenKind::EndOfFile) {
-    return std::unexpected(error_here("invalid syntax"));
+    return std::unexpected(invalid_syntax_here());
   }
   return arena->node<ast::Match>(statement_loc(m), subject, cases.finish(*arena));
 }
@@ -118,7 +119,7 @@ PResult<MatchCase*> Parser::case_clause() {
     pattern = arena->node<ast::MatchSequence>(node_loc(start), elts.finish(*arena));
   } else if (first->kind == PatternKind::MatchStar) {
     // A star pattern stands only inside a sequence.
-    return std::unexpected(error_here("invalid syntax"));
+    return std::unexpected(invalid_syntax_here());
   }
   Expr* guard = nullptr;
   if (eat_keyword(KC::If)) {
@@ -181,7 +182,7 @@ std::optional<ParseError> Parser::invalid_pattern_target() {
   }
   // The longest expression there, as an ordered-choice grammar takes it
   // (`a.b if x:` names `a.b`).
-  auto target = longest(&Parser::expression);
+  auto target = longest(*this, &Parser::expression);
   pos = s;
   if (!target) return std::nullopt;
   const Loc& at = (*target)->loc;
@@ -207,10 +208,10 @@ PResult<Pattern*> Parser::closed_pattern() {
         case OC::LPar:
         case OC::LSqb: return sequence_pattern();
         case OC::LBrace: return mapping_pattern();
-        default: return std::unexpected(error_here("invalid syntax"));
+        default: return std::unexpected(invalid_syntax_here());
       }
     case TokenKind::Name: break;
-    default: return std::unexpected(error_here("invalid syntax"));
+    default: return std::unexpected(invalid_syntax_here());
   }
   switch (static_cast<KC>(codes[pos])) {
     case KC::False: advance(); return arena->node<ast::MatchSingleton>(locs[b], ConstantValue::make_false());
@@ -250,11 +251,11 @@ PResult<Pattern*> Parser::sequence_pattern() {
   if (paren && elts.size() == 1 && !comma) {
     // A group: the pattern itself, with its own span. A star pattern cannot
     // stand alone in one.
-    if (elts[0]->kind == PatternKind::MatchStar) return std::unexpected(error_here("invalid syntax"));
-    if (!eat_op(closer)) return std::unexpected(error_here("invalid syntax"));
+    if (elts[0]->kind == PatternKind::MatchStar) return std::unexpected(invalid_syntax_here());
+    if (!eat_op(closer)) return std::unexpected(invalid_syntax_here());
     return elts[0];
   }
-  if (!eat_op(closer)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(closer)) return std::unexpected(invalid_syntax_here());
   return arena->node<ast::MatchSequence>(node_loc(b), elts.finish(*arena));
 }
 
@@ -286,7 +287,7 @@ PResult<Pattern*> Parser::class_pattern(std::uint64_t start, Expr* cls) {
     }
     if (!eat_op(OC::Comma)) break;
   }
-  if (!eat_op(OC::RPar)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OC::RPar)) return std::unexpected(invalid_syntax_here());
   return arena->node<ast::MatchClass>(node_loc(start), cls, positional.finish(*arena),
                                       arena->make_list(std::move(attrs)), arena->make_list(keyword_patterns));
 }
@@ -301,7 +302,7 @@ PResult<Pattern*> Parser::mapping_pattern() {
       QM_STMT_TRY(id, identifier());
       if (id.first == "_") {
         pos = id.second;
-        return std::unexpected(error_here("invalid syntax"));
+        return std::unexpected(invalid_syntax_here());
       }
       rest = std::move(id.first);
       // The "**" entry must be the last one (a trailing "," may follow it).
@@ -330,7 +331,7 @@ PResult<Pattern*> Parser::mapping_pattern() {
       QM_STMT_TRY(id, identifier());
       key = arena->node<ast::Name>(locs[id.second], std::move(id.first));
       // A name key is a value pattern, which needs a dotted name.
-      if (!at_op(OC::Dot)) return std::unexpected(error_here("invalid syntax"));
+      if (!at_op(OC::Dot)) return std::unexpected(invalid_syntax_here());
       DepthGuard chain(*this, 0);
       while (eat_op(OC::Dot)) {
         if (!chain.deepen()) return std::unexpected(depth_error());
@@ -338,13 +339,13 @@ PResult<Pattern*> Parser::mapping_pattern() {
         key = arena->node<ast::Attribute>(node_loc(k), key, std::move(attr.first));
       }
     }
-    if (!eat_op(OC::Colon)) return std::unexpected(error_here("invalid syntax"));
+    if (!eat_op(OC::Colon)) return std::unexpected(invalid_syntax_here());
     QM_STMT_TRY(value, as_pattern());
     keys.push(key);
     values.push(value);
     if (!eat_op(OC::Comma)) break;
   }
-  if (!eat_op(OC::RBrace)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OC::RBrace)) return std::unexpected(invalid_syntax_here());
   return arena->node<ast::MatchMapping>(node_loc(b), keys.finish(*arena), values.finish(*arena), std::move(rest));
 }
 
@@ -365,7 +366,7 @@ PResult<Expr*> Parser::complex_literal() {
   }
   const BinaryOperator op = at_op(OC::Plus) ? BinaryOperator::Add : BinaryOperator::Sub;
   advance();
-  if (peek_kind() != TokenKind::Number) return std::unexpected(error_here("invalid syntax"));
+  if (peek_kind() != TokenKind::Number) return std::unexpected(invalid_syntax_here());
   QM_STMT_TRY(right, literal_pattern());
   if (!right->as<ast::Constant>().value.is_complex()) {
     return std::unexpected(
@@ -377,7 +378,7 @@ PResult<Expr*> Parser::complex_literal() {
 PResult<Expr*> Parser::literal_pattern() {
   const std::uint64_t b = pos;
   const bool negative = eat_op(OC::Minus);
-  if (peek_kind() != TokenKind::Number) return std::unexpected(error_here("invalid syntax"));
+  if (peek_kind() != TokenKind::Number) return std::unexpected(invalid_syntax_here());
   const std::uint64_t n = pos;
   auto value = parse_number(token_text(n));
   if (!value) return std::unexpected(ParseError::make(locs[n].line, locs[n].col, std::move(value.error())));

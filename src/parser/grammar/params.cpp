@@ -16,7 +16,7 @@ PResult<bool> plain_parameter_ahead(Parser& p, bool lambda) {
     auto param = p.parameter(lambda, false);
     if (!param) {
       p.pos = start;
-      if (param.error().message != "invalid syntax") return std::unexpected(std::move(param.error()));
+      if (!param.error().is_invalid_syntax()) return std::unexpected(std::move(param.error()));
       return false;
     }
     plain = p.at_op(OperatorCode::Comma) || p.at_op(lambda ? OperatorCode::Colon : OperatorCode::RPar);
@@ -36,7 +36,7 @@ std::optional<ParseError> skip_parameters(Parser& p, bool lambda) {
     const std::uint64_t start = p.pos;
     auto param = p.parameter(lambda, false);
     if (!param) {
-      if (param.error().message != "invalid syntax") return std::move(param.error());
+      if (!param.error().is_invalid_syntax()) return std::move(param.error());
       p.pos = start;
       return std::nullopt;
     }
@@ -47,7 +47,7 @@ std::optional<ParseError> skip_parameters(Parser& p, bool lambda) {
       }
       auto value = p.expression();
       if (!value) {
-        if (value.error().message != "invalid syntax") return std::move(value.error());
+        if (!value.error().is_invalid_syntax()) return std::move(value.error());
         p.pos = start;
         return std::nullopt;
       }
@@ -82,7 +82,7 @@ ParseError missing_default_error(Parser& p, bool lambda, std::uint64_t name, std
         bool item = p.eat_op(OperatorCode::Comma);
         if (!item && p.at_plain_name()) {
           auto vararg = p.parameter(lambda, false);
-          if (!vararg && vararg.error().message != "invalid syntax") return std::move(vararg.error());
+          if (!vararg && !vararg.error().is_invalid_syntax()) return std::move(vararg.error());
           item = vararg && (p.eat_op(OperatorCode::Comma) || p.at_op(closing));
         }
         if (item) {
@@ -90,7 +90,7 @@ ParseError missing_default_error(Parser& p, bool lambda, std::uint64_t name, std
           if (p.at_op(OperatorCode::Slash)) return at(p.pos, "/ must be ahead of *");
         }
       }
-      return at(name, "invalid syntax");
+      return ParseError::invalid_syntax(p.locs[name].line, p.locs[name].col);
     }
   }
   return at(name, "parameter without a default follows parameter with a default");
@@ -124,10 +124,12 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   //
   // refuse_at: an error at a token already looked at. The first pass only says
   // "invalid syntax" and looks no further (its error is reported at the
-  // furthest token looked at).
-  auto refuse_at = [&](std::uint64_t token, const char* message) {
+  // furthest token looked at). PLAIN is that plain failure in both passes.
+  constexpr std::string_view PLAIN{};
+  auto refuse_at = [&](std::uint64_t token, std::string_view message) {
     const Loc& l = locs[token];
-    return std::unexpected(ParseError::make(l.line, l.col, second_pass ? message : "invalid syntax"));
+    if (!second_pass || message.empty()) return std::unexpected(ParseError::invalid_syntax(l.line, l.col));
+    return std::unexpected(ParseError::make(l.line, l.col, std::string(message)));
   };
   for (;;) {
     if (at_op(closing)) break;
@@ -139,16 +141,16 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
       // The message names only a parameter, "*", "**" or "/" there.
       const bool item = at_plain_name() || at_op(OperatorCode::Star) || at_op(OperatorCode::DoubleStar) ||
                         at_op(OperatorCode::Slash);
-      return refuse_at(pos, item ? "arguments cannot follow var-keyword argument" : "invalid syntax");
+      return refuse_at(pos, item ? "arguments cannot follow var-keyword argument" : PLAIN);
     }
     if (at_op(OperatorCode::Slash)) {
       const std::uint64_t slash = advance();
-      if (keyword_only) return refuse_at(slash, star_annotated ? "invalid syntax" : "/ must be ahead of *");
+      if (keyword_only) return refuse_at(slash, star_annotated ? PLAIN : "/ must be ahead of *");
       if (slash_seen) return refuse_at(slash, "/ may appear only once");
       if (positional.empty()) {
         // Only "/" first and followed by "," gets the message.
         const bool listed = second_pass && at_op(OperatorCode::Comma);
-        return refuse_at(slash, listed ? "at least one argument must precede /" : "invalid syntax");
+        return refuse_at(slash, listed ? "at least one argument must precede /" : PLAIN);
       }
       slash_seen = true;
       slash_token = slash;
@@ -160,14 +162,14 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
       if (keyword_only) {
         // The first pass stops at the second "*" without looking past it. The
         // message needs "," or a parameter without default after it.
-        if (!second_pass || star_annotated) return refuse_at(star, "invalid syntax");
+        if (!second_pass || star_annotated) return refuse_at(star, PLAIN);
         bool named = at_op(OperatorCode::Comma);
         if (!named) {
           auto plain = plain_parameter_ahead(*this, lambda);
           if (!plain) return std::unexpected(std::move(plain.error()));
           named = *plain;
         }
-        return refuse_at(star, named ? "* argument may appear only once" : "invalid syntax");
+        return refuse_at(star, named ? "* argument may appear only once" : PLAIN);
       }
       if (at_plain_name()) {
         auto p = parameter(lambda, true);
@@ -216,7 +218,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         // Only a parameter that "," or the closing token ends is refused
         // here; otherwise the list ends and the caller fails.
         if (value == nullptr && !defaults.empty() && (at_op(OperatorCode::Comma) || at_op(closing))) {
-          if (!second_pass) return refuse_at(name, "invalid syntax");
+          if (!second_pass) return refuse_at(name, PLAIN);
           return std::unexpected(missing_default_error(*this, lambda, name, slash_seen ? slash_token : 0,
                                                        defaults_before_slash));
         }
@@ -249,7 +251,7 @@ std::optional<ParseError> Parser::parenthesized_parameters(bool lambda) {
   while (at_plain_name()) {
     auto p = parameter(lambda, false);
     if (!p) {
-      if (p.error().message != "invalid syntax") err = std::move(p.error());
+      if (!p.error().is_invalid_syntax()) err = std::move(p.error());
       break;
     }
     names = true;

@@ -3,6 +3,8 @@
 
 #include "parser/grammar/parser.hpp"
 
+#include "parser/grammar/mode_scopes.hpp"
+
 #include <algorithm>
 #include <optional>
 
@@ -13,10 +15,18 @@
 
 namespace qm {
 
+std::optional<ParseError> source_size_error(std::uint64_t size) {
+  if (size < MAX_SOURCE_BYTES) return std::nullopt;
+  return ParseError::at_offset(1, 0, "source too large to parse (4 GiB or more)", ErrorKind::Limit);
+}
+
 Parser Parser::create(std::string_view source, GrammarTier tier) {
+  // A source refused for its size is not lexed (an empty text is, for the
+  // final EndOfFile token): the parse gives the refusal.
+  std::optional<ParseError> refusal = source_size_error(source.size());
   ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
-  LexedTokens lexed =
-      lex_for_parser(source, tier, workspace != nullptr ? workspace->take_tokens() : TokenTable{});
+  LexedTokens lexed = lex_for_parser(refusal ? std::string_view{} : source, tier,
+                                     workspace != nullptr ? workspace->take_tokens() : TokenTable{});
   TokenTable& t = lexed.table;
   ensure(!t.kinds.empty() && t.kinds.back() == TokenKind::EndOfFile,
          "token table without a final EndOfFile token");
@@ -34,6 +44,7 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   p.lexer_error = std::move(lexed.error);
   p.source = source;
   p.tier = tier;
+  p.refusal_ = std::move(refusal);
   if (workspace != nullptr) workspace->lend_scratch(p);
   return p;
 }
@@ -44,7 +55,7 @@ Parser::~Parser() {
 
 PResult<std::uint64_t> Parser::expect_op(OperatorCode code) {
   if (at_op(code)) return advance();
-  return std::unexpected(error_here("invalid syntax"));
+  return std::unexpected(invalid_syntax_here());
 }
 
 std::string_view Parser::token_text(std::uint64_t index) {
@@ -75,32 +86,39 @@ namespace {
 // them, at the column after its start. When the lexer stopped at an error,
 // every Dedent it gave stands before a line (the one where it stopped or an
 // earlier one).
-ParseError placed_error(const Parser& p, std::uint64_t index, std::string message) {
+ParseError placed_error(const Parser& p, std::uint64_t index, std::string message, ErrorKind kind) {
   const Loc& at = at_checked(p.locs, index);
   if (p.kinds[index] == TokenKind::Dedent) {
     std::uint64_t after = index;
     while (after < p.last_index() && p.kinds[after] == TokenKind::Dedent) ++after;
     if (p.kinds[after] != TokenKind::EndOfFile || p.lexer_error) {
-      return ParseError::at_offset(at.line, at.col, std::move(message));
+      return ParseError::at_offset(at.line, at.col, std::move(message), kind);
     }
   }
-  return ParseError::make(at.line, at.col, std::move(message));
+  return ParseError::make(at.line, at.col, std::move(message), kind);
 }
 
 }  // namespace
 
-ParseError Parser::error_here(std::string_view message) {
+ParseError Parser::error_here(std::string_view message, ErrorKind kind) {
   touch();
-  return placed_error(*this, pos, std::string(message));
+  return placed_error(*this, pos, std::string(message), kind);
 }
+
+ParseError Parser::invalid_syntax_here() { return error_here("invalid syntax", ErrorKind::InvalidSyntax); }
 
 ParseError Parser::pass_error(ParseError error) {
   if (second_pass) return error;
-  return error_here("invalid syntax");
+  return invalid_syntax_here();
 }
 
 PResult<NodeList<Stmt*>> Parser::parse_file() {
   std::vector<Stmt*> body;
+  std::size_t statement_index = 0;
+  // The second pass's marks are taken with the arena's first chunk in place,
+  // so that rewinding after each statement keeps it instead of freeing and
+  // taking it again.
+  if (second_pass) (void)arena->allocate(1, 1);
   for (;;) {
     TokenKind k = peek_kind();
     if (k == TokenKind::EndOfFile) break;
@@ -108,8 +126,29 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
       advance();
       continue;
     }
+    const std::uint64_t start = pos;
+    if (!second_pass) {
+      auto r = statement(body);
+      if (!r) return std::unexpected(std::move(r.error()));
+      first_pass_statements.push_back(StatementSpan{start, pos});
+      continue;
+    }
+    // The second pass only looks for an error: each statement's nodes are
+    // given back once it parsed, and its work is bounded by its own length.
+    const Arena::Mark mark = arena->mark();
+    std::uint64_t end = std::max(furthest_of_first_pass, start);
+    if (statement_index < first_pass_statements.size() && first_pass_statements[statement_index].start == start) {
+      end = first_pass_statements[statement_index].end;
+    }
+    ++statement_index;
+    rule_steps_before += rule_steps;
+    rule_steps = 0;
+    rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * (end - start + 1) + SECOND_PASS_STEPS_BASE;
     auto r = statement(body);
     if (!r) return std::unexpected(std::move(r.error()));
+    body.clear();
+    forget_brackets();
+    arena->rewind(mark);
   }
   return arena->make_list(body);
 }
@@ -118,11 +157,6 @@ namespace {
 
 std::size_t first_chunk_for(std::string_view source) {
   return std::clamp<std::size_t>(source.size() * 2, 8 * 1024, 4 * 1024 * 1024);
-}
-
-bool ends_never_closed(std::string_view message) {
-  constexpr std::string_view tail = "was never closed";
-  return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
 }
 
 // The innermost bracket still open after the last token before `EndOfFile`.
@@ -139,25 +173,22 @@ std::optional<std::uint64_t> innermost_open_bracket(const Parser& p) {
 
 }  // namespace
 
-// The second pass's budget of rule entries: well above what ordinary text needs
-// (at most 27 per token over the standard library with an error at its end),
-// far below the cubic growth of deeply nested erroneous brackets.
-constexpr std::uint64_t SECOND_PASS_STEPS_PER_TOKEN = 100;
-constexpr std::uint64_t SECOND_PASS_STEPS_BASE = 200'000;
-
-PResult<Module> Parser::parse_module() {
+PResult<Module> Parser::parse_module(ParseWork* work) && {
+  ensure(!parsed_, "a Parser parses once");
+  parsed_ = true;
+  if (refusal_) return std::unexpected(std::move(*refusal_));
   const std::uint64_t n = kinds.size();
-  auto lexer_report = [&]() {
-    const LexError& l = *lexer_error;
-    return ParseError{l.message, l.line, 0, l.offset};
-  };
+  auto lexer_report = [&]() { return lexer_error->as_parse_error(); };
 
   Arena first_arena(first_chunk_for(source));
   arena = &first_arena;
   pos = 0;
-  second_pass = false;
   auto first = parse_file();
   arena = nullptr;
+  if (work != nullptr) {
+    work->rule_steps += rule_steps;
+    work->arena_bytes += first_arena.bytes_reserved();
+  }
   const std::uint64_t f1 = furthest;
   if (first) {
     if (lexer_error) return std::unexpected(lexer_report());
@@ -167,7 +198,7 @@ PResult<Module> Parser::parse_module() {
   if (lexer_error && f1 + 1 >= n) return std::unexpected(lexer_report());
 
   ParseError e;
-  if (e1.message == "invalid syntax") {
+  if (e1.is_invalid_syntax()) {
     const TokenKind f1_kind = kinds[f1];
     const Loc f1_loc = locs[f1];
     {
@@ -175,29 +206,39 @@ PResult<Module> Parser::parse_module() {
       arena = &second_arena;
       pos = 0;
       depth = 0;
-      second_pass = true;
+      furthest_of_first_pass = f1;
+      token_flags.assign(n, 0);
       rule_steps = 0;
-      rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * n + SECOND_PASS_STEPS_BASE;
-      auto second = parse_file();
+      remember_brackets = true;
+      PResult<NodeList<Stmt*>> second = [&] {
+        PassScope pass(*this, true);
+        return parse_file();
+      }();
+      remember_brackets = false;
+      forget_brackets();
       const bool out_of_budget = rule_steps > rule_step_budget;
       rule_step_budget = UINT64_MAX;
       arena = nullptr;
+      if (work != nullptr) {
+        work->rule_steps += rule_steps_before + rule_steps;
+        work->arena_bytes += second_arena.bytes_reserved();
+      }
       const std::uint64_t f2 = furthest;
       if (lexer_error && f2 + 1 >= n) return std::unexpected(lexer_report());
-      if (!second && !out_of_budget && second.error().message != "invalid syntax") {
+      if (!second && !out_of_budget && !second.error().is_invalid_syntax()) {
         e = std::move(second.error());
       } else if (f1_kind == TokenKind::Indent) {
         // At the column of the line's first token (0 after a continuation line
         // that begins with the indentation).
-        e = ParseError::at_offset(f1_loc.line, f1_loc.end_col, "unexpected indent");
+        e = ParseError::at_offset(f1_loc.line, f1_loc.end_col, "unexpected indent", ErrorKind::Indentation);
       } else if (f1_kind == TokenKind::Dedent) {
-        e = placed_error(*this, f1, "unexpected unindent");
+        e = placed_error(*this, f1, "unexpected unindent", ErrorKind::Indentation);
       } else if (f1_kind == TokenKind::EndOfFile) {
         // The interpreters put a plain error at the end of the text at column 0
         // of the text's last line.
-        e = ParseError::at_offset(f1_loc.line, 0, "invalid syntax");
+        e = ParseError::at_offset(f1_loc.line, 0, "invalid syntax", ErrorKind::InvalidSyntax);
       } else {
-        e = ParseError::make(f1_loc.line, f1_loc.col, "invalid syntax");
+        e = ParseError::invalid_syntax(f1_loc.line, f1_loc.col);
       }
     }
   } else {
@@ -209,30 +250,28 @@ PResult<Module> Parser::parse_module() {
   // The parser stopped before the lexer's error, which lies inside an f-string
   // or t-string: the interpreters keep the parser's error then.
   if (l.in_fstring) return std::unexpected(std::move(e));
-  if (e.message == "unexpected indent" || e.message == "unexpected unindent") {
-    return std::unexpected(std::move(e));
+  // The parser's "unexpected indent" or "unexpected unindent" stands.
+  if (e.kind == ErrorKind::Indentation) return std::unexpected(std::move(e));
+  switch (l.kind) {
+    case ErrorKind::UnclosedBracket:
+      if (locs[furthest].line > l.line) return std::unexpected(lexer_report());
+      return std::unexpected(std::move(e));
+    case ErrorKind::AfterContinuation:
+      // Inside brackets opened on an earlier line than the furthest token the
+      // parser looked at, the innermost bracket open at the lexer's stop is
+      // reported as never closed.
+      if (auto open = innermost_open_bracket(*this); open && locs[furthest].line > locs[*open].line) {
+        const char bracket = source[ranges[*open].start];
+        return std::unexpected(placed_error(*this, *open, fmt::format("'{}' was never closed", bracket),
+                                            ErrorKind::UnclosedBracket));
+      }
+      return std::unexpected(std::move(e));
+    case ErrorKind::UnexpectedEof:
+    case ErrorKind::Indentation:
+      return std::unexpected(std::move(e));
+    default:
+      return std::unexpected(lexer_report());
   }
-  if (ends_never_closed(l.message)) {
-    if (locs[furthest].line > l.line) return std::unexpected(lexer_report());
-    return std::unexpected(std::move(e));
-  }
-  if (l.message == "unexpected character after line continuation character") {
-    // Inside brackets opened on an earlier line than the furthest token the
-    // parser looked at, the innermost bracket open at the lexer's stop is
-    // reported as never closed.
-    if (auto open = innermost_open_bracket(*this); open && locs[furthest].line > locs[*open].line) {
-      const char bracket = source[ranges[*open].start];
-      return std::unexpected(placed_error(*this, *open, fmt::format("'{}' was never closed", bracket)));
-    }
-    return std::unexpected(std::move(e));
-  }
-  if (l.message == "too many indentation levels" || l.message == "unexpected EOF while parsing" ||
-      l.message == "inconsistent use of tabs and spaces in indentation" ||
-      l.message == "unindent does not match any outer indentation level" ||
-      l.message == "unexpected character after line continuation character") {
-    return std::unexpected(std::move(e));
-  }
-  return std::unexpected(lexer_report());
 }
 
 PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
@@ -242,14 +281,13 @@ parse_module_with_comments(std::string_view source) {
   comments.reserve(p.comments.size());
   for (const ByteRange& r : p.comments) comments.emplace_back(r.start, r.end);
   p.comments.clear();
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   if (!m) return std::unexpected(std::move(m.error()));
   return std::pair{std::move(*m), std::move(comments)};
 }
 
 PResult<Module> parse_module_body(std::string_view source) {
-  Parser p = Parser::create(source, current_grammar_tier());
-  return p.parse_module();
+  return Parser::create(source, current_grammar_tier()).parse_module();
 }
 
 }  // namespace qm

@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +50,19 @@ using PResult = std::expected<T, ParseError>;
 // levels of some forms.
 inline constexpr std::uint32_t MAX_NESTING_DEPTH = 4000;
 inline constexpr std::string_view TOO_DEEP_MESSAGE = "too many nested expressions";
+
+// Lines, columns and offsets are 32-bit: a source of this many bytes or more is
+// refused before it is lexed, so that no position can wrap.
+inline constexpr std::uint64_t MAX_SOURCE_BYTES = std::uint64_t{1} << 32;
+// The refusal of a source of `size` bytes, if it is refused.
+std::optional<ParseError> source_size_error(std::uint64_t size);
+
+// The work of a parse, summed over its passes: rule entries and arena bytes
+// reserved (the growth tests and benchmarks read them).
+struct ParseWork {
+  std::uint64_t rule_steps = 0;
+  std::uint64_t arena_bytes = 0;
+};
 
 // The positional and keyword arguments of a call (or of a class header).
 struct CallArguments {
@@ -108,7 +120,8 @@ class DepthGuard {
 class Parser {
  public:
   // Runs the lexer over the whole text; never fails (a lexical
-  // error is held in `lexer_error` and reconciled at the end of the parse).
+  // error is held in `lexer_error` and reconciled at the end of the parse; a
+  // source of MAX_SOURCE_BYTES or more is not lexed, and the parse refuses it).
   // The token arrays and scratch stacks come from the thread's ParseWorkspace
   // and go back to it when the Parser is destroyed.
   static Parser create(std::string_view source, GrammarTier tier);
@@ -119,8 +132,10 @@ class Parser {
   ~Parser();
 
   // Both passes and the reconciliation of the lexer's and the parser's errors.
-  // The module's arena holds every node.
-  PResult<Module> parse_module();
+  // The module's arena holds every node. A Parser parses once: the call
+  // consumes it (a second call is an internal failure). `work`, when given,
+  // receives what the parse cost.
+  PResult<Module> parse_module(ParseWork* work = nullptr) &&;
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
   PodArray<ByteRange> ranges;
@@ -133,7 +148,6 @@ class Parser {
 
   std::optional<LexError> lexer_error;
   std::string_view source;
-  std::unordered_set<std::uint64_t> visited;  // read and filled by the second-pass rules
   std::uint64_t pos = 0;
   std::uint64_t furthest = 0;
   bool second_pass = false;
@@ -152,21 +166,97 @@ class Parser {
   // reported, as when the second pass finds nothing more specific.
   std::uint64_t rule_steps = 0;
   std::uint64_t rule_step_budget = UINT64_MAX;
+  // The second pass's budget for one top-level statement: well above what
+  // ordinary text needs (at most 27 per token over the standard library with
+  // an error at its end), far below the cubic growth of deeply nested
+  // erroneous brackets. A statement's tokens are those the first pass parsed
+  // for it, or, for the statement it failed in, those up to its furthest token.
+  static constexpr std::uint64_t SECOND_PASS_STEPS_PER_TOKEN = 100;
+  static constexpr std::uint64_t SECOND_PASS_STEPS_BASE = 200'000;
+  // Rule entries of the second pass's earlier statements (rule_steps counts
+  // the current one's).
+  std::uint64_t rule_steps_before = 0;
+  // The deepest nesting reached (kept by DepthGuard; bracketed_form reads it).
+  std::uint32_t depth_high = 0;
+
+  // Bracketed forms already parsed in this statement of the second pass, by
+  // opening token, slot and mode (see remembered): the result, where the
+  // cursor ended, the furthest token looked at, the levels nested below the
+  // bracket, and the count of plain-reading marks when it was parsed (a mark
+  // set since may change the reading).
+  template <class T>
+  struct BracketMemo {
+    PResult<T> result;
+    std::uint64_t end = 0;
+    std::uint64_t furthest = 0;
+    std::uint32_t depth_reach = 0;
+    std::uint64_t plain_marks = 0;
+  };
+  enum class BracketSlot : std::uint8_t { Atom, Subscript, Call };
+  std::unordered_map<std::uint64_t, BracketMemo<Expr*>> expr_memo;
+  std::unordered_map<std::uint64_t, BracketMemo<CallArguments>> call_memo;
+  bool remember_brackets = false;
+  // Plain-reading marks set so far (see TokenFlag).
+  std::uint64_t plain_marks = 0;
+  void forget_brackets() {
+    expr_memo.clear();
+    call_memo.clear();
+  }
+
+  // Runs `parse` for the bracketed form that opens at token `open` (the
+  // cursor), or, in the second pass, gives what it gave there before in the
+  // same slot and mode (second-pass rules, longest prefix, inside a plain
+  // reading), so that the probes of enclosing brackets do not parse nested
+  // ones again at every level. A result is kept only when nothing it depended
+  // on changed under it: no plain-reading mark set meanwhile, no limit of depth
+  // or work met.
+  template <class T, class F>
+  PResult<T> remembered(std::unordered_map<std::uint64_t, BracketMemo<T>>& memo, std::uint64_t open,
+                        BracketSlot slot, F&& parse) {
+    if (!remember_brackets || masked_tokens != 0) return parse();
+    const std::uint64_t key = open << 5 | std::uint64_t{static_cast<std::uint8_t>(slot)} << 3 |
+                              std::uint64_t{second_pass} | std::uint64_t{longest_prefix} << 1 |
+                              std::uint64_t{plain_reading_root != NO_PLAIN_READING} << 2;
+    if (auto it = memo.find(key); it != memo.end()) {
+      const BracketMemo<T>& m = it->second;
+      if (m.plain_marks == plain_marks && depth + m.depth_reach <= MAX_NESTING_DEPTH) {
+        pos = m.end;
+        furthest = std::max(furthest, m.furthest);
+        return m.result;
+      }
+    }
+    // The furthest token and the deepest level of this parse alone.
+    const std::uint64_t saved_furthest = std::exchange(furthest, open);
+    const std::uint32_t saved_high = std::exchange(depth_high, depth);
+    const std::uint32_t start_depth = depth;
+    const std::uint64_t marks_before = plain_marks;
+    PResult<T> result = parse();
+    const std::uint64_t reached = furthest;
+    const std::uint32_t reach = depth_high - start_depth;
+    furthest = std::max(furthest, saved_furthest);
+    const bool within_limits = depth_high <= MAX_NESTING_DEPTH && rule_steps <= rule_step_budget;
+    depth_high = std::max(depth_high, saved_high);
+    if (marks_before == plain_marks && within_limits) {
+      memo.insert_or_assign(key, BracketMemo<T>{result, pos, reached, reach, marks_before});
+    }
+    return result;
+  }
+  // The top-level statements the first pass parsed, and its furthest token.
+  struct StatementSpan {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;  // the token after the statement
+  };
+  std::vector<StatementSpan> first_pass_statements;
+  std::uint64_t furthest_of_first_pass = 0;
 
   // On only while the second-pass rules probe for an expression: an operator or
   // trailer whose continuation fails is given back, and what was parsed before
   // it stands as the expression (the longest expression that the interpreters'
-  // grammar would accept at that point).
+  // grammar would accept at that point). Modes are switched only through the
+  // scopes of mode_scopes.hpp.
   bool longest_prefix = false;
-  // Runs `rule` in longest-prefix mode and gives the mode back as it was.
-  template <class T>
-  PResult<T> longest(PResult<T> (Parser::*rule)()) {
-    const bool saved = longest_prefix;
-    longest_prefix = true;
-    PResult<T> result = (this->*rule)();
-    longest_prefix = saved;
-    return result;
-  }
+  // How many tokens a TokenMaskScope has altered at the moment.
+  std::uint32_t masked_tokens = 0;
 
   // Scratch stacks for lists under construction (see ScratchList).
   std::vector<Expr*> scratch_exprs;
@@ -237,23 +327,33 @@ class Parser {
     return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);
   }
   Loc node_loc(std::uint64_t first) const;
-  ParseError error_here(std::string_view message);
+  // An error at the current token (raises `furthest`), placed as the
+  // interpreters place one there.
+  ParseError error_here(std::string_view message, ErrorKind kind = ErrorKind::Specific);
+  // The plain "invalid syntax" at the current token.
+  ParseError invalid_syntax_here();
   ParseError pass_error(ParseError error);
-  ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE); }
+  ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE, ErrorKind::Limit); }
 
 #include "parser/grammar/rules_expressions.inc"
 #include "parser/grammar/rules_statements.inc"
 #include "parser/grammar/rules_strings.inc"
+
+ private:
+  std::optional<ParseError> refusal_;  // set by create for a source it does not lex
+  bool parsed_ = false;
 };
 
 inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {
   ++parser_.depth;
   ++parser_.rule_steps;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
 }
 inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept
     : parser_(parser), levels_(levels) {
   parser_.depth += levels;
   ++parser_.rule_steps;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
 }
 inline DepthGuard::~DepthGuard() { parser_.depth -= levels_; }
 inline bool DepthGuard::exceeded() const noexcept {
@@ -261,6 +361,7 @@ inline bool DepthGuard::exceeded() const noexcept {
 }
 inline bool DepthGuard::deepen() noexcept {
   ++parser_.depth;
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
   ++parser_.rule_steps;
   ++levels_;
   return !exceeded();

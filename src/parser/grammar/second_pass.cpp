@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
@@ -70,12 +70,9 @@ bool is_prefix_of_soft_keyword(std::string_view text) {
 
 PResult<Expr*> Parser::plain_expression() {
   FirstPassScope first_pass(*this);
-  const bool saved_mode = longest_prefix;
-  const std::uint64_t saved_root = plain_reading_root;
-  longest_prefix = true;
-  plain_reading_root = pos;
+  LongestPrefixScope longest_prefix_reading(*this);
+  const std::uint64_t saved_root = std::exchange(plain_reading_root, pos);
   auto e = expression();
-  longest_prefix = saved_mode;
   plain_reading_root = saved_root;
   return e;
 }
@@ -104,10 +101,10 @@ std::optional<ParseError> Parser::expressions_between_strings() {
 
 std::optional<ParseError> Parser::invalid_expression() {
   const std::uint64_t s = pos;
-  if (!visited.insert(s).second) return earlier_probe_error(s);
+  if (!set_flag(s, TokenFlag::ExpressionProbed)) return earlier_probe_error(2 * s);
   auto err = expressions_between_strings();
   if (!err) err = expressions_side_by_side();
-  if (err) probe_errors.emplace(s, *err);
+  if (err) probe_errors.emplace(2 * s, *err);
   return err;
 }
 
@@ -129,10 +126,10 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
     }
     if (is_prefix_of_soft_keyword(token_text(s))) comma_rule = false;
   }
-  auto a = longest(&Parser::disjunction);
+  auto a = longest(*this, &Parser::disjunction);
   if (!a) {
     pos = s;
-    if (comma_rule && a.error().message != "invalid syntax") return std::move(a.error());
+    if (comma_rule && !a.error().is_invalid_syntax()) return std::move(a.error());
     return std::nullopt;
   }
   if (at_keyword(KeywordCode::If)) {
@@ -153,7 +150,7 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
   // An error that every pass raises (bytes mixed with text, a bad escape)
   // stands, as in the interpreters; a plain failure only means no comma rule.
   auto b = plain_expression();
-  if (!b && b.error().message != "invalid syntax") {
+  if (!b && !b.error().is_invalid_syntax()) {
     pos = s;
     return std::move(b.error());
   }
@@ -182,7 +179,7 @@ std::optional<ParseError> Parser::set_elements_after_expression() {
   while (!at_op(OperatorCode::RBrace)) {
     auto element = starred_expression();
     if (!element) {
-      if (element.error().message != "invalid syntax") err = std::move(element.error());
+      if (!element.error().is_invalid_syntax()) err = std::move(element.error());
       break;
     }
     if (!eat_op(OperatorCode::Comma)) break;
@@ -196,9 +193,9 @@ std::optional<ParseError> Parser::if_without_else(Expr* body) {
   // word, say), so the message stands at the start of `body`, as in
   // `x = a + b if c`.
   advance();
-  auto test = longest(&Parser::disjunction);
+  auto test = longest(*this, &Parser::disjunction);
   if (!test) {
-    if (test.error().message != "invalid syntax") return std::move(test.error());
+    if (!test.error().is_invalid_syntax()) return std::move(test.error());
     return std::nullopt;
   }
   if (at_keyword(KeywordCode::Else) || at_op(OperatorCode::Colon)) return std::nullopt;
@@ -214,18 +211,18 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
       code_ahead(1) == code_of(OperatorCode::LPar)) {
     return std::nullopt;
   }
-  if (!visited.insert(s | LEGACY_PROBE_MARK).second) return earlier_probe_error(s | LEGACY_PROBE_MARK);
+  if (!set_flag(s, TokenFlag::LegacyProbed)) return earlier_probe_error(2 * s + 1);
   advance();
-  auto rest = longest(&Parser::star_expressions);
+  auto rest = longest(*this, &Parser::star_expressions);
   pos = s;
   std::optional<ParseError> err;
   if (!rest) {
-    if (rest.error().message != "invalid syntax") err = std::move(rest.error());
+    if (!rest.error().is_invalid_syntax()) err = std::move(rest.error());
   } else if (const std::string_view name = token_text(s); name == "print" || name == "exec") {
     err = ParseError::make(locs[s].line, locs[s].col,
                            fmt::format("Missing parentheses in call to '{0}'. Did you mean {0}(...)?", name));
   }
-  if (err) probe_errors.emplace(s | LEGACY_PROBE_MARK, *err);
+  if (err) probe_errors.emplace(2 * s + 1, *err);
   return err;
 }
 

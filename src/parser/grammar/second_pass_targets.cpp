@@ -3,27 +3,12 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
 
 namespace {
-
-// Puts the cursor back where it was when it goes out of scope.
-struct CursorRestore {
-  Parser& p;
-  std::uint64_t s;
-  ~CursorRestore() { p.pos = s; }
-};
-
-// Parses with the longest-prefix reading of the grammar for as long as it lives.
-struct LongestPrefix {
-  Parser& p;
-  bool saved;
-  explicit LongestPrefix(Parser& parser) : p(parser), saved(parser.longest_prefix) { p.longest_prefix = true; }
-  ~LongestPrefix() { p.longest_prefix = saved; }
-};
 
 // Whether `a`, which starts at token s, begins with a form after which "="
 // is never reported as a misplaced assignment: a list display, a tuple
@@ -56,8 +41,8 @@ bool opens_excluded_display(const Parser& p, std::uint64_t s, const Expr& a) {
 // "="), read with the plain grammar, each expression as its longest prefix
 // that parses. Leaves the cursor where it was.
 bool assignment_chain_parses(Parser& p) {
-  CursorRestore restore{p, p.pos};
-  LongestPrefix longest(p);
+  CursorScope cursor(p);
+  LongestPrefixScope longest_prefix_reading(p);
   bool target_seen = false;
   for (;;) {
     const bool yield = p.at_keyword(KeywordCode::Yield);
@@ -78,11 +63,9 @@ bool assignment_chain_parses(Parser& p) {
 // interpreters read it with theirs; a specific error met on the way is kept
 // in `error`.
 PResult<Expr*> value_after_equal(Parser& p, bool second_pass, std::optional<ParseError>& error) {
-  const bool saved = p.second_pass;
-  p.second_pass = second_pass;
+  PassScope pass(p, second_pass);
   auto b = p.binary_expression(1);
-  p.second_pass = saved;
-  if (!b && b.error().message != "invalid syntax") error = b.error();
+  if (!b && !b.error().is_invalid_syntax()) error = b.error();
   return b;
 }
 
@@ -96,14 +79,14 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
   // 1. An assignment expression whose target is not a plain name.
   const bool plain_walrus = p.at_plain_name() && p.code_ahead(1) == code_of(OperatorCode::ColonEqual);
   if (!plain_walrus) {
-    LongestPrefix longest(p);
+    LongestPrefixScope longest_prefix_reading(p);
     auto a = p.expression();
     if (a && p.eat_op(OperatorCode::ColonEqual)) {
-      const bool saved = p.second_pass;
-      p.second_pass = second_pass;
-      auto b = p.expression();
-      p.second_pass = saved;
-      if (!b && b.error().message != "invalid syntax") return std::move(b.error());
+      PResult<Expr*> b = [&] {
+        PassScope pass(p, second_pass);
+        return p.expression();
+      }();
+      if (!b && !b.error().is_invalid_syntax()) return std::move(b.error());
       if (b) {
         const Loc& l = (*a)->loc;
         return ParseError::make(l.line, l.col,
@@ -117,7 +100,7 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
   if (p.at_plain_name() && p.code_ahead(1) == code_of(OperatorCode::Equal)) {
     p.advance();
     p.advance();
-    LongestPrefix longest(p);
+    LongestPrefixScope longest_prefix_reading(p);
     auto b = value_after_equal(p, second_pass, inner);
     if (inner) return inner;
     if (b && !p.at_op(OperatorCode::Equal) && !p.at_op(OperatorCode::ColonEqual)) {
@@ -132,7 +115,7 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
   if (c == code_of(KeywordCode::True) || c == code_of(KeywordCode::None) || c == code_of(KeywordCode::False)) {
     return std::nullopt;
   }
-  LongestPrefix longest(p);
+  LongestPrefixScope longest_prefix_reading(p);
   auto a = p.binary_expression(1);
   if (!a || !p.eat_op(OperatorCode::Equal) || opens_excluded_display(p, s, **a)) return std::nullopt;
   // A parenthesised name is left alone too (`if (a) = 1:`).
@@ -151,7 +134,7 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
 std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
   const bool outer_pass = second_pass;
   FirstPassScope first_pass(*this);
-  CursorRestore restore{*this, pos};
+  CursorScope cursor(*this);
   if (!statement) return misplaced_assignment(*this, outer_pass);
   // A statement that reads as a chain of assignments gets no message here. Any
   // other is read as a tuple being annotated: its first element, and when a
@@ -160,7 +143,7 @@ std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
   // such a tuple.
   const std::uint64_t s = pos;
   if (assignment_chain_parses(*this)) return std::nullopt;
-  LongestPrefix longest(*this);
+  LongestPrefixScope longest_prefix_reading(*this);
   bool tuple = false;
   for (;;) {
     const std::uint64_t element_start = pos;
@@ -171,11 +154,12 @@ std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
     }
     if (starred) advance();
     // Read with the second-pass rules, as the interpreters read it.
-    second_pass = outer_pass;
-    auto element = starred ? binary_expression(1) : named_expression();
-    second_pass = false;
+    PResult<Expr*> element = [&] {
+      PassScope pass(*this, outer_pass);
+      return starred ? binary_expression(1) : named_expression();
+    }();
     if (!element) {
-      if (element.error().message != "invalid syntax") return std::move(element.error());
+      if (!element.error().is_invalid_syntax()) return std::move(element.error());
       pos = element_start;
       break;
     }
@@ -195,12 +179,12 @@ std::optional<ParseError> Parser::check_misplaced_assignment(bool statement) {
 ParseError Parser::invalid_except_target(bool star) {
   touch();
   const Loc at = locs[pos];
-  if (!second_pass) return ParseError::make(at.line, at.col, "invalid syntax");
+  if (!second_pass) return ParseError::invalid_syntax(at.line, at.col);
   const std::uint64_t s = pos;
   auto e = expression();
   if (!e) {
     pos = s;
-    return ParseError::make(at.line, at.col, "invalid syntax");
+    return ParseError::invalid_syntax(at.line, at.col);
   }
   const bool colon = at_op(OperatorCode::Colon);
   pos = s;
@@ -210,7 +194,7 @@ ParseError Parser::invalid_except_target(bool star) {
                             fmt::format("cannot use {} statement with {}", star ? "except*" : "except",
                                         expression_name(**e)));
   }
-  return ParseError::make(at.line, at.col, "invalid syntax");
+  return ParseError::invalid_syntax(at.line, at.col);
 }
 
 }  // namespace qm

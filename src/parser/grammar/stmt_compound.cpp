@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/stmt_support.hpp"
 
 namespace qm {
@@ -16,7 +16,7 @@ PResult<void> Parser::expect_colon(bool strict) {
   if (strict || (second_pass && peek_kind() == TokenKind::Newline)) {
     return std::unexpected(error_here("expected ':'"));
   }
-  return std::unexpected(error_here("invalid syntax"));
+  return std::unexpected(invalid_syntax_here());
 }
 
 PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64_t keyword) {
@@ -79,7 +79,7 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
     const std::uint64_t open = advance();
     if (named_expression() &&
         (at_keyword(KC::For) || at_keyword(KC::Async))) {
-      return std::unexpected(error_here("invalid syntax"));
+      return std::unexpected(invalid_syntax_here());
     }
     pos = open;
     QM_STMT_TRY(a, call_arguments());
@@ -102,7 +102,7 @@ Stmt* make_function(Arena& arena, Loc loc, SmallStr name, Arguments* args, NodeL
 }  // namespace
 
 PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList<Expr*> decorators) {
-  if (!at_keyword(KC::Def)) return std::unexpected(error_here("invalid syntax"));
+  if (!at_keyword(KC::Def)) return std::unexpected(invalid_syntax_here());
   const std::uint64_t d = advance();
   QM_STMT_TRY(name, identifier());
   QM_STMT_TRY(params, type_params());
@@ -120,7 +120,7 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
     auto r = expression();
     if (r) {
       returns = *r;
-    } else if (r.error().message == "invalid syntax") {
+    } else if (r.error().is_invalid_syntax()) {
       // From 3.13 on the first pass fails here, so that the second pass's
       // rules find the annotation's own error before the missing ":".
       if (!second_pass && tier != GrammarTier::Py312) return std::unexpected(std::move(r.error()));
@@ -129,7 +129,7 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
       // none, after the function's ")".
       const FirstPassScope first_pass(*this);
       pos = arrow + 1;
-      auto prefix = longest(&Parser::expression);
+      auto prefix = longest(*this, &Parser::expression);
       if (prefix) {
         returns = *prefix;
       } else {
@@ -187,10 +187,10 @@ PResult<Stmt*> Parser::while_stmt() {
 }
 
 PResult<Stmt*> Parser::for_stmt(std::uint64_t start, bool is_async) {
-  if (!at_keyword(KC::For)) return std::unexpected(error_here("invalid syntax"));
+  if (!at_keyword(KC::For)) return std::unexpected(invalid_syntax_here());
   const std::uint64_t f = advance();
   QM_STMT_TRY(target, star_targets());
-  if (!eat_keyword(KC::In)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_keyword(KC::In)) return std::unexpected(invalid_syntax_here());
   QM_STMT_TRY(iter, star_expressions());
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("'for' statement", f));

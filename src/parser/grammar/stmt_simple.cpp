@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/stmt_support.hpp"
 
 namespace qm {
@@ -119,7 +120,7 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
   const TokenKind k = peek_kind();
   if (k == TokenKind::Indent) {
     const Loc& at = locs[pos];
-    return std::unexpected(ParseError::at_offset(at.line, at.end_col, "unexpected indent"));
+    return std::unexpected(ParseError::at_offset(at.line, at.end_col, "unexpected indent", ErrorKind::Indentation));
   }
   PResult<Stmt*> r = nullptr;
   if (k == TokenKind::Op && codes[pos] == code_of(OC::At)) {
@@ -129,12 +130,12 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
     switch (static_cast<KC>(codes[pos])) {
       case KC::Async: {
         advance();
-        if (peek_kind() != TokenKind::Name) return std::unexpected(error_here("invalid syntax"));
+        if (peek_kind() != TokenKind::Name) return std::unexpected(invalid_syntax_here());
         switch (static_cast<KC>(codes[pos])) {
           case KC::Def: r = function_def(start, true, {}); break;
           case KC::For: r = for_stmt(start, true); break;
           case KC::With: r = with_stmt(start, true); break;
-          default: return std::unexpected(error_here("invalid syntax"));
+          default: return std::unexpected(invalid_syntax_here());
         }
         break;
       }
@@ -168,13 +169,13 @@ PResult<Stmt*> Parser::decorated() {
     }
     QM_STMT_TRY(d, named_expression());
     decorators.push(d);
-    if (peek_kind() != TokenKind::Newline) return std::unexpected(error_here("invalid syntax"));
+    if (peek_kind() != TokenKind::Newline) return std::unexpected(invalid_syntax_here());
     advance();
   }
   if (at_keyword(KC::Class)) return class_def(decorators.finish(*arena));
   const std::uint64_t start = pos;
   const bool is_async = eat_keyword(KC::Async);
-  if (!at_keyword(KC::Def)) return std::unexpected(error_here("invalid syntax"));
+  if (!at_keyword(KC::Def)) return std::unexpected(invalid_syntax_here());
   return function_def(start, is_async, decorators.finish(*arena));
 }
 
@@ -192,7 +193,7 @@ PResult<void> Parser::simple_statements(std::vector<Stmt*>& out) {
     return {};
   }
   if (k == TokenKind::EndOfFile) return {};
-  return std::unexpected(error_here("invalid syntax"));
+  return std::unexpected(invalid_syntax_here());
 }
 
 PResult<Stmt*> Parser::small_statement() {
@@ -297,12 +298,12 @@ PResult<Stmt*> Parser::expression_statement() {
       std::string_view message = first->kind == ExprKind::List    ? "only single target (not list) can be annotated"
                                  : first->kind == ExprKind::Tuple ? "only single target (not tuple) can be annotated"
                                                                   : "illegal target for annotation";
-      if (!second_pass) return std::unexpected(error_here("invalid syntax"));
+      if (!second_pass) return std::unexpected(invalid_syntax_here());
       const std::uint64_t colon = pos;
       advance();
       const bool annotation_parses = expression().has_value();
       pos = colon;
-      if (!annotation_parses) return std::unexpected(error_here("invalid syntax"));
+      if (!annotation_parses) return std::unexpected(invalid_syntax_here());
       // Placed on the statement's first token; the interpreters place it on the
       // target inside any grouping parentheses (`(()): int`).
       const Loc& at = locs[start];
@@ -323,7 +324,7 @@ PResult<Stmt*> Parser::expression_statement() {
 
   if (auto op = augmented_operator(code)) {
     // A bare yield expression is no expression an augmented assignment reads.
-    if (kinds[start] == TokenKind::Name && codes[start] == code_of(KC::Yield)) return std::unexpected(error_here("invalid syntax"));
+    if (kinds[start] == TokenKind::Name && codes[start] == code_of(KC::Yield)) return std::unexpected(invalid_syntax_here());
     if (!is_single_target(first)) {
       // Reported only when a value follows; without one (or with an error
       // in it) the value's error stands. The value is read in any case, so
@@ -331,7 +332,7 @@ PResult<Stmt*> Parser::expression_statement() {
       // reported instead.
       if (second_pass) {
         const std::uint64_t op_at = advance();
-        auto value = longest(&Parser::yield_or_star_expressions);
+        auto value = longest(*this, &Parser::yield_or_star_expressions);
         if (!value) return std::unexpected(std::move(value.error()));
         pos = op_at;
       }
@@ -374,11 +375,11 @@ PResult<Stmt*> Parser::expression_statement() {
 
 std::optional<ParseError> Parser::invalid_del_targets() {
   const std::uint64_t s = pos;
-  auto targets = longest(&Parser::star_expressions);
+  auto targets = longest(*this, &Parser::star_expressions);
   pos = s;
   if (!targets) {
     // A specific error met on the way (`del x[a b]`) is the statement's.
-    if (targets.error().message == "invalid syntax") return std::nullopt;
+    if (targets.error().is_invalid_syntax()) return std::nullopt;
     return std::move(targets.error());
   }
   const Expr* bad = first_undeletable(*targets);
@@ -456,7 +457,7 @@ PResult<Stmt*> Parser::import_from() {
     QM_STMT_TRY(m, dotted_name());
     module = std::move(m);
   }
-  if (!eat_keyword(KC::Import)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_keyword(KC::Import)) return std::unexpected(invalid_syntax_here());
   if (second_pass && tier != GrammarTier::Py312 && peek_kind() == TokenKind::Newline) {
     return std::unexpected(error_here("Expected one or more names after 'import'"));
   }
@@ -486,7 +487,7 @@ PResult<Stmt*> Parser::import_from() {
         }
       }
     }
-    if (paren && !eat_op(OC::RPar)) return std::unexpected(error_here("invalid syntax"));
+    if (paren && !eat_op(OC::RPar)) return std::unexpected(invalid_syntax_here());
   }
   return arena->node<ast::ImportFrom>(node_loc(start), std::move(module), names.finish(*arena), level);
 }
@@ -510,7 +511,7 @@ PResult<Stmt*> Parser::type_alias() {
   Expr* name = arena->node<ast::Name>(locs[id.second], std::move(id.first));
   name->ctx = ExprContext::Store;
   QM_STMT_TRY(params, type_params());
-  if (!eat_op(OC::Equal)) return std::unexpected(error_here("invalid syntax"));
+  if (!eat_op(OC::Equal)) return std::unexpected(invalid_syntax_here());
   QM_STMT_TRY(value, expression());
   return arena->node<ast::TypeAlias>(node_loc(start), name, params, value);
 }

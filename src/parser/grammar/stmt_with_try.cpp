@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/stmt_support.hpp"
 
 namespace qm {
@@ -11,7 +11,7 @@ namespace qm {
 using namespace stmt;
 
 PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
-  if (!at_keyword(KC::With)) return std::unexpected(error_here("invalid syntax"));
+  if (!at_keyword(KC::With)) return std::unexpected(invalid_syntax_here());
   const std::uint64_t w = advance();
   NodeList<WithItem*> items;
   bool parenthesised = false;
@@ -25,7 +25,7 @@ PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
       if (!item) {
         // A second-pass error of an item (a target that cannot be assigned
         // to) stands; a plain failure lets "(" start an expression instead.
-        if (item.error().message != "invalid syntax") return std::unexpected(std::move(item.error()));
+        if (!item.error().is_invalid_syntax()) return std::unexpected(std::move(item.error()));
         break;
       }
       attempt.push(*item);
@@ -80,7 +80,7 @@ PResult<WithItem*> Parser::with_item() {
     // be assigned to; the expression's own errors come first.
     pos = target_start;
     auto e = expression();
-    if (!e && e.error().message != "invalid syntax") return std::unexpected(std::move(e.error()));
+    if (!e && !e.error().is_invalid_syntax()) return std::unexpected(std::move(e.error()));
     if (e && ends_item()) {
       if (auto err = set_target_context(*e, ExprContext::Store)) return std::unexpected(std::move(*err));
     }
@@ -207,7 +207,7 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
     } else if (eat_keyword(KC::As)) {
       if (tier == GrammarTier::Py314 && !(at_plain_name() && ((kind_ahead(1) == TokenKind::Op && code_ahead(1) == code_of(OC::Colon)) ||
                                                               kind_ahead(1) == TokenKind::Newline))) {
-        if (!second_pass) return std::unexpected(error_here("invalid syntax"));
+        if (!second_pass) return std::unexpected(invalid_syntax_here());
         return std::unexpected(invalid_except_target(star_seen));
       }
       QM_STMT_TRY(id, identifier());
@@ -221,7 +221,7 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
 
 ParseError Parser::invalid_except_types(Loc first) {
   const Loc comma = locs[pos];
-  ParseError plain = ParseError::make(comma.line, comma.col, "invalid syntax");
+  ParseError plain = ParseError::invalid_syntax(comma.line, comma.col);
   if (!second_pass) return plain;
   const std::uint64_t saved = pos;
   auto shape_matches = [&]() {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/grammar/first_pass_scope.hpp"
+#include "parser/grammar/mode_scopes.hpp"
 #include "parser/literals/literals.hpp"
 #include "support/ascii.hpp"
 #include "parser/grammar/parser.hpp"
@@ -96,7 +96,10 @@ ParseError Parser::mixed_template_error(const std::vector<std::pair<bool, std::u
   // The run is read no further than its first piece unlike the first one (so
   // that nothing after it counts as looked at); the message stands on the piece
   // before that one, the first pass's plain error on that piece itself.
-  if (!second_pass) return error_at_token(pieces.back().second, "invalid syntax");
+  if (!second_pass) {
+    const Loc& at = at_checked(locs, pieces.back().second);
+    return ParseError::invalid_syntax(at.line, at.col);
+  }
   return error_at_token(pieces[pieces.size() - 2].second,
                         "cannot mix t-string literals with string or bytes literals");
 }

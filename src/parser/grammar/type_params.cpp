@@ -22,7 +22,7 @@ PResult<NodeList<TypeParam*>> Parser::type_params() {
   // first pass fails here, so that the second pass's errors inside the list,
   // and anywhere before it, come first.
   auto fail = [&](ParseError e) -> PResult<NodeList<TypeParam*>> {
-    if (e.message != "invalid syntax" || (!second_pass && tier != GrammarTier::Py312)) {
+    if (!e.is_invalid_syntax() || (!second_pass && tier != GrammarTier::Py312)) {
       return std::unexpected(std::move(e));
     }
     pos = s;
@@ -69,7 +69,7 @@ PResult<NodeList<TypeParam*>> Parser::type_params() {
     params.push(param);
     if (!eat_op(OC::Comma) || at_op(OC::RSqb)) break;
   }
-  if (!eat_op(OC::RSqb)) return fail(error_here("invalid syntax"));
+  if (!eat_op(OC::RSqb)) return fail(invalid_syntax_here());
   return params.finish(*arena);
 }
 

@@ -23,7 +23,7 @@ inline std::string position_text(std::string_view code, const Loc& loc) {
 inline std::vector<std::string> findings_of(const std::string& source, GrammarTier tier,
                                             bool with_messages = false) {
   Parser p = Parser::create(source, tier);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   if (!m) return {"parse error: " + m.error().message};
   std::vector<std::string> out;
   for (const CorrectnessFinding& f : check_module_correctness(m->body))

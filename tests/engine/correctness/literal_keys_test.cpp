@@ -93,7 +93,7 @@ TEST(LiteralKeys, LiteralKeyShapes) {
   };
   for (const auto& c : cases) {
     Parser p = Parser::create(std::string(c.key), GrammarTier::Py314);
-    auto m = p.parse_module();
+    auto m = std::move(p).parse_module();
     ASSERT_TRUE(m.has_value()) << c.key;
     EXPECT_EQ(is_literal_key(*m->body[0]->as<ast::ExprStmt>().value), c.literal) << c.key;
   }
@@ -211,7 +211,7 @@ std::pair<double, double> check_and_baseline_seconds(std::size_t n, F entry) {
   for (std::size_t i = 0; i < n; ++i) source += entry(i) + ": 0, ";
   source += "}";
   Parser p = Parser::create(source, GrammarTier::Py314);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   EXPECT_TRUE(m.has_value());
   if (!m) return {0, 0};
   const auto keys = m->body[0]->as<ast::ExprStmt>().value->as<ast::Dict>().keys;

@@ -57,7 +57,7 @@ void for_each_checked_file(const std::string& root, unsigned minor, F f) {
       text << in.rdbuf();
       const std::string source = text.str();
       Parser parser = Parser::create(source, tier_for_minor(minor));
-      auto module = parser.parse_module();
+      auto module = std::move(parser).parse_module();
       const std::string relative = std::filesystem::relative(path, root).string();
       if (!module) {
         f(relative, nullptr);

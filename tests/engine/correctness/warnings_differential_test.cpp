@@ -43,7 +43,7 @@ std::set<std::uint32_t> warning_lines(unsigned minor, const std::string& name, c
 
 std::set<std::uint32_t> finding_lines(const std::string& source, GrammarTier tier, std::string_view code) {
   Parser p = Parser::create(source, tier);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   EXPECT_TRUE(m.has_value());
   std::set<std::uint32_t> lines;
   if (!m) return lines;

@@ -32,10 +32,10 @@ struct Deliberate {
 };
 
 const Deliberate kDeliberate[] = {
-    // 3.13.0 still reads a line feed in the format specifier of a single-quoted
-    // f-string as the end of the format specifier (like 3.12); later 3.13 releases and 3.14
-    // refuse it. This lexer refuses it from tier 1 on: a refused file goes back
-    // to the interpreter, which is always safe.
+    // 3.13.0 still reads a line feed in the format specifier of a
+    // single-quoted f-string as the end of the format specifier (like 3.12);
+    // later 3.13 releases and 3.14 refuse it. This lexer refuses it from tier
+    // 1 on: a refused file goes back to the interpreter, which is always safe.
     {"f'{x:a\n", 0b010,
      {"f-string: newlines are not allowed in format specifiers for single quoted f-strings", 1, 7},
      "3.13.0 reports the unclosed brace instead"},
@@ -128,7 +128,7 @@ void check_tier(int minor) {
     Expected got;
     if (lexed.error) {
       SyntaxErrorReport report = locate_syntax_error(
-          ParseError{lexed.error->message, lexed.error->line, 0, lexed.error->offset}, source);
+          lexed.error->as_parse_error(), source);
       got = {report.message, report.line, report.offset};
     }
     ++cases;

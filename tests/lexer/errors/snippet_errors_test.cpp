@@ -135,11 +135,11 @@ bool newline_in_spec(const LexedTokens& lexed, GrammarTier tier) {
          lexed.error->message.starts_with("f-string: newlines are not allowed in format specifiers");
 }
 
-// 4. The text ends inside the format specifier of a single-quoted f-string, with
-//    no final line break («f'{x:a»). The interpreters read the text as if it
-//    ended with a line feed (3.12 and 3.13.0 then report the open brace, 3.14
-//    the line feed in the format specifier); this lexer meets the end of the text in the
-//    literal piece: "unterminated f-string literal".
+// 4. The text ends inside the format specifier of a single-quoted f-string,
+//    with no final line break («f'{x:a»). The interpreters read the text as if
+//    it ended with a line feed (3.12 and 3.13.0 then report the open brace,
+//    3.14 the line feed in the format specifier); this lexer meets the end of
+//    the text in the literal piece: "unterminated f-string literal".
 bool ends_in_spec(std::string_view s, const LexedTokens& lexed, const std::string& message) {
   return lexed.error && lexed.error->message.starts_with("unterminated f-string literal") &&
          !s.empty() && s.back() != '\n' && s.back() != '\r' &&
@@ -177,7 +177,7 @@ void check_tier(int minor) {
     std::string got = "<no lexical error>";
     if (lexed.error) {
       const SyntaxErrorReport r = locate_syntax_error(
-          ParseError{lexed.error->message, lexed.error->line, 0, lexed.error->offset}, source);
+          lexed.error->as_parse_error(), source);
       got = r.message + " at " + std::to_string(r.line) + ":" + std::to_string(r.offset);
     }
     std::string want;

@@ -28,12 +28,16 @@ TEST(LocateSyntaxError, Cases) {
       {"x\n", 0, 0, 0, 1},                // line 0 is taken as line 1
   };
   for (const Case& c : cases) {
-    SyntaxErrorReport r = locate_syntax_error(ParseError{"m", c.line, c.col, c.offset}, c.source);
+    ParseError e = ParseError::make(c.line, c.col, "m");
+    if (c.offset != 0) e.offset = c.offset;
+    SyntaxErrorReport r = locate_syntax_error(e, c.source);
     EXPECT_EQ(r.offset, c.want) << c.source << " line " << c.line << " col " << c.col;
     EXPECT_EQ(r.line, c.line);
     EXPECT_EQ(r.message, "m");
   }
-  EXPECT_EQ(ParseError::make(2, 3, "x"), (ParseError{"x", 2, 3, 0}));
+  EXPECT_EQ(ParseError::make(2, 3, "x"), (ParseError{"x", 2, 3, std::nullopt, ErrorKind::Specific}));
+  // A ready offset of 0 is reported as 0 (an error on the end of the text).
+  EXPECT_EQ(locate_syntax_error(ParseError::at_offset(3, 0, "m"), "a\nb\nc\n").offset, 0u);
 }
 
 TEST(IdentifierTables, ShapeOfEveryTable) {

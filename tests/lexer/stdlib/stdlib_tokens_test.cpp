@@ -80,10 +80,10 @@ std::vector<std::size_t> line_starts(std::string_view source) {
 //    like 3.13 and 3.14, gives (2, 4). At 3.12 the end column of such tokens is
 //    not compared; their kind, start, end line and text are.
 // 2. Python 3.13 only: a line feed in the format specifier of a single-quoted
-//    f-string («f'{x:%H\n}'»). 3.13.0 reads it as the end of the format specifier; this
-//    lexer refuses it from 3.13 on with "f-string: newlines are not allowed in
-//    format specifiers for single quoted f-strings", as later 3.13 releases and
-//    3.14 do (see refuses_deliberately).
+//    f-string («f'{x:%H\n}'»). 3.13.0 reads it as the end of the format
+//    specifier; this lexer refuses it from 3.13 on with "f-string: newlines
+//    are not allowed in format specifiers for single quoted f-strings", as
+//    later 3.13 releases and 3.14 do (see refuses_deliberately).
 void apply_deliberate_differences(RefToken& ref, const Token& ours, GrammarTier tier) {
   const bool piece = ours.kind == TokenKind::String || ours.kind == TokenKind::FStringMiddle ||
                      ours.kind == TokenKind::TStringMiddle;

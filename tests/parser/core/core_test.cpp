@@ -3,12 +3,15 @@
 // the depth bound on the trees it builds.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/grammar_version.hpp"
+#include "support/internal_failure.hpp"
 #include "support/stack_thread.hpp"
 #include "parser/grammar/parser.hpp"
 
@@ -19,7 +22,7 @@ using qm::Parser;
 
 qm::PResult<qm::Module> parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
   Parser p = Parser::create(src, tier);
-  return p.parse_module();
+  return std::move(p).parse_module();
 }
 
 // Runs `work` on a thread with a 64 MiB stack, as the analysis threads do.
@@ -49,7 +52,7 @@ TEST(ModuleEntry, ErrorReconciliation) {
     const char* message;
     std::uint32_t line;
     std::uint32_t col;
-    std::uint32_t offset;
+    std::optional<std::uint32_t> offset;
   };
   const Case cases[] = {
       // The first pass fails at the Indent; "unexpected indent" carries its end column.
@@ -58,11 +61,11 @@ TEST(ModuleEntry, ErrorReconciliation) {
       {"f(a,\nb c\n", "'(' was never closed", 1, 0, 2},
       {"f(a b\n", "'(' was never closed", 1, 0, 2},
       // ... and with the furthest token on the bracket's own line: the parser's error.
-      {"f(a b,\nc", "invalid syntax. Perhaps you forgot a comma?", 1, 2, 0},
+      {"f(a b,\nc", "invalid syntax. Perhaps you forgot a comma?", 1, 2, std::nullopt},
       // A specific first-pass message ends the parse without a second pass.
-      {"1 if 2\n", "expected 'else' after 'if' expression", 1, 0, 0},
+      {"1 if 2\n", "expected 'else' after 'if' expression", 1, 0, std::nullopt},
       // A plain "invalid syntax" is placed at the furthest token of the first pass.
-      {"a b\n", "invalid syntax", 1, 2, 0},
+      {"a b\n", "invalid syntax", 1, 2, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
@@ -80,7 +83,42 @@ TEST(ModuleEntry, LexerErrorAtTheEndIsReported) {
   auto m = parse("x + 'abc\n");
   ASSERT_FALSE(m.has_value());
   EXPECT_EQ(m.error().line, 1u);
-  EXPECT_NE(m.error().offset, 0u);
+  EXPECT_TRUE(m.error().offset.has_value());
+}
+
+// A source of 4 GiB or more is refused before anything reads it: the view
+// below covers memory that may not be read at all.
+TEST(ModuleEntry, SourceOf4GiBOrMoreIsRefusedUpFront) {
+  EXPECT_FALSE(qm::source_size_error(qm::MAX_SOURCE_BYTES - 1));
+  auto refusal = qm::source_size_error(qm::MAX_SOURCE_BYTES);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, qm::ErrorKind::Limit);
+  void* region = mmap(nullptr, qm::MAX_SOURCE_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(region, MAP_FAILED);
+  const std::string_view huge(static_cast<const char*>(region), qm::MAX_SOURCE_BYTES);
+  for (std::uint32_t minor : {12u, 14u}) {
+    qm::GRAMMAR_MINOR_VERSION = minor;
+    auto body = qm::parse_module_body(huge);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error(), *refusal);
+    auto with_comments = qm::parse_module_with_comments(huge);
+    ASSERT_FALSE(with_comments);
+    EXPECT_EQ(with_comments.error(), *refusal);
+  }
+  munmap(region, qm::MAX_SOURCE_BYTES);
+  qm::SyntaxErrorReport report = qm::locate_syntax_error(*refusal, "");
+  EXPECT_EQ(report.message, "source too large to parse (4 GiB or more)");
+  EXPECT_EQ(report.line, 1u);
+}
+
+// parse_module consumes its Parser: calling it again is an internal failure,
+// not another answer from the state the first parse left.
+TEST(ModuleEntry, AParserParsesOnce) {
+  Parser p = Parser::create("a b c d\n", GrammarTier::Py312);
+  auto first = std::move(p).parse_module();
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().col, 2u);
+  EXPECT_THROW((void)std::move(p).parse_module(), qm::InternalFailure);  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(ModuleEntry, CommentsComeBackWithTheModule) {
@@ -172,12 +210,14 @@ TEST(SecondPassBudget, NestedBracketsBeforeAnErrorStayLinear) {
   std::string src = repeat(line, 8) + "x +\n";
   on_big_stack([&] {
     Parser p = Parser::create(src, GrammarTier::Py312);
-    auto r = p.parse_module();
+    const std::size_t tokens = p.kinds.size();
+    qm::ParseWork work;
+    auto r = std::move(p).parse_module(&work);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "invalid syntax");
     EXPECT_EQ(r.error().line, 9u);
     EXPECT_EQ(r.error().col, 3u);  // the line break after "x +", as the interpreters say (9, 4)
-    EXPECT_LE(p.rule_steps, 100 * p.kinds.size() + 200'000 + 10'000);
+    EXPECT_LE(work.rule_steps, 2 * (100 * tokens + 200'000 + 10'000));
   });
 }
 

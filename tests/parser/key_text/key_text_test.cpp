@@ -23,7 +23,7 @@ namespace {
 // entries give "**").
 std::vector<std::string> key_texts(const std::string& source) {
   Parser p = Parser::create(source, GrammarTier::Py314);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   EXPECT_TRUE(m.has_value()) << source;
   if (!m) return {};
   const auto& dict = m->body[0]->as<ast::ExprStmt>().value->as<ast::Dict>();
@@ -65,7 +65,7 @@ TEST(KeyText, ConstantKeys) {
 
 TEST(KeyText, DebugTextOfAnExpressionCarriesItsPositions) {
   Parser p = Parser::create("{(x, f(k=1)): 0}", GrammarTier::Py314);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   ASSERT_TRUE(m.has_value());
   const Expr& key = *m->body[0]->as<ast::ExprStmt>().value->as<ast::Dict>().keys[0];
   std::string text;

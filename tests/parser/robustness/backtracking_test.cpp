@@ -27,10 +27,8 @@ namespace {
 
 constexpr auto HANG_LIMIT = std::chrono::seconds(20);
 // Doubling the depth may multiply the time by at most this (linear work gives
-// 2, quadratic 4, cubic 8; two parses per level 2^depth). Several forms now
-// cost about the cube of their depth (the parser re-reads nested brackets when
-// it backtracks at each level); that is bounded by the bracket limit, and this
-// test is there to catch the exponential kind.
+// 2, quadratic 4, cubic 8; two parses per level 2^depth). This test is there
+// to catch the exponential kind; LinearInDepth holds the second pass to linear.
 constexpr double DOUBLING_FACTOR = 12.0;
 // Times below this are too close to the noise to compare: they count as this.
 constexpr double NOISE = 0.002;
@@ -225,10 +223,9 @@ TEST(Backtracking, ValidLinesBeforeAnError) {
             Timing{.lines = 1, .suffix = "x +\n", .max_depth = 48});
 }
 
-// What the front end should give: work linear in the depth of nesting. Today
-// the second pass costs about the cube of the depth on these forms (a line of
-// 196 nested "(x +1)" before an error takes over a second), so this is off.
-TEST(Backtracking, DISABLED_LinearInDepth) {  // second pass is roughly cubic in bracket depth
+// Work linear in the depth of nesting: the second pass parses each bracketed
+// form once per mode, however many enclosing brackets probe it.
+TEST(Backtracking, LinearInDepth) {
   const Timing strict{.lines = 1, .suffix = "x +\n", .max_depth = 192, .factor = 3.0};
   check_all(NESTINGS, {"%\n", "% = 1\n"}, strict);
 }

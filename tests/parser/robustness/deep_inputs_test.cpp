@@ -208,19 +208,49 @@ TEST(DeepInputAccepted, NestingTheInterpretersAccept) {
 }
 
 // CPython's tokenizer allows 99 nested indentation levels; a line at the 100th
-// is refused with "too many levels of indentation" at column 1.
-TEST(DeepInputAccepted, DISABLED_IndentationLimitAsTheInterpreters) {  // lexer has no indentation limit yet
-  for (std::uint32_t minor : {12u, 13u, 14u}) {
+// is refused with "too many levels of indentation" at column 1, unless the
+// parser failed on an earlier line. Answers of all three interpreters.
+TEST(DeepInputAccepted, IndentationLimitAsTheInterpreters) {
+  auto nested = [](int levels, std::string_view last) {
     std::string text;
-    for (int i = 0; i < 100; ++i) text += std::string(i, ' ') + "if x:\n";
-    text += std::string(100, ' ') + "pass\n";
+    for (int i = 0; i < levels; ++i) text += std::string(i, ' ') + "if x:\n";
+    return text + std::string(levels, ' ') + std::string(last);
+  };
+  std::string tabs;
+  for (int i = 0; i < 100; ++i) tabs += std::string(i, '\t') + "if x:\n";
+  tabs += std::string(100, '\t') + "pass\n";
+  struct Case {
+    std::string text;
+    std::string message;  // empty: accepted
+    std::uint32_t line, offset;
+  };
+  const std::string limit = "too many levels of indentation";
+  const Case cases[] = {
+      {nested(99, "pass\n"), "", 0, 0},
+      {nested(100, "pass\n"), limit, 101, 1},
+      {nested(101, "pass\n"), limit, 101, 1},
+      {nested(100, "pass pass\n"), limit, 101, 1},
+      {nested(100, "pass\n") + "y\n", limit, 101, 1},
+      {nested(100, "(\n"), limit, 101, 1},
+      {tabs, limit, 101, 1},
+      {"x x\n" + nested(100, "pass\n"), "invalid syntax", 1, 3},
+      {"x = $\n" + nested(100, "pass\n"), "invalid syntax", 1, 5},
+  };
+  for (std::uint32_t minor : {12u, 13u, 14u}) {
     qm::GRAMMAR_MINOR_VERSION.store(minor);
-    auto parsed = qm::parse_module_with_comments(text);
-    ASSERT_FALSE(parsed) << "3." << minor;
-    qm::SyntaxErrorReport report = qm::locate_syntax_error(parsed.error(), text);
-    EXPECT_EQ(report.message, "too many levels of indentation");
-    EXPECT_EQ(report.line, 101u);
-    EXPECT_EQ(report.offset, 1u);
+    for (const Case& c : cases) {
+      auto parsed = qm::parse_module_with_comments(c.text);
+      SCOPED_TRACE("3." + std::to_string(minor) + " " + c.text.substr(0, 12));
+      if (c.message.empty()) {
+        EXPECT_TRUE(parsed);
+        continue;
+      }
+      ASSERT_FALSE(parsed);
+      qm::SyntaxErrorReport report = qm::locate_syntax_error(parsed.error(), c.text);
+      EXPECT_EQ(report.message, c.message);
+      EXPECT_EQ(report.line, c.line);
+      EXPECT_EQ(report.offset, c.offset);
+    }
   }
 }
 

@@ -62,19 +62,19 @@ TEST(StrValues, StoredAsUtf8) {
   };
   for (const StrCase& c : cases) {
     Parser p = Parser::create(c.source, GrammarTier::Py312);
-    auto m = p.parse_module();
+    auto m = std::move(p).parse_module();
     ASSERT_TRUE(m.has_value()) << c.source;
     EXPECT_EQ(str_values(*m), c.values) << c.source;
   }
   Parser t = Parser::create("t'{a = }{ b }'\n", GrammarTier::Py314);
-  auto m = t.parse_module();
+  auto m = std::move(t).parse_module();
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(str_values(*m), (std::vector<std::string>{"a = ", "a", " b"}));
 }
 
 TEST(StrValues, CodePointsAndReprReadTheSurrogatesBack) {
   Parser p = Parser::create("'\\ud83d\\ude00\\U0001F600'\n", GrammarTier::Py312);
-  auto m = p.parse_module();
+  auto m = std::move(p).parse_module();
   ASSERT_TRUE(m.has_value());
   const auto& value = m->body[0]->as<ast::ExprStmt>().value->as<ast::Constant>().value;
   EXPECT_EQ(utf8_to_code_points(value.str()), (std::u32string{0xD83D, 0xDE00, 0x1F600}));
@@ -86,7 +86,7 @@ TEST(StrValues, TreeOutlivesItsSourceAndCopiesOwnTheirText) {
   Module m;
   {
     Parser p = Parser::create(source, GrammarTier::Py312);
-    auto parsed = p.parse_module();
+    auto parsed = std::move(p).parse_module();
     ASSERT_TRUE(parsed.has_value());
     m = std::move(*parsed);
   }
@@ -94,7 +94,7 @@ TEST(StrValues, TreeOutlivesItsSourceAndCopiesOwnTheirText) {
   source.assign(source.size(), '#');
   // Another parse on the thread reuses the workspace and released chunks.
   Parser other = Parser::create("y = 'other text, other bytes'\n", GrammarTier::Py312);
-  ASSERT_TRUE(other.parse_module().has_value());
+  ASSERT_TRUE(std::move(other).parse_module().has_value());
   EXPECT_EQ(dump_module(m), before);
   EXPECT_NE(before.find("'unescaped text that is long enough'"), std::string::npos);
 

@@ -130,7 +130,7 @@ Expected run_case(const Case& c, GrammarTier tier) {
   Expected got;
   got.name = c.name;
   Parser parser = Parser::create(c.source, tier);
-  auto module = parser.parse_module();
+  auto module = std::move(parser).parse_module();
   if (module) {
     got.status = "ok";
     got.first = dump_module(*module);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -49,6 +50,43 @@ TEST(Arena, RunsDestructorsOnlyWhereNeeded) {
     EXPECT_EQ(destroyed, 0);
   }
   EXPECT_EQ(destroyed, 100);
+}
+
+// Rewinding runs the destructors registered since the mark (and only those),
+// frees the chunks and large blocks taken since, and allocation resumes at the
+// mark; the arena stays usable and releases the rest as before. Marks taken
+// on an empty arena, in the middle of a chunk and nested all rewind.
+TEST(Arena, RewindGivesBackWhatCameAfterTheMark) {
+  int destroyed = 0;
+  {
+    Arena arena(1024);
+    const Arena::Mark empty = arena.mark();
+    arena.make<Counted>(&destroyed, "before");
+    auto* first = static_cast<char*>(arena.allocate(8, 8));
+    const std::size_t used = arena.bytes_used();
+    const std::size_t reserved = arena.bytes_reserved();
+    const Arena::Mark outer = arena.mark();
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 50; ++i) arena.make<Counted>(&destroyed, std::string(100, 'x'));
+      const Arena::Mark inner = arena.mark();
+      (void)arena.allocate(100'000, 8);  // a large block: a chunk of its own
+      arena.make_list(std::vector<std::string>(20, std::string(40, 'y')));
+      for (int i = 0; i < 10; ++i) arena.make<Counted>(&destroyed, "inner");
+      arena.rewind(inner);
+      EXPECT_EQ(destroyed, 10 + 60 * round);
+      arena.rewind(outer);
+      EXPECT_EQ(destroyed, 60 * (round + 1));
+      EXPECT_EQ(arena.bytes_used(), used);
+      EXPECT_EQ(arena.bytes_reserved(), reserved);
+      EXPECT_EQ(static_cast<char*>(arena.allocate(8, 8)), first + 8);  // resumes at the mark
+      arena.rewind(outer);
+    }
+    arena.rewind(empty);
+    EXPECT_EQ(destroyed, 181);
+    EXPECT_EQ(arena.bytes_reserved(), 0u);
+    arena.make<Counted>(&destroyed, "after");
+  }
+  EXPECT_EQ(destroyed, 182);
 }
 
 TEST(Arena, MoveTransfersOwnership) {

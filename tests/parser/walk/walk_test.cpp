@@ -83,7 +83,7 @@ TEST_P(WalkCounts, MatchPythonsAstWalk) {
       text << in.rdbuf();
       const std::string source = text.str();
       Parser parser = Parser::create(source, tier_for_minor(minor));
-      auto module = parser.parse_module();
+      auto module = std::move(parser).parse_module();
       if (!module) {
         ADD_FAILURE() << path << " refused";
         continue;
