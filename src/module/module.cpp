@@ -1,0 +1,323 @@
+// The extension module quillmarsh_core: its initialisation, its functions with
+// their argument binding, and the conversion of the results back to Python.
+
+#include <array>
+#include <exception>
+#include <fmt/format.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/lib/analysis_thread.hpp"
+#include "engine/road/check_road.hpp"
+#include "engine/source/decoding.hpp"
+#include "module/conversion.hpp"
+#include "module/input_files.hpp"
+#include "support/grammar_version.hpp"
+#include "support/internal_failure.hpp"
+#include "support/work_pool.hpp"
+
+namespace qm::py {
+
+namespace {
+
+constexpr const char* VERSION = "0.5.1";
+constexpr long RULE_CONTRACT_VERSION = 5;
+
+// The exception of an internal failure: derived from BaseException so that no
+// `except Exception` in the caller swallows a broken invariant. Created once
+// per process.
+PyObject* internal_failure_type = nullptr;
+
+void raise_internal_failure(const std::string& message) {
+  PyErr_SetString(internal_failure_type, message.empty() ? "panic from Tern code" : message.c_str());
+}
+
+// Runs `work` with the interpreter lock released; an exception that leaves it
+// comes back with the lock held again.
+template <class Work>
+std::optional<std::invoke_result_t<Work&>> without_lock(Work&& work, std::string& failure) {
+  std::optional<std::invoke_result_t<Work&>> result;
+  PyThreadState* state = PyEval_SaveThread();
+  try {
+    result.emplace(work());
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "";
+  }
+  PyEval_RestoreThread(state);
+  return result;
+}
+
+PyObject* unicode_of(std::string_view text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// A Python object the interpreter could not create is an internal failure.
+PyObject* created(PyObject* object) {
+  if (object == nullptr) internal_failure("the interpreter could not create a result object");
+  return object;
+}
+
+PyObject* diagnostic_to_tuple(const Diagnostic& d) {
+  return created(Py_BuildValue("(NKKNNN)", created(unicode_of(d.path)), static_cast<unsigned long long>(d.line),
+                               static_cast<unsigned long long>(d.column), created(unicode_of(d.code)),
+                               created(unicode_of(d.severity)), created(unicode_of(d.message))));
+}
+
+using FileResult = std::optional<std::vector<Diagnostic>>;
+
+PyObject* file_result_to_python(const FileResult& result) {
+  if (!result) return Py_NewRef(Py_None);
+  Ref list(created(PyList_New(static_cast<Py_ssize_t>(result->size()))));
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), diagnostic_to_tuple((*result)[i]));
+  }
+  return list.release();
+}
+
+// The Python result of a call's outcomes; an internal failure while building
+// it is raised as such.
+PyObject* file_results_to_python(const std::vector<FileResult>& results) {
+  try {
+    Ref list(created(PyList_New(static_cast<Py_ssize_t>(results.size()))));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), file_result_to_python(results[i]));
+    }
+    return list.release();
+  } catch (const std::exception& e) {
+    raise_internal_failure(e.what());
+    return nullptr;
+  }
+}
+
+// A file the check road refused goes back to the Python package, whose
+// quillmarsh.validation.compile_error_tuple compiles it with the interpreter:
+// None leaves the file to the package's own engine, (line, column, message)
+// becomes the single QX001 diagnostic.
+std::optional<FileResult> resolve_compile_failure(std::string_view path, std::string_view raw,
+                                                  CheckResult outcome, const Settings& settings) {
+  if (outcome) return FileResult(std::move(*outcome));
+  const std::string_view text = decode_source(raw).value_or(std::string_view());
+  Ref module(PyImport_ImportModule("quillmarsh.validation"));
+  if (!module) return std::nullopt;
+  Ref function(PyObject_GetAttrString(module.get(), "compile_error_tuple"));
+  if (!function) return std::nullopt;
+  Ref text_object(unicode_of(text));
+  if (!text_object) return std::nullopt;
+  Ref path_object(unicode_of(path));
+  if (!path_object) return std::nullopt;
+  Ref answer(PyObject_CallFunctionObjArgs(function.get(), text_object.get(), path_object.get(), nullptr));
+  if (!answer) return std::nullopt;
+  if (answer.get() == Py_None) return FileResult();
+  if (!PyTuple_Check(answer.get())) {
+    raise_downcast_error(answer.get(), "tuple");
+    return std::nullopt;
+  }
+  const Py_ssize_t length = PyTuple_Size(answer.get());
+  if (length != 3) {
+    PyErr_SetString(PyExc_ValueError,
+                    fmt::format("expected tuple of length 3, but got tuple of length {}", length).c_str());
+    return std::nullopt;
+  }
+  const std::optional<uint64_t> line = unsigned_of(PyTuple_GetItem(answer.get(), 0));
+  if (!line) return std::nullopt;
+  const std::optional<uint64_t> column = unsigned_of(PyTuple_GetItem(answer.get(), 1));
+  if (!column) return std::nullopt;
+  const std::optional<std::string_view> message = text_of(PyTuple_GetItem(answer.get(), 2));
+  if (!message) return std::nullopt;
+  std::vector<Diagnostic> diagnostics;
+  if (is_rule_selected(settings, "QX001")) {
+    diagnostics.push_back(make_diagnostic(path, *line, *column, "QX001", std::string(*message)));
+  }
+  return FileResult(std::move(diagnostics));
+}
+
+// Converts one argument; a refusal gets the parameter's note.
+template <class Convert>
+auto convert_parameter(const char* name, PyObject* object, Convert convert) {
+  auto value = convert(object);
+  if (!value) add_parameter_note(name);
+  return value;
+}
+
+constexpr std::array<const char*, 3> CHECK_SOURCE_PARAMETERS = {"path", "raw", "settings"};
+constexpr Signature CHECK_SOURCE{"check_source", CHECK_SOURCE_PARAMETERS, 3};
+
+PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::array<PyObject*, 3> bound{};
+  if (!bind_arguments(CHECK_SOURCE, args, nargs, kwnames, bound)) return nullptr;
+  const std::optional<std::string_view> path = convert_parameter("path", bound[0], text_of);
+  if (!path) return nullptr;
+  const std::optional<std::string_view> raw = convert_parameter("raw", bound[1], bytes_of);
+  if (!raw) return nullptr;
+  const std::optional<Settings> settings = settings_of(bound[2]);
+  if (!settings) return nullptr;
+  std::string failure;
+  std::optional<CheckResult> outcome = without_lock(
+      [&] { return run_analysis_thread([&] { return check_file_rules(*path, *raw, *settings); }); }, failure);
+  if (!outcome) {
+    raise_internal_failure(failure);
+    return nullptr;
+  }
+  std::optional<FileResult> result = resolve_compile_failure(*path, *raw, std::move(*outcome), *settings);
+  if (!result) return nullptr;
+  try {
+    return file_result_to_python(*result);
+  } catch (const std::exception& e) {
+    raise_internal_failure(e.what());
+    return nullptr;
+  }
+}
+
+constexpr std::array<const char*, 3> CHECK_FILES_PARAMETERS = {"paths", "settings", "jobs"};
+constexpr Signature CHECK_FILES{"check_files", CHECK_FILES_PARAMETERS, 2};
+
+PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::array<PyObject*, 3> bound{};
+  if (!bind_arguments(CHECK_FILES, args, nargs, kwnames, bound)) return nullptr;
+  const std::optional<std::vector<std::string>> paths = convert_parameter("paths", bound[0], text_list_of);
+  if (!paths) return nullptr;
+  std::optional<uint64_t> jobs = 0;
+  if (bound[2] != nullptr) jobs = convert_parameter("jobs", bound[2], unsigned_of);
+  if (!jobs) return nullptr;
+  const std::optional<Settings> settings = settings_of(bound[1]);
+  if (!settings) return nullptr;
+
+  std::vector<std::string> contents;
+  contents.reserve(paths->size());
+  for (const std::string& path : *paths) {
+    auto bytes = read_input_file(path);
+    if (!bytes) {
+      Ref text(unicode_of(fmt::format("{}: {}", path, bytes.error())));
+      if (text) PyErr_SetObject(PyExc_OSError, text.get());
+      return nullptr;
+    }
+    contents.push_back(std::move(*bytes));
+  }
+
+  std::string failure;
+  auto outcomes = without_lock(
+      [&] {
+        return parallel_map(paths->size(), *jobs,
+                            [&](std::size_t i) { return check_file_rules((*paths)[i], contents[i], *settings); });
+      },
+      failure);
+  if (!outcomes) {
+    raise_internal_failure(failure);
+    return nullptr;
+  }
+  if (!*outcomes) {
+    Ref text(unicode_of(outcomes->error().description()));
+    if (text) PyErr_SetObject(PyExc_OSError, text.get());
+    return nullptr;
+  }
+  std::vector<FileResult> results;
+  results.reserve(paths->size());
+  for (std::size_t i = 0; i < paths->size(); ++i) {
+    std::optional<FileResult> result =
+        resolve_compile_failure((*paths)[i], contents[i], std::move((**outcomes)[i]), *settings);
+    if (!result) return nullptr;
+    results.push_back(std::move(*result));
+  }
+  return file_results_to_python(results);
+}
+
+#define QM_FASTCALL(function) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(function))
+
+PyMethodDef FUNCTIONS[] = {
+    {"check_source", QM_FASTCALL(check_source), METH_FASTCALL | METH_KEYWORDS,
+     "check_source(path, raw, settings)\n--\n\n"
+     "Check one file's bytes; `settings` is a quillmarsh.models.Settings.\n"
+     "None means: check this file with the Python engine (see `finish`)."},
+    {"check_files", QM_FASTCALL(check_files), METH_FASTCALL | METH_KEYWORDS,
+     "check_files(paths, settings, jobs=0)\n--\n\n"
+     "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
+     "core); an unreadable file raises OSError."},
+};
+
+// Appends `name` to the module's __all__ (created on first use) and sets the
+// attribute; takes over `value`.
+bool add_exported(PyObject* module, const char* name, PyObject* value) {
+  Ref owned(value);
+  if (!owned) return false;
+  Ref all(PyObject_GetAttrString(module, "__all__"));
+  if (!all) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+    PyErr_Clear();
+    all = Ref(PyList_New(0));
+    if (!all || PyObject_SetAttrString(module, "__all__", all.get()) != 0) return false;
+  }
+  if (!PyList_Check(all.get())) {
+    raise_downcast_error(all.get(), "list");
+    return false;
+  }
+  Ref name_object(PyUnicode_FromString(name));
+  if (!name_object) return false;
+  if (PyList_Append(all.get(), name_object.get()) != 0) {
+    PyErr_Clear();
+    raise_internal_failure(std::string("could not append __name__ to __all__: ") + name);
+    return false;
+  }
+  return PyObject_SetAttrString(module, name, owned.get()) == 0;
+}
+
+int module_exec(PyObject* module) {
+  if (!PyModule_Check(module)) {
+    raise_downcast_error(module, "module");
+    return -1;
+  }
+  if (internal_failure_type == nullptr) {
+    internal_failure_type = PyErr_NewExceptionWithDoc(
+        "quillmarsh_core.InternalFailure", "A broken invariant inside the native core.", PyExc_BaseException,
+        nullptr);
+    if (internal_failure_type == nullptr) return -1;
+  }
+  Ref sys(PyImport_ImportModule("sys"));
+  if (!sys) return -1;
+  Ref version_info(PyObject_GetAttrString(sys.get(), "version_info"));
+  if (!version_info) return -1;
+  Ref minor_object(PyObject_GetAttrString(version_info.get(), "minor"));
+  if (!minor_object) return -1;
+  const std::optional<uint64_t> minor = unsigned_of(minor_object.get());
+  if (!minor) return -1;
+  if (*minor >= (uint64_t{1} << 32)) {
+    PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return -1;
+  }
+  const uint32_t grammar = *minor < 13 ? 12 : *minor == 13 ? 13 : 14;
+  GRAMMAR_MINOR_VERSION.store(grammar, std::memory_order_relaxed);
+  if (!add_exported(module, "PYTHON_GRAMMAR", PyUnicode_FromFormat("3.%u", grammar))) return -1;
+  Ref module_name(PyModule_GetNameObject(module));
+  if (!module_name) return -1;
+  for (PyMethodDef& def : FUNCTIONS) {
+    Ref function(PyCFunction_NewEx(&def, module, module_name.get()));
+    if (!function) return -1;
+    Ref name(PyObject_GetAttrString(function.get(), "__name__"));
+    if (!name) return -1;
+    const std::optional<std::string_view> text = text_of(name.get());
+    if (!text) return -1;
+    if (!add_exported(module, std::string(*text).c_str(), function.release())) return -1;
+  }
+  if (!add_exported(module, "__version__", PyUnicode_FromString(VERSION))) return -1;
+  if (!add_exported(module, "RULE_CONTRACT_VERSION", PyLong_FromLong(RULE_CONTRACT_VERSION))) return -1;
+  return 0;
+}
+
+PyModuleDef_Slot SLOTS[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(module_exec)},
+    {0, nullptr},
+};
+
+PyModuleDef MODULE = {
+    PyModuleDef_HEAD_INIT, "quillmarsh_core", "", 0, nullptr, SLOTS, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+}  // namespace qm::py
+
+extern "C" __attribute__((visibility("default"))) PyObject* PyInit_quillmarsh_core() {
+  return PyModuleDef_Init(&qm::py::MODULE);
+}

@@ -1,0 +1,140 @@
+"""check_files against check_source, its refusals of unreadable paths, and calls from several threads."""
+
+import os
+import socket
+import tempfile
+import threading
+import time
+import unittest
+
+import quillmarsh_core as core
+from module_support import ValidationReplaced, settings, stdlib_files
+
+SAMPLE = stdlib_files(300)
+
+
+def serial(paths, s):
+    results = []
+    for path in paths:
+        with open(path, "rb") as f:
+            results.append(core.check_source(path, f.read(), s))
+    return results
+
+
+class Batches(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.settings = settings(profile="strict")
+        cls.expected = serial(SAMPLE, cls.settings)
+
+    def test_equal_to_check_source_for_every_job_count(self):
+        self.assertGreaterEqual(len(SAMPLE), 300)
+        self.assertTrue(any(self.expected))
+        for jobs in (1, 2, 8, 0):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(core.check_files(SAMPLE, self.settings, jobs), self.expected)
+
+    def test_input_order_and_repeats(self):
+        paths = SAMPLE[:20][::-1] + SAMPLE[:3]
+        self.assertEqual(core.check_files(tuple(paths), self.settings, 3), serial(paths, self.settings))
+
+    def test_empty_list(self):
+        self.assertEqual(core.check_files([], self.settings), [])
+
+    def test_several_python_threads(self):
+        paths = SAMPLE[:120]
+        expected = [self.expected[i] for i in range(120)]
+        results = {}
+
+        def call(k):
+            if k % 2:
+                results[k] = core.check_files(paths, self.settings, 2)
+            else:
+                results[k] = serial(paths, self.settings)
+
+        threads = [threading.Thread(target=call, args=(k,)) for k in range(6)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(sorted(results), list(range(6)))
+        for k, result in results.items():
+            self.assertEqual(result, expected, k)
+
+    def test_lock_released_during_analysis(self):
+        # The main thread notes the time of each loop turn while another thread
+        # sits in check_files; with the lock held through the call no turn
+        # could fall well inside the call.
+        span = {}
+
+        def call():
+            span["start"] = time.monotonic()
+            core.check_files(SAMPLE * 2, self.settings, 1)
+            span["end"] = time.monotonic()
+
+        worker = threading.Thread(target=call)
+        turns = []
+        worker.start()
+        while worker.is_alive():
+            turns.append(time.monotonic())
+        worker.join()
+        self.assertGreater(span["end"] - span["start"], 0.2)
+        inside = [t for t in turns if span["start"] + 0.05 < t < span["end"] - 0.05]
+        self.assertGreater(len(inside), 100)
+
+
+class Unreadable(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.broken = self.path("broken.py", b"def f(:\n")
+        self.good = self.path("good.py", b"x = 1\n")
+
+    def path(self, name, content):
+        path = os.path.join(self.folder.name, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    def assert_unreadable(self, paths, culprit, text=None):
+        calls = []
+        with ValidationReplaced(lambda source, path: calls.append(path)):
+            with self.assertRaises(OSError) as caught:
+                core.check_files(paths, settings())
+        message = str(caught.exception)
+        self.assertTrue(message.startswith(culprit + ": "), message)
+        if text is not None:
+            self.assertEqual(message, culprit + ": " + text)
+        self.assertEqual(calls, [], "nothing is analysed")
+        self.assertEqual(caught.exception.args, (message,))
+
+    def test_missing_file_after_a_broken_one(self):
+        missing = os.path.join(self.folder.name, "missing.py")
+        self.assert_unreadable([self.broken, missing, self.good], missing, os.strerror(2))
+
+    def test_paths_that_are_not_regular_files(self):
+        fifo = os.path.join(self.folder.name, "fifo.py")
+        os.mkfifo(fifo)
+        sock_path = os.path.join(self.folder.name, "sock.py")
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(sock_path)
+        self.addCleanup(sock.close)
+        table = [(self.folder.name, os.strerror(21)), (fifo, "not a regular file"),
+                 ("/dev/zero", "not a regular file"), ("/dev/null", "not a regular file"), (sock_path, None)]
+        for culprit, text in table:
+            with self.subTest(culprit=culprit):
+                self.assert_unreadable([self.good, culprit], culprit, text)
+
+    def test_path_with_nul(self):
+        cut = self.good + "\0ignored"
+        self.assert_unreadable([self.good, cut], cut, "the path holds a NUL character")
+
+    def test_symbolic_link_to_a_file_is_read(self):
+        link = os.path.join(self.folder.name, "link.py")
+        os.symlink(self.good, link)
+        self.assertEqual(core.check_files([link], settings()),
+                         [core.check_source(link, b"x = 1\n", settings())])
+
+
+if __name__ == "__main__":
+    unittest.main()
