@@ -11,21 +11,25 @@
 
 namespace qm {
 
-std::optional<std::string> docstring_text(const Expr& e) {
-  auto* c = e.get_if<ast::Constant>();
-  if (!c || !c->value.is_str()) return std::nullopt;
+std::optional<std::string> docstring_text(const Expr &e) {
+  auto *c = e.get_if<ast::Constant>();
+  if (!c || !c->value.is_str())
+    return std::nullopt;
   std::string out;
-  const std::u32string& cps = c->value.str();
+  const std::u32string &cps = c->value.str();
   out.reserve(cps.size());
-  for (char32_t cp : cps) append_utf8(out, (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp);
+  for (char32_t cp : cps)
+    append_utf8(out, (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp);
   return out;
 }
 
-const Expr* docstring_of(NodeList<Stmt*> body) {
-  if (body.empty()) return nullptr;
-  auto* s = body[0]->get_if<ast::ExprStmt>();
-  if (!s) return nullptr;
-  auto* c = s->value->get_if<ast::Constant>();
+const Expr *docstring_of(NodeList<Stmt *> body) {
+  if (body.empty())
+    return nullptr;
+  auto *s = body[0]->get_if<ast::ExprStmt>();
+  if (!s)
+    return nullptr;
+  auto *c = s->value->get_if<ast::Constant>();
   return c && c->value.is_str() ? s->value : nullptr;
 }
 
@@ -38,7 +42,8 @@ std::string normalize_docstring_newlines(std::string_view text) {
       continue;
     }
     out += '\n';
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
   }
   return out;
 }
@@ -47,7 +52,8 @@ std::size_t indentation_width(std::string_view line) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < line.size();) {
     const DecodedChar d = utf8_char_at(line, i);
-    if (!is_python_space(d.cp)) break;
+    if (!is_python_space(d.cp))
+      break;
     ++count;
     i += d.size;
   }
@@ -58,7 +64,8 @@ std::string_view strip_python_space(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size()) {
     const DecodedChar d = utf8_char_at(line, start);
-    if (!is_python_space(d.cp)) break;
+    if (!is_python_space(d.cp))
+      break;
     start += d.size;
   }
   line.remove_prefix(start);
@@ -68,7 +75,8 @@ std::string_view strip_python_space(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     const DecodedChar d = utf8_char_at(line, i);
     i += d.size;
-    if (!is_python_space(d.cp)) end = i;
+    if (!is_python_space(d.cp))
+      end = i;
   }
   return line.substr(0, end);
 }
@@ -76,7 +84,8 @@ std::string_view strip_python_space(std::string_view line) {
 std::vector<std::string_view> docstring_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string_view::npos; start = nl + 1) {
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string_view::npos;
+       start = nl + 1) {
     lines.push_back(text.substr(start, nl - start));
   }
   lines.push_back(text.substr(start));
@@ -84,29 +93,40 @@ std::vector<std::string_view> docstring_lines(std::string_view text) {
 }
 
 bool is_section_underline(std::string_view stripped) {
-  return stripped.size() >= 3 && stripped.find_first_not_of('-') == std::string_view::npos;
+  return stripped.size() >= 3 &&
+         stripped.find_first_not_of('-') == std::string_view::npos;
 }
 
 namespace {
-bool is_ascii_word_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_ascii_word(char c) { return is_ascii_word_start(c) || (c >= '0' && c <= '9'); }
-}  // namespace
+bool is_ascii_word_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_ascii_word(char c) {
+  return is_ascii_word_start(c) || (c >= '0' && c <= '9');
+}
+} // namespace
 
 std::optional<std::string_view> args_entry_name(std::string_view text) {
   std::size_t i = 0;
-  while (i < 2 && i < text.size() && text[i] == '*') ++i;
-  if (i >= text.size() || !is_ascii_word_start(text[i])) return std::nullopt;
+  while (i < 2 && i < text.size() && text[i] == '*')
+    ++i;
+  if (i >= text.size() || !is_ascii_word_start(text[i]))
+    return std::nullopt;
   const std::size_t start = i;
-  while (i < text.size() && is_ascii_word(text[i])) ++i;
+  while (i < text.size() && is_ascii_word(text[i]))
+    ++i;
   const std::string_view name = text.substr(start, i - start);
-  // Backtracking cannot help: the name class and the tail never share a character
-  // except through a shorter name, which then fails on the next word character.
+  // Backtracking cannot help: the name class and the tail never share a
+  // character except through a shorter name, which then fails on the next word
+  // character.
   while (i < text.size()) {
     const DecodedChar d = utf8_char_at(text, i);
-    if (!is_white_space(d.cp)) break;
+    if (!is_white_space(d.cp))
+      break;
     i += d.size;
   }
-  if (i == text.size() || text[i] == '(' || text[i] == ':') return name;
+  if (i == text.size() || text[i] == '(' || text[i] == ':')
+    return name;
   return std::nullopt;
 }
 
@@ -133,9 +153,12 @@ DocstringSections parse_docstring_sections(std::string_view normalized) {
   const auto lines = docstring_lines(normalized);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view stripped = strip_python_space(lines[i]);
-    for (const Form& f : FORMS) {
-      if (stripped != f.text) continue;
-      if (f.underlined && (i + 1 >= lines.size() || !is_section_underline(strip_python_space(lines[i + 1])))) {
+    for (const Form &f : FORMS) {
+      if (stripped != f.text)
+        continue;
+      if (f.underlined &&
+          (i + 1 >= lines.size() ||
+           !is_section_underline(strip_python_space(lines[i + 1])))) {
         break;
       }
       sections.try_emplace(std::string(f.section), i);
@@ -145,19 +168,25 @@ DocstringSections parse_docstring_sections(std::string_view normalized) {
   return sections;
 }
 
-std::vector<std::string> parameter_names(const Stmt& def, bool in_class) {
-  const Arguments& a = function_args(def);
+std::vector<std::string> parameter_names(const Stmt &def, bool in_class) {
+  const Arguments &a = function_args(def);
   std::vector<std::string> names;
-  for (const Arg* p : a.posonlyargs) names.emplace_back(p->arg.as_str());
-  for (const Arg* p : a.args) names.emplace_back(p->arg.as_str());
+  for (const Arg *p : a.posonlyargs)
+    names.emplace_back(p->arg.as_str());
+  for (const Arg *p : a.args)
+    names.emplace_back(p->arg.as_str());
   const std::size_t positional = names.size();
-  if (a.vararg) names.emplace_back(a.vararg->arg.as_str());
-  for (const Arg* p : a.kwonlyargs) names.emplace_back(p->arg.as_str());
-  if (a.kwarg) names.emplace_back(a.kwarg->arg.as_str());
-  if (has_implicit_first_parameter(def, in_class, static_cast<unsigned>(positional))) {
+  if (a.vararg)
+    names.emplace_back(a.vararg->arg.as_str());
+  for (const Arg *p : a.kwonlyargs)
+    names.emplace_back(p->arg.as_str());
+  if (a.kwarg)
+    names.emplace_back(a.kwarg->arg.as_str());
+  if (has_implicit_first_parameter(def, in_class,
+                                   static_cast<unsigned>(positional))) {
     names.erase(names.begin());
   }
   return names;
 }
 
-}  // namespace qm
+} // namespace qm

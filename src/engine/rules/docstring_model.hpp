@@ -21,10 +21,10 @@ using DocstringSections = std::map<std::string, std::size_t, std::less<>>;
 
 // The UTF-8 text of a Str constant (lone surrogates written as U+FFFD), nothing
 // for any other expression. Line ends are kept as they are.
-std::optional<std::string> docstring_text(const Expr& e);
+std::optional<std::string> docstring_text(const Expr &e);
 // The first statement of the body when it is an expression statement holding a
 // Str constant, else null.
-const Expr* docstring_of(NodeList<Stmt*> body);
+const Expr *docstring_of(NodeList<Stmt *> body);
 
 // Every "\r\n" and then every lone "\r" becomes "\n".
 std::string normalize_docstring_newlines(std::string_view text);
@@ -44,8 +44,19 @@ std::optional<std::string_view> args_entry_name(std::string_view text);
 
 DocstringSections parse_docstring_sections(std::string_view normalized);
 
+// One line of an arguments section: its indentation and its stripped text.
+struct SectionEntry {
+  std::size_t indentation = 0;
+  std::string_view text;
+};
+// The names the entries at the expected indentation start with ("None" and
+// entries that name nothing passed over), in entry order, repeats kept.
+std::vector<std::string>
+documented_parameters(const std::vector<SectionEntry> &entries,
+                      std::optional<std::size_t> expected_indentation);
+
 // The documentable parameters of a def in the order of its Arguments, variadic
 // ones by their bare names, the implicit self or cls left out.
-std::vector<std::string> parameter_names(const Stmt& def, bool in_class);
+std::vector<std::string> parameter_names(const Stmt &def, bool in_class);
 
-}  // namespace qm
+} // namespace qm

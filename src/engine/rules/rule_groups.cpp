@@ -16,7 +16,7 @@ const std::array<RuleGroup, RULE_GROUP_COUNT> RULE_GROUPS = {{
     {"signature_suffixes", nullptr},
     {"missing_docstrings", &check_missing_docstrings},
     {"docstring_sections", &check_docstring_sections},
-    {"documented_arguments", nullptr},
+    {"documented_arguments", &check_documented_arguments},
     {"parameter_annotations", nullptr},
     {"return_annotations", nullptr},
     {"function_sizes", &check_function_sizes},
