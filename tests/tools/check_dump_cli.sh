@@ -17,7 +17,7 @@ line=$(printf '%0120d' 0)
 printf 'X = "%s"\n' "$line" > "$work/c.py"
 
 expect defaults \
-  "{\"path\": \"$work/a.py\", \"result\": [[\"$work/a.py\", 1, 1, \"QX504\", \"warning\", \"Module runs code at import time; move it into functions called from the main block.\"]]}" \
+  "{\"path\": \"$work/a.py\", \"result\": [[\"$work/a.py\", 1, 1, \"QX301\", \"warning\", \"Missing docstring in module.\"], [\"$work/a.py\", 1, 1, \"QX504\", \"warning\", \"Module runs code at import time; move it into functions called from the main block.\"]]}" \
   "$("$driver" "$work/a.py")"
 expect strict \
   "{\"path\": \"$work/a.py\", \"result\": [[\"$work/a.py\", 1, 1, \"QX205\", \"warning\", \"Name 'data' is generic; describe what it holds.\"]]}" \

@@ -10,13 +10,11 @@
 
 #include "parser/ast/node.hpp"
 #include "engine/format/format_tokens.hpp"
+#include "engine/source/unicode_classes.hpp"
 
 namespace qm {
 
 using LineSet = std::unordered_set<std::uint32_t>;
-
-// The characters for which Python's str.isspace() holds.
-bool is_python_space(char32_t c) noexcept;
 
 // What a comment says about types: "# type: ignore..." (a type-ignore comment),
 // another "# type:" comment, or no type comment.

@@ -14,7 +14,14 @@ void check_short_names(RuleContext& context);         // QX201
 void check_verb_names(RuleContext& context);          // QX202
 void check_conventions(RuleContext& context);         // QX204
 void check_generic_names(RuleContext& context);       // QX205
+void check_missing_docstrings(RuleContext& context);   // QX301
+void check_docstring_sections(RuleContext& context);   // QX302
+void check_documented_arguments(RuleContext& context);  // QX303
 void check_function_sizes(RuleContext& context);      // QX501, QX502
 void check_main_block_size(RuleContext& context);     // QX503
+
+// Whether the statements of a def's body hold a yield of that def (nested
+// defs, classes and lambdas left out).
+bool body_yields(NodeList<Stmt*> body);
 
 }  // namespace qm

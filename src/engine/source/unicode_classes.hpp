@@ -17,4 +17,8 @@ bool is_regex_word_char(char32_t c);
 // matching of that letter.
 char32_t simple_fold_ascii(char32_t c);
 
+// The characters for which Python's str.isspace() holds (29 of them; U+001C to
+// U+001F are among them, unlike White_Space).
+bool is_python_space(char32_t c) noexcept;
+
 }  // namespace qm

@@ -10,7 +10,13 @@
 namespace qm::test {
 namespace {
 
-const Settings ALL = settings_for({"QX"}, "strict");
+// The docstring groups (QX3) are left out: these tests are about the road, and
+// every def here would otherwise also need a docstring.
+const Settings ALL = [] {
+  Settings s = settings_for({"QX"}, "strict");
+  s.ignore = {"QX3"};
+  return s;
+}();
 
 TEST(CheckRoad, RuleGroupTable) {
   const std::array<std::string_view, 17> labels = {

@@ -31,7 +31,7 @@ TEST(GrammarTiers, FindingsOnEachTiersSyntax) {
   const uint32_t saved = GRAMMAR_MINOR_VERSION.load();
   for (const TierCase& c : cases) {
     GRAMMAR_MINOR_VERSION.store(c.minor);
-    EXPECT_EQ(findings(c.source, settings_for({"QX"})), c.expected) << "3." << c.minor << ": " << c.source;
+    EXPECT_EQ(findings(c.source, settings_for({"QX0", "QX1", "QX2", "QX4", "QX5"})), c.expected) << "3." << c.minor << ": " << c.source;
   }
   GRAMMAR_MINOR_VERSION.store(saved);
 }
