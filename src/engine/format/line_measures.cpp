@@ -11,7 +11,8 @@ namespace {
 
 bool is_continuation(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The text with Python white space removed from both ends.
+}  // namespace
+
 std::string_view trim_python_space(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -28,8 +29,6 @@ std::string_view trim_python_space(std::string_view text) {
   }
   return text.substr(start, end - start);
 }
-
-}  // namespace
 
 std::uint64_t char_count(std::string_view text) noexcept { return count_utf8_chars(text); }
 

@@ -19,6 +19,9 @@ std::uint64_t char_count(std::string_view text) noexcept;
 // the end of the text.
 std::string_view char_slice(std::string_view text, std::uint64_t start, std::uint64_t end) noexcept;
 
+// The text with Python white space removed from both ends.
+std::string_view trim_python_space(std::string_view text);
+
 // The largest character count among the lines; 0 for none.
 std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept;
 
