@@ -53,6 +53,20 @@ std::string_view char_slice(std::string_view text, std::uint64_t start, std::uin
   return text.substr(a, b - a);
 }
 
+CharIndex::CharIndex(std::string_view text) : text_(text) {
+  offsets_.reserve(text.size() + 1);
+  for (std::size_t b = 0; b < text.size(); ++b) {
+    if (!is_continuation(text[b])) offsets_.push_back(b);
+  }
+  offsets_.push_back(text.size());
+}
+
+std::string_view CharIndex::slice(std::uint64_t start, std::uint64_t end) const noexcept {
+  end = std::min(end, size());
+  start = std::min(start, end);
+  return text_.substr(offsets_[start], offsets_[end] - offsets_[start]);
+}
+
 std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept {
   std::uint64_t widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, char_count(line));
@@ -75,20 +89,10 @@ std::vector<std::string> pack_commas(std::string_view line, const std::vector<Fo
       cuts.push_back(t.end_col);
     }
   }
-  // Byte offset of every character index of the line (and of its end), so that
-  // each piece is sliced without walking the line again.
-  std::vector<std::size_t> offsets;
-  offsets.reserve(line.size() + 1);
-  for (std::size_t b = 0; b < line.size(); ++b) {
-    if (!is_continuation(line[b])) offsets.push_back(b);
-  }
-  offsets.push_back(line.size());
-  const std::uint64_t line_width = offsets.size() - 1;
-  auto slice = [&](std::uint64_t from, std::uint64_t to) {
-    to = std::min(to, line_width);
-    from = std::min(from, to);
-    return line.substr(offsets[from], offsets[to] - offsets[from]);
-  };
+  // Each piece is sliced without walking the line again.
+  const CharIndex chars(line);
+  const std::uint64_t line_width = chars.size();
+  auto slice = [&](std::uint64_t from, std::uint64_t to) { return chars.slice(from, to); };
   std::vector<std::string_view> pieces;
   std::uint64_t start = indentation.size();
   auto take = [&](std::uint64_t cut) {

@@ -76,23 +76,24 @@ int column_sign(std::string_view line) {
   return -1;
 }
 
-std::vector<std::string> candidate_lines(std::string_view line, const WrapCandidate& c, std::uint64_t width) {
+std::vector<std::string> candidate_lines(std::string_view line, const CharIndex& chars, const WrapCandidate& c,
+                                         std::uint64_t width) {
   const std::string_view indentation = leading(line, " \t");
   if (indentation.find('\t') != std::string_view::npos) return {std::string(line)};
   const std::string inner = std::string(indentation) + "    ";
   std::vector<std::string> out;
-  out.emplace_back(char_slice(line, 0, c.open.end_col));  // ends with the opening bracket
-  const std::string tail = std::string(indentation) + std::string(char_slice(line, c.close.start_col, UINT64_MAX));
-  const std::string middle = inner + std::string(trim_python_space(char_slice(line, c.open.end_col, c.close.start_col)));
+  out.emplace_back(chars.slice(0, c.open.end_col));  // ends with the opening bracket
+  const std::string tail = std::string(indentation) + std::string(chars.slice(c.close.start_col, UINT64_MAX));
+  const std::string middle = inner + std::string(trim_python_space(chars.slice(c.open.end_col, c.close.start_col)));
   if (char_count(middle) <= width || c.commas.empty() || c.holds_for_or_lambda != 0) {
     out.push_back(middle);
   } else {
     std::uint32_t cut = c.open.end_col;
     for (const FormatToken& comma : c.commas) {
-      out.push_back(inner + std::string(trim_python_space(char_slice(line, cut, comma.end_col))));
+      out.push_back(inner + std::string(trim_python_space(chars.slice(cut, comma.end_col))));
       cut = comma.end_col;
     }
-    std::string_view last = trim_python_space(char_slice(line, cut, c.close.start_col));
+    std::string_view last = trim_python_space(chars.slice(cut, c.close.start_col));
     if (!last.empty()) out.push_back(inner + std::string(last));
   }
   out.push_back(tail);
@@ -143,8 +144,9 @@ std::expected<std::vector<std::string>, LexError> wrap_one_line_statement(std::s
     if (a.depth != b.depth) return a.depth < b.depth;
     return sign * static_cast<std::int64_t>(a.open.start_col) < sign * static_cast<std::int64_t>(b.open.start_col);
   });
+  const CharIndex chars(line);  // one walk of the line for all its slices
   for (const WrapCandidate& c : candidates) {
-    std::vector<std::string> lines = candidate_lines(line, c, width);
+    std::vector<std::string> lines = candidate_lines(line, chars, c, width);
     if (max_line_width(lines) < line_width) return lines;
   }
   return std::vector<std::string>{std::string(line)};
