@@ -1,5 +1,6 @@
 // Fuzz target: the parser entry of the check and lint roads, with the error
-// report and, for a module, its tree dump (which walks every node), over the
+// report and, for a module, its tree dump (which walks every node) and the
+// compile-time checks that follow parsing, over the
 // text of source_text.hpp. A syntax error is a normal result; a crash, a
 // sanitizer report, an internal failure, a hang or a result that breaks its own
 // invariants is a finding.
@@ -15,6 +16,7 @@
 #include "support/parse_error.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/ast/dump.hpp"
+#include "parser/compile/compile_checks.hpp"
 
 namespace {
 
@@ -43,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       previous_end = end;
     }
     if (qm::dump_module(parsed->first).empty()) finding("empty tree dump");
+    // The compile-time checks take every tree the parser builds; an error
+    // they give is a real answer, but it must carry a message and a line.
+    if (auto checked = qm::run_compile_checks(parsed->first.body); !checked) {
+      if (checked.error().message.empty() || checked.error().line == 0) finding("compile error without a message or line");
+    }
   } catch (const qm::InternalFailure& failure) {
     finding((std::string("internal failure: ") + failure.what()).c_str());
   }

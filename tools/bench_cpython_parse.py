@@ -1,10 +1,11 @@
 """CPython's own parse throughput over a list of files, the measure that
-bench/parse_corpus compares with:
+bench/parse_corpus compares with (and, with --compile, its compile() throughput,
+the measure of bench/check_road_bench):
 
-  tools/pyref --minor 12 tools/bench_cpython_parse.py --list FILE
+  tools/pyref --minor 12 tools/bench_cpython_parse.py --list FILE [--compile]
 
-Reads every listed file into memory first, then runs ast.parse on each in this
-one process and prints, for the parse phase alone:
+Reads every listed file into memory first, then runs ast.parse (or compile())
+on each in this one process and prints, for that phase alone:
 
   files=N bytes=B refused=R seconds=S
 
@@ -21,6 +22,7 @@ import warnings
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--list", required=True)
+    ap.add_argument("--compile", action="store_true", help="compile() instead of ast.parse")
     args = ap.parse_args()
     with open(args.list, encoding="utf-8") as f:
         paths = [line.strip() for line in f if line.strip()]
@@ -34,7 +36,10 @@ def main():
     start = time.perf_counter()
     for src in sources:
         try:
-            ast.parse(src)
+            if args.compile:
+                compile(src, "<bench>", "exec")
+            else:
+                ast.parse(src)
         except (SyntaxError, ValueError, RecursionError, MemoryError):
             refused += 1
     seconds = time.perf_counter() - start

@@ -1,11 +1,14 @@
 // frontend_dump: the front end's side of the conformance test.
 //
-//   frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]
+//   frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]
 //
 // Parses each input with the grammar of that Python version and prints one JSON
 // line per input, in input order:
 //   {"path": P, "ok": true, "dump": D, "posdump": S}
 //   {"path": P, "ok": false, "stage": "parse", "msg": M, "lineno": L, "offset": O}
+// A parsed input then goes through the compile-time checks (run_compile_checks,
+// as compile(source, path, "exec") does); a refusal there is a record with
+// "stage": "compile" and the error's message, line and column.
 // D is the tree dump; S lists every node that has a position, depth first in
 // field order, as Type@line:col-end_line:end_col. Inputs are the PATHs, the
 // files named one per line in a --list file, and the sources of a --bundle file
@@ -13,6 +16,13 @@
 // source, parsed as they are). A file whose bytes are not UTF-8 gives
 // "stage": "decode"; a broken invariant of the front end gives "stage":
 // "internal". Parsing runs on a thread with a 64 MiB stack, as in the system.
+//
+// With --symtable each parsed input goes on, as Python's symtable.symtable()
+// does, through the future-import check, the symbol-table builder and the
+// analysis; the record is
+//   {"path": P, "ok": true, "symtable": T}
+// with T the table's text (symbol_table_text), or a refusal with "stage":
+// "compile" and the error's message, line and column as "lineno" and "offset".
 
 #include <cstdio>
 #include <cstring>
@@ -26,12 +36,16 @@
 
 #include <fmt/format.h>
 
+#include "json_text.hpp"
+
 #include "support/grammar_version.hpp"
 #include "support/parse_error.hpp"
 #include "support/stack_thread.hpp"
 #include "support/utf8.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/compile/compile_checks.hpp"
+#include "parser/symtable/symbol_table.hpp"
 #include "bundle.hpp"
 #include "positions.hpp"
 
@@ -44,26 +58,10 @@ struct Input {
   bool readable = true;
 };
 
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", b);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using qm_conformance::json_string;
+
+bool g_symtable = false;
+qm::CompileResult<std::string> symtable_text(const qm::Module& module);
 
 std::string record(const Input& in) {
   std::string out = "{\"path\": ";
@@ -86,6 +84,18 @@ std::string record(const Input& in) {
       auto report = qm::locate_syntax_error(std::move(parsed.error()), text);
       return fail("parse", report.message, report.line, report.offset);
     }
+    if (g_symtable) {
+      auto text = symtable_text(*parsed);
+      if (!text) return fail("compile", text.error().message, text.error().line, text.error().column);
+      out += ", \"ok\": true, \"symtable\": ";
+      json_string(out, *text);
+      out += '}';
+      return out;
+    }
+    if (auto checked = qm::run_compile_checks(parsed->body); !checked) {
+      const qm::CompileError& e = checked.error();
+      return fail("compile", e.message, e.line, e.column);
+    }
     std::string dump = qm::dump_module(*parsed);
     std::string positions = qm::dump_positions(*parsed);
     out += ", \"ok\": true, \"dump\": ";
@@ -97,6 +107,17 @@ std::string record(const Input& in) {
   } catch (const std::exception& e) {
     return fail("internal", e.what(), 0, 0);
   }
+}
+
+// What Python's symtable.symtable(source, path, "exec") computes.
+qm::CompileResult<std::string> symtable_text(const qm::Module& module) {
+  auto tier = qm::current_grammar_tier();
+  if (auto future = qm::check_future_imports(module.body); !future) return std::unexpected(future.error());
+  bool annotations = qm::has_future_annotations(module.body);
+  auto table = qm::build_symbol_table(module.body, annotations, tier);
+  if (!table) return std::unexpected(table.error());
+  if (auto done = qm::analyze_symbol_table(*table, tier); !done) return std::unexpected(done.error());
+  return qm::symbol_table_text(*table);
 }
 
 using qm::test::read_file;
@@ -125,7 +146,7 @@ void run(std::vector<Input>& inputs) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--list FILE] [--bundle FILE] [PATH...]\n");
+  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]\n");
   return 2;
 }
 
@@ -136,7 +157,9 @@ int main(int argc, char** argv) {
   std::vector<Input> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a == "--minor" && i + 1 < argc) {
+    if (a == "--symtable") {
+      g_symtable = true;
+    } else if (a == "--minor" && i + 1 < argc) {
       minor = std::atoi(argv[++i]);
     } else if (a == "--list" && i + 1 < argc) {
       std::ifstream f(argv[++i]);

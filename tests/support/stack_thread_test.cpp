@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "own_stack_size.hpp"
 #include "support/internal_failure.hpp"
 
 namespace qm {
@@ -23,11 +28,7 @@ TEST(StackThread, RunsTheWorkOnANewThreadWithTheStack) {
   auto result = run_with_stack(ANALYSIS_STACK_BYTES, [&] {
     ran = true;
     other_thread = !pthread_equal(pthread_self(), caller);
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstacksize(&attr, &stack);
-      pthread_attr_destroy(&attr);
-    }
+    stack = test::own_stack_size();
   });
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(ran);
@@ -43,6 +44,34 @@ TEST(StackThread, CarriesTheExceptionBackToTheCaller) {
     EXPECT_NE(std::string(e.what()).find("broken on the worker"), std::string::npos);
   }
   EXPECT_THROW((void)run_with_stack(ANALYSIS_STACK_BYTES, [] { throw 7; }), int);
+}
+
+// A started thread runs while its owner goes on; join hands over what the work
+// threw, and destroying an unjoined thread waits for it.
+TEST(StackThread, StartedThreadRunsBesideItsOwnerAndJoinGivesWhatItThrew) {
+  std::atomic<bool> owner_went_on = false, finished = false;
+  {
+    auto thread = StackThread::start(ANALYSIS_STACK_BYTES, [&] {
+      while (!owner_went_on.load()) std::this_thread::yield();
+      finished = true;
+      throw std::runtime_error("from the thread");
+    });
+    ASSERT_TRUE(thread.has_value());
+    owner_went_on = true;
+    std::exception_ptr thrown = thread->join();
+    EXPECT_TRUE(finished.load());
+    EXPECT_THROW(std::rethrow_exception(thrown), std::runtime_error);
+    EXPECT_EQ(thread->join(), thrown);  // a second join gives the same
+  }
+  finished = false;
+  {
+    auto thread = StackThread::start(ANALYSIS_STACK_BYTES, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      finished = true;
+    });
+    ASSERT_TRUE(thread.has_value());
+  }
+  EXPECT_TRUE(finished.load());
 }
 
 TEST(StackThread, ARefusedStackIsAValueAndTheWorkDoesNotRun) {

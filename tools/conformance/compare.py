@@ -97,7 +97,7 @@ def compare(want, got):
             return "positions differ\n" + positions_diff(want["posdump"], got["posdump"])
         return "version" if notes else None
     if not want.get("ok") and not got.get("ok"):
-        same = (got.get("stage") == "parse" and want.get("msg") == got.get("msg")
+        same = (got.get("stage") == want.get("stage") and want.get("msg") == got.get("msg")
                 and want.get("lineno") == got.get("lineno") and want.get("offset") == got.get("offset"))
         if same:
             return None

@@ -6,6 +6,8 @@ each input it writes one JSON line in the format of the frontend_dump driver:
   {"path": P, "ok": true, "dump": D, "posdump": S}
   {"path": P, "ok": false, "stage": "parse", "msg": M, "lineno": L, "offset": O}
 
+An input that parses is then compiled (compile(source, path, "exec",
+dont_inherit=True)); a SyntaxError there gives "stage": "compile".
 D is ast.dump in its 3.12 form (show_empty=True from 3.13 on); S lists every
 node that has a position, depth first in field order, as
 Type@line:col-end_line:end_col. A file whose bytes are not UTF-8 is recorded
@@ -91,6 +93,15 @@ def parse_record(path, source):
     except ValueError as e:  # e.g. null bytes on older versions
         return {"path": path, "ok": False, "stage": "parse", "msg": str(e),
                 "lineno": 0, "offset": 0}, None
+    try:
+        # What the system refuses after parsing: the compiler's own errors.
+        compile(source, path, "exec", dont_inherit=True)
+    except SyntaxError as e:
+        return {"path": path, "ok": False, "stage": "compile", "msg": e.msg,
+                "lineno": e.lineno or 0, "offset": e.offset or 0}, tree
+    except (RecursionError, MemoryError) as e:
+        return {"path": path, "ok": False, "skip": "interpreter gave up",
+                "msg": type(e).__name__}, None
     try:
         return {"path": path, "ok": True, "dump": dump(tree), "posdump": posdump(tree)}, tree
     except (RecursionError, MemoryError) as e:

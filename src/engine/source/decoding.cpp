@@ -16,12 +16,34 @@ bool is_name_byte(char c) {  // [-\w.] with ASCII \w
          c == '-' || c == '.';
 }
 
+// Whether the declared name, lower-cased, is `lower`.
+bool equals_lower(std::string_view name, std::string_view lower) {
+  return std::ranges::equal(name, lower,
+                            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b; });
+}
+
 bool is_accepted(std::string_view name) {
-  if (name.size() > 9) return false;  // longer than every accepted name
-  char lower[9];
-  std::ranges::transform(name, lower, [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-  const std::string_view folded(lower, name.size());
-  return std::ranges::find(ACCEPTED_ENCODINGS, folded) != ACCEPTED_ENCODINGS.end();
+  return std::ranges::any_of(ACCEPTED_ENCODINGS, [&](std::string_view a) { return equals_lower(name, a); });
+}
+
+// The first two lines of the body at most (fewer when it ends sooner), each
+// ended by LF, CR or CR LF, without their terminators.
+struct FirstLines {
+  std::array<std::string_view, 2> lines;
+  int count = 0;
+};
+
+FirstLines first_two_lines(std::string_view body) {
+  FirstLines out;
+  std::size_t pos = 0;
+  while (out.count < 2 && pos < body.size()) {
+    std::size_t end = body.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = body.size();
+    out.lines[out.count++] = body.substr(pos, end - pos);
+    pos = end;
+    if (pos < body.size()) pos += (body[pos] == '\r' && pos + 1 < body.size() && body[pos + 1] == '\n') ? 2 : 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -52,22 +74,38 @@ std::optional<std::string_view> decode_source(std::string_view raw) {
   std::string_view body = raw;
   if (body.starts_with(BOM)) body.remove_prefix(BOM.size());
 
-  // At most the first two lines, each ended by LF, CR or CR LF, are tested; both
-  // must declare an accepted name if they declare one at all.
-  std::size_t pos = 0;
-  for (int n = 0; n < 2 && pos < body.size(); ++n) {
-    std::size_t end = body.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = body.size();
-    if (auto name = match_coding_line(body.substr(pos, end - pos)); name && !is_accepted(*name)) {
-      return std::nullopt;
-    }
-    pos = end;
-    if (pos < body.size()) pos += (body[pos] == '\r' && pos + 1 < body.size() && body[pos + 1] == '\n') ? 2 : 1;
+  // At most the first two lines are tested; both must declare an accepted name
+  // if they declare one at all.
+  const FirstLines first = first_two_lines(body);
+  for (int n = 0; n < first.count; ++n) {
+    if (auto name = match_coding_line(first.lines[n]); name && !is_accepted(*name)) return std::nullopt;
   }
 
   if (!is_valid_utf8(body)) return std::nullopt;
-  if (body.starts_with(BOM)) body.remove_prefix(BOM.size());
   return body;
+}
+
+std::optional<CodingProblem> find_coding_problem(std::string_view raw) {
+  if (!decode_source(raw)) return std::nullopt;
+  const bool bom = raw.starts_with(BOM);
+  const FirstLines first = first_two_lines(bom ? raw.substr(BOM.size()) : raw);
+  for (int n = 0; n < first.count; ++n) {
+    const std::string_view text = first.lines[n];
+    const uint32_t line = static_cast<uint32_t>(n + 1);
+    if (auto name = match_coding_line(text)) {
+      if (bom && (equals_lower(*name, "utf8") || equals_lower(*name, "utf8-sig"))) {
+        return CodingProblem{"encoding problem: " + std::string(*name) + " with BOM", line};
+      }
+      if (!bom && equals_lower(*name, "utf8-sig")) {
+        return CodingProblem{"unknown encoding: " + std::string(*name), line};
+      }
+      return std::nullopt;
+    }
+    // Line 2 counts only after a blank or comment line 1.
+    const std::size_t start = text.find_first_not_of(" \t\f");
+    if (start != std::string_view::npos && text[start] != '#') return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qm

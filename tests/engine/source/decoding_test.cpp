@@ -34,8 +34,8 @@ TEST(Decoding, ByteOrderMarksCodingLinesAndValidation) {
   const DecodeCase cases[] = {
       {"", ""},
       {BOM, ""},
-      {cases_bom2x, "x"},
-      {bom3, BOM},
+      {cases_bom2x, std::string_view(cases_bom2x).substr(3)},  // a second mark stays in the text
+      {bom3, std::string_view(bom3).substr(3)},
       {space_bom, space_bom},
       {bom_line2, bom_line2},
       {bom_coding, std::nullopt},  // the declaration is read after the mark

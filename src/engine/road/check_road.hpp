@@ -1,0 +1,44 @@
+#pragma once
+// The check road of one file: its bytes to the sorted QX diagnostics, or the
+// refusal that hands the file back to the Python package.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/rules/rule_context.hpp"
+#include "engine/settings.hpp"
+#include "engine/source/diagnostic.hpp"
+
+namespace qm {
+
+// The road's refusal of a file: a NUL character, a syntax error or an error of
+// the compile-time checks, with the interpreters' message and position.
+struct CompileFailure {
+  std::string message;
+  uint64_t line = 0;
+  uint64_t column = 0;
+
+  bool operator==(const CompileFailure&) const = default;
+};
+
+inline constexpr std::string_view QX002_MESSAGE = "File is not UTF-8 or declares another encoding.";
+inline constexpr std::string_view QX000_MESSAGE = "Internal error in the Tern engine. Please report it.";
+inline constexpr std::string_view NUL_MESSAGE = "source code string cannot contain null bytes";
+
+using CheckResult = std::expected<std::vector<Diagnostic>, CompileFailure>;
+
+// The whole road for one file with the rule groups of RULE_GROUPS. Never fails
+// for any content; an internal failure in the facts or the rule groups gives the
+// single QX000 diagnostic (its report written to standard error), one anywhere
+// else leaves the call.
+CheckResult check_file_rules(std::string_view path, std::string_view raw, const Settings& settings);
+
+// The same road with another table of rule groups (for tests).
+CheckResult check_file_rules_with(std::string_view path, std::string_view raw, const Settings& settings,
+                                  std::span<const RuleGroup> groups);
+
+}  // namespace qm

@@ -1,0 +1,210 @@
+// The checker's state and the expression checks: misplaced yield and await,
+// asynchronous comprehensions, starred expressions, __debug__ and repeated
+// keyword arguments.
+
+#include <fmt/format.h>
+
+#include "parser/compile/check_support.hpp"
+#include "parser/compile/child_expressions.hpp"
+
+namespace qm {
+
+using compile_detail::error_at;
+
+CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier) : future_line_(future_line), tier_(tier) {
+  frames_.push_back(CompileFrame{0, FrameKind::Module, false, 0, -1});
+}
+
+CompileFrame& CompileChecker::frame() {
+  ensure(!frames_.empty(), "module frame");
+  return frames_.back();
+}
+
+CompileChecker::Status CompileChecker::open_blocks(std::uint32_t count, const Loc& at) {
+  // 3.12 lets 20 blocks nest in one code unit, 3.13 and later 21.
+  std::uint32_t cap = tier_ == GrammarTier::Py312 ? 20 : 21;
+  CompileFrame& f = frame();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (f.block_depth >= cap) {
+      close_blocks(i);
+      return error_at("too many statically nested blocks", at);
+    }
+    ++f.block_depth;
+  }
+  return {};
+}
+
+void CompileChecker::close_blocks(std::uint32_t count) { frame().block_depth -= count; }
+
+CompileChecker::Status CompileChecker::visit_expressions(const NodeList<Expr*>& list, ExprSite site) {
+  for (const Expr* e : list) QM_COMPILE_TRY(visit_optional(e, site));
+  return {};
+}
+
+CompileChecker::Status CompileChecker::check_parameters(const Arguments& a) {
+  auto names = [&](const NodeList<Arg*>& list) -> Status {
+    for (const Arg* p : list) {
+      if (p->arg == "__debug__") return error_at("cannot assign to __debug__", p->loc);
+    }
+    return {};
+  };
+  QM_COMPILE_TRY(names(a.posonlyargs));
+  QM_COMPILE_TRY(names(a.args));
+  if (a.vararg && a.vararg->arg == "__debug__") return error_at("cannot assign to __debug__", a.vararg->loc);
+  QM_COMPILE_TRY(names(a.kwonlyargs));
+  if (a.kwarg && a.kwarg->arg == "__debug__") return error_at("cannot assign to __debug__", a.kwarg->loc);
+  QM_COMPILE_TRY(visit_expressions(a.defaults, ExprSite::Plain));
+  return visit_expressions(a.kw_defaults, ExprSite::Plain);
+}
+
+CompileChecker::Status CompileChecker::check_keywords(const NodeList<Keyword*>& keywords) {
+  for (const Keyword* k : keywords) {
+    if (k->arg && *k->arg == "__debug__") return error_at("cannot assign to __debug__", k->loc);
+    QM_COMPILE_TRY(visit_expression(*k->value, ExprSite::Plain));
+  }
+  return {};
+}
+
+CompileChecker::Status CompileChecker::check_repeated_keywords(const NodeList<Keyword*>& kws) {
+  for (std::size_t i = 0; i < kws.size(); ++i) {
+    if (!kws[i]->arg) continue;
+    for (std::size_t j = i + 1; j < kws.size(); ++j) {
+      if (kws[j]->arg && *kws[j]->arg == *kws[i]->arg) {
+        return error_at(fmt::format("keyword argument repeated: {}", kws[i]->arg->as_str()), kws[j]->loc);
+      }
+    }
+  }
+  return {};
+}
+
+CompileChecker::Status CompileChecker::visit_call(const ast::Call& call) {
+  QM_COMPILE_TRY(check_repeated_keywords(call.keywords));
+  QM_COMPILE_TRY(visit_expression(*call.func, ExprSite::Plain));
+  QM_COMPILE_TRY(visit_expressions(call.args, ExprSite::Argument));
+  return check_keywords(call.keywords);
+}
+
+CompileChecker::Status CompileChecker::visit_comprehension(const Expr& e, const NodeList<Comprehension*>& gens,
+                                                           const Expr* element, const Expr* value) {
+  if (!gens.empty()) QM_COMPILE_TRY(visit_expression(*gens[0]->iter, ExprSite::Plain));
+  bool generator = e.kind == ExprKind::GeneratorExp;
+  std::uint32_t async_clauses = 0;
+  if (generator) {
+    frames_.push_back(CompileFrame{0, FrameKind::GeneratorExp, false, 0, -1});
+  } else if (is_async_comprehension(e)) {
+    FrameKind k = frame().kind;
+    if (k != FrameKind::AsyncFunction && k != FrameKind::GeneratorExp) {
+      return error_at("asynchronous comprehension outside of an asynchronous function", e.loc);
+    }
+    // Each 'async for' clause of a comprehension run in place holds a block.
+    for (const Comprehension* g : gens) async_clauses += g->is_async ? 1 : 0;
+    QM_COMPILE_TRY(open_blocks(async_clauses, e.loc));
+  }
+  auto body = [&]() -> Status {
+    for (std::size_t i = 0; i < gens.size(); ++i) {
+      QM_COMPILE_TRY(visit_expression(*gens[i]->target, ExprSite::Target));
+      if (i > 0) QM_COMPILE_TRY(visit_expression(*gens[i]->iter, ExprSite::Plain));
+      QM_COMPILE_TRY(visit_expressions(gens[i]->ifs, ExprSite::Plain));
+    }
+    QM_COMPILE_TRY(visit_optional(element, ExprSite::Plain));
+    return visit_optional(value, ExprSite::Plain);
+  };
+  Status result = body();
+  if (generator) {
+    frames_.pop_back();
+  } else {
+    close_blocks(async_clauses);
+  }
+  return result;
+}
+
+CompileChecker::Status CompileChecker::visit_expression(const Expr& e, ExprSite site) {
+  switch (e.kind) {
+    case ExprKind::Yield:
+    case ExprKind::YieldFrom: {
+      FrameKind k = frame().kind;
+      if (k == FrameKind::Module || k == FrameKind::Class) return error_at("'yield' outside function", e.loc);
+      if (e.kind == ExprKind::YieldFrom && k == FrameKind::AsyncFunction) {
+        return error_at("'yield from' inside async function", e.loc);
+      }
+      break;
+    }
+    case ExprKind::Await: {
+      FrameKind k = frame().kind;
+      if (k == FrameKind::Module || k == FrameKind::Class) return error_at("'await' outside function", e.loc);
+      if (k == FrameKind::Function || k == FrameKind::Lambda) {
+        return error_at("'await' outside async function", e.loc);
+      }
+      break;
+    }
+    case ExprKind::Lambda: {
+      auto& l = e.as<ast::Lambda>();
+      QM_COMPILE_TRY(check_parameters(*l.args));
+      frames_.push_back(CompileFrame{0, FrameKind::Lambda, false, 0, -1});
+      Status r = visit_expression(*l.body, ExprSite::Plain);
+      frames_.pop_back();
+      return r;
+    }
+    case ExprKind::ListComp: {
+      auto& c = e.as<ast::ListComp>();
+      return visit_comprehension(e, c.generators, c.elt, nullptr);
+    }
+    case ExprKind::SetComp: {
+      auto& c = e.as<ast::SetComp>();
+      return visit_comprehension(e, c.generators, c.elt, nullptr);
+    }
+    case ExprKind::DictComp: {
+      auto& c = e.as<ast::DictComp>();
+      return visit_comprehension(e, c.generators, c.key, c.value);
+    }
+    case ExprKind::GeneratorExp: {
+      auto& c = e.as<ast::GeneratorExp>();
+      return visit_comprehension(e, c.generators, c.elt, nullptr);
+    }
+    case ExprKind::Starred:
+      if (e.ctx == ExprContext::Store && site != ExprSite::Element) {
+        return error_at("starred assignment target must be in a list or tuple", e.loc);
+      }
+      if (e.ctx == ExprContext::Load && (site == ExprSite::Plain || site == ExprSite::Target)) {
+        return error_at("can't use starred expression here", e.loc);
+      }
+      return visit_expression(*e.as<ast::Starred>().value, ExprSite::Plain);
+    case ExprKind::List:
+    case ExprKind::Tuple: {
+      const auto& elts = e.kind == ExprKind::List ? e.as<ast::List>().elts : e.as<ast::Tuple>().elts;
+      if (e.ctx == ExprContext::Store) {
+        int starred = 0;
+        for (const Expr* x : elts) starred += x->kind == ExprKind::Starred ? 1 : 0;
+        if (starred >= 2) return error_at("multiple starred expressions in assignment", e.loc);
+      }
+      return visit_expressions(elts, ExprSite::Element);
+    }
+    case ExprKind::Set: return visit_expressions(e.as<ast::Set>().elts, ExprSite::Element);
+    case ExprKind::Name:
+      if (e.as<ast::Name>().id == "__debug__") {
+        if (e.ctx == ExprContext::Store) return error_at("cannot assign to __debug__", e.loc);
+        if (e.ctx == ExprContext::Del) return error_at("cannot delete __debug__", e.loc);
+      }
+      return {};
+    case ExprKind::Attribute:
+      // An attribute named __debug__ cannot be assigned either (nor, from 3.14
+      // on, deleted).
+      if (e.as<ast::Attribute>().attr == "__debug__") {
+        if (e.ctx == ExprContext::Store) return error_at("cannot assign to __debug__", e.loc);
+        if (e.ctx == ExprContext::Del && tier_ == GrammarTier::Py314) {
+          return error_at("cannot delete __debug__", e.loc);
+        }
+      }
+      break;
+    case ExprKind::Call: return visit_call(e.as<ast::Call>());
+    default: break;
+  }
+  Status result;
+  for_each_child(e, [&](const Expr& child) {
+    result = visit_expression(child, ExprSite::Plain);
+    return !result;
+  });
+  return result;
+}
+
+}  // namespace qm

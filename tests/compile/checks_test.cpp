@@ -1,0 +1,135 @@
+// The compile-time checks on small programs, with the answers of CPython 3.12,
+// 3.13 and 3.14 (compile(source, "<s>", "exec")) pinned per tier. The generated
+// corpus (tools/conformance/compile_run.sh, run by tests/tools/compile_3*.sh)
+// compares many more programs with the interpreters themselves; these pin the
+// documented edge cases and the refusals added beyond them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_checks.hpp"
+
+namespace {
+
+// "" for a program that compiles, else "message @line:column".
+std::string outcome(std::string_view source, unsigned minor) {
+  auto r = qm_test::run_checks(source, minor);
+  if (!r.parsed) return "parse error";
+  if (!r.error) return "";
+  return r.error->message + " @" + std::to_string(r.error->line) + ":" + std::to_string(r.error->column);
+}
+
+struct Case {
+  const char* source;
+  const char* at312;  // the answer at 3.12; nullptr: as at 3.13
+  const char* at313;  // nullptr: as at 3.14
+  const char* at314;
+};
+
+// Answers that are the same at every tier give only at314.
+const Case CASES[] = {
+    // Frames: yield, await, return, async constructs.
+    {"x = (yield)", nullptr, nullptr, "'yield' outside function @1:6"},
+    {"class C:\n    yield", nullptr, nullptr, "'yield' outside function @2:5"},
+    {"f = lambda: (yield)", nullptr, nullptr, ""},
+    {"await x", nullptr, nullptr, "'await' outside function @1:1"},
+    {"def f():\n    [x for x in await y]", nullptr, nullptr, "'await' outside async function @2:17"},
+    {"def f():\n    [x async for x in y]", nullptr, nullptr,
+     "asynchronous comprehension outside of an asynchronous function @2:5"},
+    {"def f():\n    (x async for x in y)", nullptr, nullptr, ""},
+    {"(await x for x in y)", nullptr, nullptr, ""},
+    {"async def f():\n    yield from x", nullptr, nullptr, "'yield from' inside async function @2:5"},
+    {"async def f():\n    yield 1\n    return 2", nullptr, nullptr, "'return' with value in async generator @3:5"},
+    {"async def f():\n    g = lambda: (yield)\n    return 1", nullptr, nullptr, ""},
+    {"return", nullptr, nullptr, "'return' outside function @1:1"},
+    {"class C(metaclass=(yield)):\n    return", nullptr, nullptr, "'return' outside function @2:5"},
+    {"def f():\n    async with a: pass", nullptr, nullptr, "'async with' outside async function @2:5"},
+    // Loops.
+    {"for x in y:\n    pass\nelse:\n    break", nullptr, nullptr, "'break' outside loop @4:5"},
+    {"while x:\n    def f():\n        continue", nullptr, nullptr, "'continue' not properly in loop @3:9"},
+    {"for x in y:\n    try: pass\n    finally: continue", nullptr, nullptr, ""},
+    // Starred, keywords, handlers, future imports.
+    {"*a, *b = c", nullptr, nullptr, "multiple starred expressions in assignment @1:1"},
+    {"x = *a", nullptr, nullptr, "can't use starred expression here @1:5"},
+    {"*a = b", nullptr, nullptr, "starred assignment target must be in a list or tuple @1:1"},
+    {"f(a=1, **k, a=2)", nullptr, nullptr, "keyword argument repeated: a @1:13"},
+    {"try: pass\nexcept: pass\nexcept E: pass", nullptr, nullptr, "default 'except:' must be last @2:1"},
+    {"import os\nfrom __future__ import spam", nullptr, nullptr,
+     "from __future__ imports must occur at the beginning of the file @2:1"},
+    // Match patterns.
+    {"match x:\n    case y:\n        pass\n    case 1:\n        pass", nullptr, nullptr,
+     "name capture 'y' makes remaining patterns unreachable @2:10"},
+    {"match x:\n    case [*a, *b]: pass", nullptr, nullptr, "multiple starred names in sequence pattern @2:10"},
+    {"match x:\n    case {'a': y, \"a\": z}: pass", nullptr, nullptr,
+     "mapping pattern checks duplicate key ('a') @2:10"},
+    {"match x:\n    case C(x=1, x=2): pass", nullptr, nullptr, "attribute name repeated in class pattern: x @2:19"},
+    // Refused beyond the documented checks, as every interpreter refuses them.
+    {"match x:\n    case {1: y, 1.0: z}: pass", nullptr, nullptr, "mapping pattern checks duplicate key (1.0) @2:10"},
+    {"match x:\n    case {-1: y, -1: z}: pass", nullptr, nullptr, "mapping pattern checks duplicate key (-1) @2:10"},
+    {"match x:\n    case {True: y, 1: z}: pass", nullptr, nullptr, "mapping pattern checks duplicate key (1) @2:10"},
+    {"class K(a=1, a=2): pass", nullptr, nullptr, "keyword argument repeated: a @1:14"},
+    {"import __debug__.x", nullptr, nullptr, "cannot assign to __debug__ @1:8"},
+    {"import a.__debug__", nullptr, nullptr, ""},
+    {"from m import x as __debug__", nullptr, nullptr, "cannot assign to __debug__ @1:15"},
+    {"x.__debug__ = 1", nullptr, nullptr, "cannot assign to __debug__ @1:1"},
+    {"y = x.__debug__ = 1", nullptr, nullptr, "cannot assign to __debug__ @1:5"},
+    {"x.__debug__ += 1", "", "", "cannot assign to __debug__ @1:1"},
+    {"del x.__debug__", "", "", "cannot delete __debug__ @1:5"},
+    {"def __debug__(): pass", nullptr, nullptr, "cannot assign to __debug__ @1:1"},
+    {"async def __debug__(): pass", nullptr, nullptr, "cannot assign to __debug__ @1:1"},
+    {"class __debug__: pass", nullptr, nullptr, "cannot assign to __debug__ @1:1"},
+    {"type __debug__ = int", nullptr, "cannot assign to __debug__ @1:1", "cannot assign to __debug__ @1:6"},
+    {"def f[__debug__](): pass", nullptr, nullptr, "cannot assign to __debug__ @1:7"},
+    {"match x:\n    case C(__debug__=1): pass", nullptr, nullptr, "cannot assign to __debug__ @2:22"},
+    {"for x in y:\n    try: pass\n    except* E: break", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @3:16"},
+    {"for x in y:\n    try: pass\n    except* E: continue", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @3:16"},
+    {"def f():\n    try: pass\n    except* E:\n        return 1", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:16"},
+    {"try: pass\nexcept* E:\n    for x in y: break", nullptr, nullptr, ""},
+    {"try: pass\nexcept* E:\n    def f(): return 1", nullptr, nullptr, ""},
+};
+
+TEST(CompileChecks, AnswersOfEachInterpreter) {
+  for (const Case& c : CASES) {
+    const char* at313 = c.at313 ? c.at313 : c.at314;
+    const char* at312 = c.at312 ? c.at312 : at313;
+    EXPECT_EQ(outcome(c.source, 12), at312) << c.source;
+    EXPECT_EQ(outcome(c.source, 13), at313) << c.source;
+    EXPECT_EQ(outcome(c.source, 14), c.at314) << c.source;
+  }
+}
+
+// A body of `n` nested statements of one kind, each opening a block.
+std::string nested(std::string_view head, int n, int indent = 0) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(indent + i, ' ') + std::string(head) + "\n";
+  return s + std::string(indent + n, ' ') + "pass\n";
+}
+
+// The compiler caps the blocks nested in one code unit: 20 at 3.12, 21 from
+// 3.13 on, where the code of a coroutine or generator holds one of its own.
+// The refusal is at the statement that opens the block one too many (from 3.13
+// on a with item at its expression); `if` and else clauses hold none.
+TEST(CompileChecks, StaticallyNestedBlocks) {
+  EXPECT_EQ(outcome(nested("for x in y:", 20), 12), "");
+  EXPECT_EQ(outcome(nested("for x in y:", 21), 12), "too many statically nested blocks @21:21");
+  EXPECT_EQ(outcome(nested("for x in y:", 21), 13), "");
+  EXPECT_EQ(outcome(nested("for x in y:", 22), 14), "too many statically nested blocks @22:22");
+  EXPECT_EQ(outcome(nested("while x:", 21), 12), "too many statically nested blocks @21:21");
+  EXPECT_EQ(outcome(nested("with a:", 22), 13), "too many statically nested blocks @22:27");
+  EXPECT_EQ(outcome(nested("if x:", 40), 12), "");
+  EXPECT_EQ(outcome("def f():\n" + nested("for x in y:", 21, 1), 12), "too many statically nested blocks @22:22");
+  EXPECT_EQ(outcome("async def f():\n" + nested("for x in y:", 21, 1), 13),
+            "too many statically nested blocks @22:22");
+  EXPECT_EQ(outcome("def f():\n" + nested("for x in y:", 21, 1), 13), "");
+  // Each handler body holds two blocks.
+  std::string handlers = nested("for x in y:", 19) + std::string(19, ' ') + "try: pass\n" + std::string(19, ' ') +
+                         "except: pass\n";
+  EXPECT_EQ(outcome(handlers, 12), "too many statically nested blocks @22:20");
+  EXPECT_EQ(outcome(handlers, 13), "");
+}
+
+}  // namespace

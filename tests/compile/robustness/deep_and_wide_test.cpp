@@ -1,0 +1,155 @@
+// The compile-time checks on the deepest trees the parser accepts (on the
+// 64 MiB analysis stack) and on wide modules, whose cost must grow linearly:
+// processor time of the checks (not the parse) at n and 4n, with a generous
+// margin; no absolute timings.
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "../run_checks.hpp"
+
+namespace {
+
+std::string repeat(std::string_view piece, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct CheckRun {
+  bool parsed = false;
+  std::string error;  // empty when the module compiles
+  double seconds = 0;
+};
+
+CheckRun run(const std::string& source, unsigned minor) {
+  CheckRun out;
+  auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
+    qm::GRAMMAR_MINOR_VERSION.store(minor);
+    auto module = qm::parse_module_body(source);
+    if (!module) return;
+    out.parsed = true;
+    double t0 = thread_seconds();
+    if (auto r = qm::run_compile_checks(module->body); !r) out.error = r.error().message;
+    out.seconds = thread_seconds() - t0;
+  });
+  EXPECT_TRUE(started.has_value());
+  return out;
+}
+
+struct Form {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+};
+
+std::size_t deepest_accepted(const Form& f, unsigned minor) {
+  auto accepted = [&](std::size_t n) {
+    bool ok = false;
+    auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
+      qm::GRAMMAR_MINOR_VERSION.store(minor);
+      ok = qm::parse_module_body(f.make(n)).has_value();
+    });
+    return started && ok;
+  };
+  std::size_t lo = 1, hi = 2;
+  while (accepted(hi) && hi < 1'000'000) lo = hi, hi *= 2;
+  while (hi - lo > 1) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    (accepted(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+std::string nested_blocks(std::string_view head, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += std::string(i, ' ') + std::string(head) + "\n";
+  return s + std::string(n, ' ') + "x = (yield)\n";
+}
+
+const Form DEEP_FORMS[] = {
+    {"lambdas", [](std::size_t n) { return "f = " + repeat("lambda: ", n) + "(yield)\n"; }},
+    {"starred in tuples", [](std::size_t n) { return repeat("(*", n) + "a" + repeat(",)", n) + "\n"; }},
+    {"comprehensions", [](std::size_t n) { return "async def f():\n  " + repeat("[x async for x in ", n) + "y" + repeat("]", n) + "\n"; }},
+    {"generator expressions", [](std::size_t n) { return repeat("(await x for x in ", n) + "y" + repeat(")", n) + "\n"; }},
+    {"calls with keywords", [](std::size_t n) { return repeat("f(a=1, b=", n) + "x" + repeat(")", n) + "\n"; }},
+    {"nested async defs", [](std::size_t n) { return nested_blocks("async def f():", n); }},
+    {"nested classes", [](std::size_t n) { return nested_blocks("class C:", n); }},
+    {"nested ifs", [](std::size_t n) { return nested_blocks("if x:", n); }},
+    {"or patterns", [](std::size_t n) { return "match x:\n case " + repeat("[a] | (", n) + "[a]" + repeat(")", n) + ": pass\n"; }},
+    {"sequence patterns", [](std::size_t n) { return "match x:\n case " + repeat("[", n) + "a" + repeat("]", n) + ": pass\n"; }},
+};
+
+class DeepChecks : public ::testing::TestWithParam<Form> {};
+
+TEST_P(DeepChecks, DeepestAcceptedFormIsChecked) {
+  const Form& f = GetParam();
+  for (unsigned minor : {12u, 14u}) {
+    std::size_t n = deepest_accepted(f, minor);
+    CheckRun r = run(f.make(n), minor);
+    ASSERT_TRUE(r.parsed) << f.name << " n=" << n;
+    RecordProperty(std::string(f.name) + " 3." + std::to_string(minor), std::to_string(n) + " " + r.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, DeepChecks, ::testing::ValuesIn(DEEP_FORMS), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return s;
+});
+
+struct WideForm {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+  std::size_t n;
+};
+
+const WideForm WIDE_FORMS[] = {
+    {"statements in loops", [](std::size_t n) { return "for i in j:\n" + repeat("    while x:\n        break\n", n); },
+     100'000},
+    {"async defs that yield", [](std::size_t n) { return repeat("async def f():\n    yield 1\n    return\n", n); },
+     50'000},
+    {"keywords of one call", [](std::size_t n) {
+       std::string s = "f(";
+       for (std::size_t i = 0; i < n; ++i) s += "a" + std::to_string(i) + "=1, ";
+       return s + ")\n";
+     },
+     3'000},
+    {"cases of one match", [](std::size_t n) {
+       std::string s = "match x:\n";
+       for (std::size_t i = 0; i < n; ++i) s += "    case {" + std::to_string(i) + ": a, 'k': [b, *c]}: pass\n";
+       return s;
+     },
+     50'000},
+    {"comprehensions side by side", [](std::size_t n) { return "async def f():\n    return [" + repeat("[x async for x in y], ", n) + "]\n"; },
+     50'000},
+};
+
+class WideChecks : public ::testing::TestWithParam<WideForm> {};
+
+TEST_P(WideChecks, LinearInTheSizeOfTheModule) {
+  const WideForm& f = GetParam();
+  CheckRun small = run(f.make(f.n / 4), 14);
+  CheckRun large = run(f.make(f.n), 14);
+  ASSERT_TRUE(small.parsed && large.parsed);
+  EXPECT_EQ(large.error, "");
+  EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
+      << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, WideChecks, ::testing::ValuesIn(WIDE_FORMS), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return s;
+});
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The builder and the analysis on the deepest trees the parser accepts (on the
+// 64 MiB analysis stack) and on very wide modules: many names, many methods,
+// many sibling lambdas must cost linear work. Linearity compares the user
+// processor time of the table (build and analysis, not the parse) at n and 4n
+// with a generous margin; no absolute timings.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "parser/grammar/parser.hpp"
+#include "parser/symtable/symbol_table.hpp"
+#include "support/grammar_version.hpp"
+#include "support/stack_thread.hpp"
+
+namespace {
+
+std::string repeat(std::string_view piece, std::size_t n) {
+  std::string s;
+  s.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// User processor time of this thread. The system time is left out: it is
+// mostly the kernel filling fresh pages, which depends on what the allocator
+// has kept from earlier runs more than on the work done.
+double thread_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
+}
+
+struct TableRun {
+  bool parsed = false;
+  bool built = false;  // build and analysis both passed
+  std::string error;
+  std::size_t scopes = 0;
+  double seconds = 0;  // processor time of the build and the analysis
+};
+
+TableRun run_table(const std::string& source, unsigned minor) {
+  TableRun out;
+  auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
+    qm::GRAMMAR_MINOR_VERSION.store(minor);
+    auto tier = qm::tier_for_minor(minor);
+    auto module = qm::parse_module_body(source);
+    if (!module) return;
+    out.parsed = true;
+    double t0 = thread_seconds();
+    auto table = qm::build_symbol_table(module->body, false, tier);
+    if (table) {
+      auto done = qm::analyze_symbol_table(*table, tier);
+      out.built = done.has_value();
+      if (!done) out.error = done.error().message;
+      out.scopes = table->scopes.size();
+    } else {
+      out.error = table.error().message;
+    }
+    out.seconds = thread_seconds() - t0;
+  });
+  EXPECT_TRUE(started.has_value());
+  return out;
+}
+
+struct DeepForm {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+};
+
+// The largest n at which the parser accepts make(n) (it accepts n = 1).
+std::size_t deepest_accepted(const DeepForm& f, unsigned minor) {
+  auto accepted = [&](std::size_t n) {
+    bool ok = false;
+    auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
+      qm::GRAMMAR_MINOR_VERSION.store(minor);
+      ok = qm::parse_module_body(f.make(n)).has_value();
+    });
+    return started && ok;
+  };
+  // Every level of these forms is at least one level of the parser's bound.
+  std::size_t lo = 1, hi = qm::MAX_NESTING_DEPTH + 1;
+  EXPECT_FALSE(accepted(hi)) << f.name;
+  while (hi - lo > 1) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    (accepted(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+std::string nested_blocks(std::string_view head, std::string_view tail, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.append(i, ' ');
+    s += head;
+    s += std::to_string(i);
+    s += tail;
+  }
+  s.append(n, ' ');
+  s += "return x\n";
+  return s;
+}
+
+const DeepForm DEEP_FORMS[] = {
+    {"lambdas", [](std::size_t n) { return "f = " + repeat("lambda: ", n) + "x\n"; }},
+    {"lambdas with defaults", [](std::size_t n) { return repeat("lambda a=", n) + "x" + repeat(": a", n) + "\n"; }},
+    {"unary minus", [](std::size_t n) { return repeat("-", n) + "x\n"; }},
+    {"plus chain", [](std::size_t n) { return "x" + repeat("+x", n) + "\n"; }},
+    {"conditionals", [](std::size_t n) { return repeat("a if b else ", n) + "c\n"; }},
+    {"calls chained", [](std::size_t n) { return "f" + repeat("()", n) + "\n"; }},
+    {"attributes", [](std::size_t n) { return "a" + repeat(".b", n) + "\n"; }},
+    {"power chain", [](std::size_t n) { return repeat("x**", n) + "x\n"; }},
+    {"comprehensions in parentheses", [](std::size_t n) {
+       return repeat("[x for x in ", n) + "y" + repeat("]", n) + "\n";
+     }},
+    {"nested functions", [](std::size_t n) { return nested_blocks("def f", "(x):\n", n); }},
+    {"nested classes", [](std::size_t n) { return nested_blocks("class C", ":\n", n); }},
+    {"nested ifs", [](std::size_t n) { return nested_blocks("if x", ":\n", n) + "\n"; }},
+    {"elif chain", [](std::size_t n) { return "if a:\n  pass\n" + repeat("elif b:\n  x = y\n", n); }},
+    {"nested generics", [](std::size_t n) { return nested_blocks("def f", "[T: T](x):\n", n); }},
+};
+
+void PrintTo(const DeepForm& f, std::ostream* out) { *out << f.name; }
+
+class DeepTable : public ::testing::TestWithParam<DeepForm> {};
+
+TEST_P(DeepTable, DeepestAcceptedFormBuildsAndAnalyses) {
+  const DeepForm& f = GetParam();
+  // 3.14: the tier with the most scopes per definition (annotation scopes).
+  for (unsigned minor : {14u}) {
+    std::size_t n = deepest_accepted(f, minor);
+    TableRun r = run_table(f.make(n), minor);
+    ASSERT_TRUE(r.parsed) << f.name << " n=" << n;
+    EXPECT_TRUE(r.built) << f.name << " at n=" << n << ": " << r.error;
+    RecordProperty(std::string(f.name) + " 3." + std::to_string(minor), std::to_string(n));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, DeepTable, ::testing::ValuesIn(DEEP_FORMS),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return s;
+                         });
+
+struct WideForm {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+  std::size_t n;  // the large size
+};
+
+const WideForm WIDE_FORMS[] = {
+    {"distinct names", [](std::size_t n) {
+       std::string s;
+       for (std::size_t i = 0; i < n; ++i) s += "n" + std::to_string(i) + " = m" + std::to_string(i) + "\n";
+       return s;
+     },
+     200'000},
+    {"methods of one class", [](std::size_t n) {
+       std::string s = "class C:\n";
+       for (std::size_t i = 0; i < n; ++i) s += "    def m" + std::to_string(i) + "(self): return __x\n";
+       return s;
+     },
+     50'000},
+    {"sibling lambdas", [](std::size_t n) { return "def f(a):\n    return [" + repeat("lambda: a, ", n) + "]\n"; },
+     100'000},
+    {"free names of many closures", [](std::size_t n) {
+       std::string s = "def f():\n";
+       for (std::size_t i = 0; i < n; ++i) s += "    v" + std::to_string(i) + " = 1\n";
+       for (std::size_t i = 0; i < n; ++i) s += "    def g" + std::to_string(i) + "(): return v" + std::to_string(i) + "\n";
+       return s;
+     },
+     20'000},
+};
+
+void PrintTo(const WideForm& f, std::ostream* out) { *out << f.name; }
+
+class WideTable : public ::testing::TestWithParam<WideForm> {};
+
+TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
+  const WideForm& f = GetParam();
+  // The best of three runs at each size: one run can be slowed down by the
+  // rest of the machine.
+  auto best = [&](std::size_t n) {
+    std::string source = f.make(n);
+    TableRun r = run_table(source, 14);
+    for (int i = 0; i < 2; ++i) {
+      TableRun again = run_table(source, 14);
+      if (again.seconds < r.seconds) r = again;
+    }
+    return r;
+  };
+  TableRun small = best(f.n / 4);
+  TableRun large = best(f.n);
+  ASSERT_TRUE(small.built) << small.error;
+  ASSERT_TRUE(large.built) << large.error;
+  EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
+      << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, WideTable, ::testing::ValuesIn(WIDE_FORMS),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return s;
+                         });
+
+}  // namespace
