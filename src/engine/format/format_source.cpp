@@ -37,11 +37,11 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   }
   const std::string after = normalize_newlines(candidate);
 
-  // Proof 1: the result parses. The compile-time checks join this proof when
-  // they are part of the parse for checking.
+  // Proof 1: the result parses and passes the compile-time checks.
   auto result_module = parse_for_check(after);
   if (!result_module) return std::move(result_module.error());
   // Proof 2: the same tree.
+  // The input passed the same checks inside the layout pass.
   auto input_module = parse_for_check(before);
   if (!input_module) return std::move(input_module.error());
   const std::string dump_after = dump_module(*result_module);
