@@ -6,12 +6,16 @@
 // parsing and releasing the tree) on N threads with 64 MiB stacks, and prints
 // one line for the parse phase alone:
 //
-//   files=N bytes=B refused=R seconds=S
+//   files=N bytes=B refused=R seconds=S cpu_seconds=C
 //
-// followed by the same figures in words. tools/bench_cpython_parse.py measures
+// followed by the same figures in words (C: the CPU time of the parse phase
+// over all threads, steadier than the wall clock on a busy machine). Each
+// thread parses with its own workspace (the token arrays, scratch stacks and
+// arena chunks that Parser::create draws from the thread's ParseWorkspace). tools/bench_cpython_parse.py measures
 // CPython's own ast.parse over the same list in the same form.
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -63,6 +67,12 @@ void* worker(void* arg) {
     }
   }
   return nullptr;
+}
+
+double process_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 int usage() {
@@ -129,6 +139,7 @@ int main(int argc, char** argv) {
   pthread_attr_setstacksize(&attr, qm::ANALYSIS_STACK_BYTES);
   std::vector<pthread_t> pool(threads);
   auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_seconds();
   for (auto& t : pool) {
     if (pthread_create(&t, &attr, worker, &shared) != 0) {
       std::cerr << "parse_corpus: cannot start a thread\n";
@@ -137,6 +148,7 @@ int main(int argc, char** argv) {
   }
   for (auto& t : pool) pthread_join(t, nullptr);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu_seconds = process_cpu_seconds() - cpu_start;
   pthread_attr_destroy(&attr);
 
   std::size_t refused = 0;
@@ -147,10 +159,12 @@ int main(int argc, char** argv) {
       std::cout << "refused " << inputs[i].path << ":" << outcomes[i].line << ": " << outcomes[i].message << "\n";
     }
   }
-  std::printf("files=%zu bytes=%llu refused=%zu seconds=%.3f\n", inputs.size(),
-              static_cast<unsigned long long>(bytes), refused, seconds);
+  std::printf("files=%zu bytes=%llu refused=%zu seconds=%.3f cpu_seconds=%.3f\n", inputs.size(),
+              static_cast<unsigned long long>(bytes), refused, seconds, cpu_seconds);
   std::printf("Parsed %zu of %zu files (%.1f MB) for Python 3.%u in %.3f s on %u thread%s: %.1f MB/s; %zu refused.\n",
               inputs.size() - refused, inputs.size(), static_cast<double>(bytes) / 1e6, minor, seconds, threads,
               threads == 1 ? "" : "s", seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0, refused);
+  std::printf("CPU time %.3f s: %.1f MB per CPU second.\n", cpu_seconds,
+              cpu_seconds > 0 ? static_cast<double>(bytes) / 1e6 / cpu_seconds : 0.0);
   return 0;
 }

@@ -27,11 +27,9 @@ bool Lexer<Sink>::run() {
       at_line_start_ = false;
       if (brackets_.empty() && !measure_indentation()) return false;
     }
-    while (cursor_ < n_) {
-      const char c = s_[cursor_];
-      if (c != ' ' && c != '\t' && c != '\f') break;
-      ++cursor_;
-    }
+    std::uint64_t i = cursor_;
+    while (i < n_ && (s_[i] == ' ' || s_[i] == '\t' || s_[i] == '\f')) ++i;
+    cursor_ = i;
     if (cursor_ >= n_) return end_of_text();
 
     const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
@@ -71,6 +69,13 @@ bool Lexer<Sink>::run() {
 template <class Sink>
 bool Lexer<Sink>::measure_indentation() {
   std::uint32_t col = 0, alt = 0, cont = 0;
+  {
+    // The common case first, in a register: a run of spaces.
+    std::uint64_t i = cursor_;
+    while (i < n_ && s_[i] == ' ') ++i;
+    col = alt = static_cast<std::uint32_t>(i - cursor_);
+    cursor_ = i;
+  }
   for (;;) {
     if (cursor_ >= n_) return true;
     const char c = s_[cursor_];
@@ -134,7 +139,7 @@ bool Lexer<Sink>::measure_indentation() {
     while (indent_cols_.size() > i + 1) {
       indent_cols_.pop_back();
       indent_alt_cols_.pop_back();
-      push_full(Token{std::string(), cursor_, cursor_, line_, pos_col, line_, pos_col, TokenKind::Dedent});
+      push_layout(TokenKind::Dedent, cursor_, cursor_, Loc{line_, pos_col, line_, pos_col}, true);
     }
   }
   return true;
@@ -149,10 +154,8 @@ bool Lexer<Sink>::line_break() {
   const std::uint32_t col = column();
   const std::uint32_t end_col = col + (cr ? 2 : 1);
   cursor_ += crlf ? 2 : 1;
-  std::optional<std::string> text;
-  if (!is_newline && cr && !crlf) text.emplace();
-  push_full(Token{std::move(text), start, cursor_, line_, col, line_, end_col,
-                  is_newline ? TokenKind::Newline : TokenKind::NL});
+  push_layout(is_newline ? TokenKind::Newline : TokenKind::NL, start, cursor_, Loc{line_, col, line_, end_col},
+              !is_newline && cr && !crlf);
   ++line_;
   line_start_ = cursor_;
   if (brackets_.empty()) {
@@ -166,7 +169,9 @@ template <class Sink>
 void Lexer<Sink>::comment() {
   const std::uint64_t start = cursor_;
   const std::uint32_t col = column();
-  while (cursor_ < n_ && s_[cursor_] != '\n' && s_[cursor_] != '\r') ++cursor_;
+  std::uint64_t i = cursor_;
+  while (i < n_ && s_[i] != '\n' && s_[i] != '\r') ++i;
+  cursor_ = i;
   push(TokenKind::Comment, start, line_, col);
 }
 
@@ -227,16 +232,16 @@ bool Lexer<Sink>::end_of_text() {
   }
   if (line_has_token_ || (n_ > 0 && !ends_with_break())) {
     const std::uint32_t col = column();
-    push_full(Token{std::string(), n_, n_, line_, col, line_, col + 1,
-                    line_has_token_ ? TokenKind::Newline : TokenKind::NL});
+    push_layout(line_has_token_ ? TokenKind::Newline : TokenKind::NL, n_, n_, Loc{line_, col, line_, col + 1},
+                true);
   }
   const std::uint32_t end_line = n_ == 0 ? 1 : ends_with_break() ? line_ : line_ + 1;
   while (indent_cols_.size() > 1) {
     indent_cols_.pop_back();
     indent_alt_cols_.pop_back();
-    push_full(Token{std::string(), n_, n_, end_line, 0, end_line, 0, TokenKind::Dedent});
+    push_layout(TokenKind::Dedent, n_, n_, Loc{end_line, 0, end_line, 0}, true);
   }
-  push_full(Token{std::string(), n_, n_, end_line, 0, end_line, 0, TokenKind::EndOfFile});
+  push_layout(TokenKind::EndOfFile, n_, n_, Loc{end_line, 0, end_line, 0}, true);
   return true;
 }
 
@@ -254,10 +259,17 @@ std::expected<std::vector<Token>, LexError> tokenize(std::string_view source) {
 }
 
 LexedTokens lex_for_parser(std::string_view source, GrammarTier tier) {
-  LexedTokens out;
+  return lex_for_parser(source, tier, TokenTable{});
+}
+
+LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable&& storage) {
+  LexedTokens out{std::move(storage), std::nullopt};
   TokenTable& table = out.table;
+  table.clear();
   table.source = source;
-  table.reserve(source.size() / 6 + 16);
+  // A first guess (the standard library has about one token per five bytes);
+  // growth remaps rather than copies where it matters, for large files.
+  table.reserve(source.size() / 5 + 16);
   Lexer<TokenTable> lexer(table, source, tier);
   if (!lexer.run()) {
     LexError& error = *lexer.error();

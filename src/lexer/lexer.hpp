@@ -34,5 +34,8 @@ struct LexedTokens {
 // columns, the parser's checks) and, after a lexical error, appends an
 // EndOfFile token at (error line, 0).
 LexedTokens lex_for_parser(std::string_view source, GrammarTier tier);
+// The same, filling the arrays of `storage` (cleared first; their blocks are
+// kept), so that a caller can hand one parse's arrays to the next.
+LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable&& storage);
 
 }  // namespace qm

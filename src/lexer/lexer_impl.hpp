@@ -196,6 +196,18 @@ class Lexer {
     sink_.push_coded(Token{std::nullopt, start, cursor_, line, col, line_, end_col, kind}, code);
   }
   void push_full(Token&& token, std::uint8_t code = 0) { sink_.push_coded(std::move(token), code); }
+  // Pushes an NL, Newline, Dedent or EndOfFile token. The token list gets the
+  // empty text when `empty_text` is set (implicit tokens, a lone carriage
+  // return); the parser's table never reads those texts and gets no Token.
+  void push_layout(TokenKind kind, std::uint64_t start, std::uint64_t end, Loc at, bool empty_text) {
+    if constexpr (kParser) {
+      sink_.push_layout(kind, start, end, at);
+    } else {
+      std::optional<std::string> text;
+      if (empty_text) text.emplace();
+      sink_.push_coded(Token{std::move(text), start, end, at.line, at.col, at.end_line, at.end_col, kind}, 0);
+    }
+  }
 
   Sink& sink_;
   std::vector<std::uint32_t> indent_cols_;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "lexer/identifiers.hpp"
+#include "lexer/keyword_hash.hpp"
 #include "lexer/lexer.hpp"
 #include "lexer/lexer_impl.hpp"
 
@@ -68,18 +69,20 @@ bool Lexer<Sink>::name() {
   const std::uint64_t start = cursor_;
   const std::uint32_t col = column();
   bool non_ascii = false;
-  while (cursor_ < n_) {
-    const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
+  // A local cursor: the loop keeps it in a register.
+  std::uint64_t i = cursor_;
+  while (i < n_) {
+    const unsigned char c = static_cast<unsigned char>(s_[i]);
     if (is_name_ascii(c)) [[likely]] {
-      ++cursor_;
+      ++i;
     } else if (c >= 0x80) {
       non_ascii = true;
-      cursor_ += utf8_length(c);
+      i += utf8_length(c);
     } else {
       break;
     }
   }
-  if (cursor_ > n_) cursor_ = n_;
+  cursor_ = i > n_ ? n_ : i;
   const std::string_view text(s_ + start, cursor_ - start);
   const unsigned char next = at(cursor_);
   if ((next == '\'' || next == '"') && text.size() <= 5 && !non_ascii) {
@@ -106,7 +109,8 @@ bool Lexer<Sink>::name() {
                     identifier_error_message(bad->code_point, tier_));
       }
     }
-    push(TokenKind::Name, start, line_, col, keyword_code(text));
+    push(TokenKind::Name, start, line_, col,
+         start + 8 <= n_ ? keyword_code_in_buffer(text) : keyword_code_inline(text));
   } else {
     push(TokenKind::Name, start, line_, col);
   }
@@ -176,11 +180,11 @@ bool Lexer<Sink>::op() {
       else code = code_of(O::Minus);
       break;
     case '!': case '%': case '&': case '+': case ':': case '=': case '@': case '^': case '|':
-      if (c1 == '=') len = 2, code = operator_code(std::string_view(s_ + cursor_, 2));
-      else code = operator_code(std::string_view(&c, 1));
+      if (c1 == '=') len = 2, code = equal_operator_code(c);
+      else code = single_operator_code(c);
       break;
     case '~': case '(': case ')': case '[': case ']': case '{': case '}': case ',': case ';':
-      code = operator_code(std::string_view(&c, 1));
+      code = single_operator_code(c);
       break;
     case '$': case '?': case '`':
       break;

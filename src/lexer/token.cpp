@@ -2,6 +2,8 @@
 
 #include "lexer/token.hpp"
 
+#include "lexer/keyword_hash.hpp"
+
 #include "support/internal_failure.hpp"
 
 namespace qm {
@@ -90,10 +92,6 @@ constexpr std::uint8_t op3(char a, char b, char c) noexcept {
   }
 }
 
-inline std::uint8_t kw(std::string_view text, std::string_view word, K code) noexcept {
-  return text == word ? code_of(code) : 0;
-}
-
 }  // namespace
 
 std::uint8_t operator_code(std::string_view t) noexcept {
@@ -105,66 +103,7 @@ std::uint8_t operator_code(std::string_view t) noexcept {
   }
 }
 
-std::uint8_t keyword_code(std::string_view t) noexcept {
-  if (t.empty() || t.size() > 8) return 0;
-  switch (t[0]) {
-    case 'F': return kw(t, "False", K::False);
-    case 'N': return kw(t, "None", K::None);
-    case 'T': return kw(t, "True", K::True);
-    case '_': return kw(t, "_", K::Underscore);
-    case 'a':
-      switch (t.size()) {
-        case 2: return kw(t, "as", K::As);
-        case 3: return kw(t, "and", K::And);
-        case 5: return t[1] == 's' ? kw(t, "async", K::Async) : kw(t, "await", K::Await);
-        case 6: return kw(t, "assert", K::Assert);
-        default: return 0;
-      }
-    case 'b': return kw(t, "break", K::Break);
-    case 'c':
-      switch (t.size()) {
-        case 4: return kw(t, "case", K::Case);
-        case 5: return kw(t, "class", K::Class);
-        case 8: return kw(t, "continue", K::Continue);
-        default: return 0;
-      }
-    case 'd': return t.size() == 3 ? (t[2] == 'f' ? kw(t, "def", K::Def) : kw(t, "del", K::Del)) : 0;
-    case 'e':
-      switch (t.size()) {
-        case 4: return t[2] == 'i' ? kw(t, "elif", K::Elif) : kw(t, "else", K::Else);
-        case 6: return kw(t, "except", K::Except);
-        default: return 0;
-      }
-    case 'f':
-      switch (t.size()) {
-        case 3: return kw(t, "for", K::For);
-        case 4: return kw(t, "from", K::From);
-        case 7: return kw(t, "finally", K::Finally);
-        default: return 0;
-      }
-    case 'g': return kw(t, "global", K::Global);
-    case 'i':
-      if (t.size() == 2) {
-        switch (t[1]) {
-          case 'f': return code_of(K::If);
-          case 'n': return code_of(K::In);
-          case 's': return code_of(K::Is);
-          default: return 0;
-        }
-      }
-      return kw(t, "import", K::Import);
-    case 'l': return kw(t, "lambda", K::Lambda);
-    case 'm': return kw(t, "match", K::Match);
-    case 'n': return t.size() == 3 ? kw(t, "not", K::Not) : kw(t, "nonlocal", K::Nonlocal);
-    case 'o': return kw(t, "or", K::Or);
-    case 'p': return kw(t, "pass", K::Pass);
-    case 'r': return t.size() == 5 ? kw(t, "raise", K::Raise) : kw(t, "return", K::Return);
-    case 't': return t.size() == 3 ? kw(t, "try", K::Try) : kw(t, "type", K::Type);
-    case 'w': return t.size() == 5 ? kw(t, "while", K::While) : kw(t, "with", K::With);
-    case 'y': return kw(t, "yield", K::Yield);
-    default: return 0;
-  }
-}
+std::uint8_t keyword_code(std::string_view t) noexcept { return keyword_code_inline(t); }
 
 std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
   if (kind == TokenKind::Op) return operator_code(text);
@@ -173,19 +112,7 @@ std::uint8_t token_code(TokenKind kind, std::string_view text) noexcept {
 }
 
 std::string_view code_text(std::uint8_t code) noexcept {
-  static constexpr std::string_view kTexts[] = {
-      "",      "(",        ")",      "[",      "]",      "{",     "}",     ":",       ",",
-      ";",     "+",        "-",      "*",      "/",      "|",     "&",     "<",       ">",
-      "=",     ".",        "%",      "==",     "!=",     "<=",    ">=",    "~",       "^",
-      "<<",    ">>",       "**",     "+=",     "-=",     "*=",    "/=",    "%=",      "&=",
-      "|=",    "^=",       "<<=",    ">>=",    "**=",    "//",    "//=",   "@",       "@=",
-      "->",    "...",      ":=",     "!",      "<>",     "False", "None",  "True",    "and",
-      "as",    "assert",   "async",  "await",  "break",  "class", "continue", "def",  "del",
-      "elif",  "else",     "except", "finally", "for",   "from",  "global", "if",     "import",
-      "in",    "is",       "lambda", "nonlocal", "not",  "or",    "pass",  "raise",   "return",
-      "try",   "while",    "with",   "yield",  "match",  "case",  "type",  "_"};
-  static_assert(std::size(kTexts) == 89);
-  return code < std::size(kTexts) ? kTexts[code] : std::string_view{};
+  return code < std::size(CODE_TEXTS) ? CODE_TEXTS[code] : std::string_view{};
 }
 
 namespace {
@@ -216,6 +143,28 @@ void TokenTable::reserve(std::size_t n) {
   ranges.reserve(n);
 }
 
+void TokenTable::grow() {
+  const std::size_t cap = kinds.capacity();
+  reserve(cap < 64 ? 64 : cap * 2);
+}
+
+void TokenTable::clear() noexcept {
+  kinds.clear();
+  locs.clear();
+  codes.clear();
+  depths.clear();
+  ranges.clear();
+  text_overrides.clear();
+  comments.clear();
+  source = {};
+  pending_comment = false;
+  comment_line = comment_col = 0;
+  eof_line = 1;
+  eof_col = 0;
+  depth = 0;
+  keep_eof_position = false;
+}
+
 void TokenTable::push_token(Token&& token) {
   std::uint8_t code = 0;
   if (token.kind == TokenKind::Name || token.kind == TokenKind::Op) {
@@ -230,46 +179,24 @@ void TokenTable::push_token(Token&& token) {
 
 void TokenTable::push_coded(Token&& t, std::uint8_t code) {
   switch (t.kind) {
-    case TokenKind::NL:
-      pending_comment = false;
-      return;
     case TokenKind::Comment:
       pending_comment = true;
       comment_line = t.line;
       comment_col = t.col;
       comments.push_back({t.start, t.end});
       return;
+    case TokenKind::NL:
+    case TokenKind::Newline:
+    case TokenKind::Dedent:
+    case TokenKind::EndOfFile:
+      // Their texts (a lone carriage return, the empty text of an implicit
+      // token) are never read by the parser.
+      push_layout(t.kind, t.start, t.end, Loc{t.line, t.col, t.end_line, t.end_col});
+      return;
     default: break;
   }
-  const bool had_comment = pending_comment;
-  pending_comment = false;
-  const bool zero_width = t.start == t.end;
-  Loc loc;
-  if ((t.kind == TokenKind::Dedent || t.kind == TokenKind::EndOfFile) && t.start >= source.size() &&
-      !keep_eof_position) {
-    loc = {eof_line, eof_col, eof_line, eof_col};
-  } else if (t.kind == TokenKind::Newline && !zero_width) {
-    // A line break token lies on one line; its end column is its byte length on.
-    std::uint32_t end_col = t.col + static_cast<std::uint32_t>(t.end - t.start);
-    loc = had_comment ? Loc{comment_line, comment_col, t.line, end_col}
-                      : Loc{t.line, t.col, t.line, end_col};
-  } else if (t.kind == TokenKind::Newline && had_comment) {
-    loc = {comment_line, comment_col, t.end_line, t.col};
-  } else {
-    loc = {t.line, t.col, t.end_line, t.end_col};
-  }
-  if (code == code_of(O::LPar) || code == code_of(O::LSqb) || code == code_of(O::LBrace)) {
-    ++depth;
-  } else if ((code == code_of(O::RPar) || code == code_of(O::RSqb) || code == code_of(O::RBrace)) &&
-             depth > 0) {
-    --depth;
-  }
-  if (t.text && !zero_width) text_overrides.push_back({kinds.size(), std::move(*t.text)});
-  kinds.push_back(t.kind);
-  locs.push_back(loc);
-  codes.push_back(code);
-  depths.push_back(static_cast<std::uint32_t>(depth));
-  ranges.push_back({t.start, t.end});
+  if (t.text && t.start != t.end) text_overrides.push_back({kinds.size(), std::move(*t.text)});
+  push_plain(t.kind, t.start, t.end, Loc{t.line, t.col, t.end_line, t.end_col}, code);
 }
 
 }  // namespace qm

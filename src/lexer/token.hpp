@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pod_array.hpp"
+
 namespace qm {
 
 // Span of a token or a syntax-tree node: lines from 1, columns 0-based byte
@@ -181,13 +183,15 @@ struct TextOverride {
 
 // The parser's sink: parallel arrays, one entry per stored token. NL tokens are
 // dropped, comments are recorded apart, and a Newline that ends a line with a
-// trailing comment starts where that comment starts.
+// trailing comment starts where that comment starts. The five token arrays
+// share one capacity, checked once per token. Cleared arrays keep their blocks,
+// so a table filled from arrays of an earlier parse allocates nothing.
 struct TokenTable {
-  std::vector<TokenKind> kinds;
-  std::vector<Loc> locs;
-  std::vector<std::uint8_t> codes;    // OperatorCode, KeywordCode or 0
-  std::vector<std::uint32_t> depths;  // bracket depth after the token
-  std::vector<ByteRange> ranges;
+  PodArray<TokenKind> kinds;
+  PodArray<Loc> locs;
+  PodArray<std::uint8_t> codes;    // OperatorCode, KeywordCode or 0
+  PodArray<std::uint32_t> depths;  // bracket depth after the token
+  PodArray<ByteRange> ranges;
   std::vector<TextOverride> text_overrides;  // increasing token index
   std::vector<ByteRange> comments;           // source order
   std::string_view source;
@@ -202,6 +206,8 @@ struct TokenTable {
   std::size_t size() const noexcept { return kinds.size(); }
   // Reserves every token array for n tokens.
   void reserve(std::size_t n);
+  // Empties every array, keeping their blocks, and resets the state.
+  void clear() noexcept;
   // Stores a token (columns in bytes) by the rules above; the code is looked up
   // from its text.
   void push_token(Token&& token);
@@ -218,12 +224,45 @@ struct TokenTable {
         --depth;
       }
     }
-    kinds.push_back(kind);
-    locs.push_back(loc);
-    codes.push_back(code);
-    depths.push_back(static_cast<std::uint32_t>(depth));
-    ranges.push_back({start, end});
+    append(kind, loc, code, {start, end});
   }
+  // An NL, Newline, Dedent or EndOfFile token with no text of its own (the
+  // lexer's layout tokens), placed by the rules above.
+  void push_layout(TokenKind kind, std::uint64_t start, std::uint64_t end, Loc at) {
+    if (kind == TokenKind::NL) {
+      pending_comment = false;
+      return;
+    }
+    const bool had_comment = pending_comment;
+    pending_comment = false;
+    const bool zero_width = start == end;
+    Loc loc;
+    if ((kind == TokenKind::Dedent || kind == TokenKind::EndOfFile) && start >= source.size() &&
+        !keep_eof_position) {
+      loc = {eof_line, eof_col, eof_line, eof_col};
+    } else if (kind == TokenKind::Newline && !zero_width) {
+      // A line break token lies on one line; its end column is its byte length on.
+      const std::uint32_t end_col = at.col + static_cast<std::uint32_t>(end - start);
+      loc = had_comment ? Loc{comment_line, comment_col, at.line, end_col} : Loc{at.line, at.col, at.line, end_col};
+    } else if (kind == TokenKind::Newline && had_comment) {
+      loc = {comment_line, comment_col, at.end_line, at.col};
+    } else {
+      loc = at;
+    }
+    append(kind, loc, 0, {start, end});
+  }
+
+ private:
+  void append(TokenKind kind, Loc loc, std::uint8_t code, ByteRange range) {
+    if (kinds.size() == kinds.capacity()) [[unlikely]]
+      grow();
+    kinds.push_unchecked(kind);
+    locs.push_unchecked(loc);
+    codes.push_unchecked(code);
+    depths.push_unchecked(static_cast<std::uint32_t>(depth));
+    ranges.push_unchecked(range);
+  }
+  void grow();
 };
 
 }  // namespace qm

@@ -1,11 +1,8 @@
 #pragma once
 // A walk over every statement and expression of a syntax tree, parents before
-// children, children in field order: nested bodies, decorators, parameter
-// annotations and defaults, return annotations, class bases and keywords,
-// type-parameter bounds and defaults, with items, handler types, match
-// subjects, the expressions inside patterns, guards, and inside expressions
-// every child (lambda parameters and bodies, comprehension parts, slices, the
-// values and format specifiers of f-strings and t-strings).
+// children, children in field order: the tree walker (parser/ast/walk.hpp)
+// behind two virtual hooks, for passes that only look at statements and
+// expressions.
 //
 // The walk recurses once per level of the tree, so it runs on the analysis
 // threads' large stacks like every other walker of the tree.
@@ -26,13 +23,6 @@ class TreeVisitor {
   void walk_stmt(const Stmt& stmt);
   // A null expression (an absent optional child) is passed over.
   void walk_expr(const Expr* expr);
-
- private:
-  void walk_exprs(NodeList<Expr*> exprs);
-  void walk_arguments(const Arguments* arguments);
-  void walk_type_params(NodeList<TypeParam*> params);
-  void walk_pattern(const Pattern* pattern);
-  void walk_comprehensions(NodeList<Comprehension*> generators);
 };
 
 }  // namespace qm

@@ -26,7 +26,7 @@ std::vector<std::string_view> assigned_names(const Stmt& s) {
 
 bool is_main_string(const Expr& e) {
   auto* c = e.get_if<ast::Constant>();
-  return c && c->value.is_str() && c->value.str() == U"__main__";
+  return c && c->value.is_str() && c->value.str() == "__main__";
 }
 
 bool is_main_block(const Stmt& s) {

@@ -2,9 +2,11 @@
 // Bump allocation for syntax trees.
 //
 // Every node, list and record of a tree lives in the Arena owned by its Module.
-// Allocation moves a pointer through the current chunk; releasing the tree frees
-// the chunks in a loop, after running the destructors of the few objects that
-// own memory outside the arena (identifiers held on the heap, constant values).
+// Allocation moves a pointer through the current chunk; releasing the tree gives
+// the chunks back in a loop (to a bounded per-thread cache that the thread's next
+// arenas draw from, so parsing file after file reuses mapped memory), after
+// running the destructors of the few objects that own memory outside the arena
+// (identifiers held on the heap, constant values).
 // Release therefore never recurses, however deep the tree. Nodes that the parser
 // builds and then abandons (backtracking) simply stay in the arena until it is
 // released.
@@ -160,15 +162,18 @@ class Arena {
   [[nodiscard]] std::size_t bytes_used() const noexcept;
   [[nodiscard]] std::size_t bytes_reserved() const noexcept { return reserved_; }
 
- private:
-  static constexpr std::size_t kMinChunk = 1024;
-  static constexpr std::size_t kDefaultChunk = 8 * 1024;
-  static constexpr std::size_t kMaxChunk = 1024 * 1024;
-
+  // A block of storage: this header, then `size` bytes. Released chunks go to a
+  // per-thread cache (arena.cpp) that later arenas of the thread draw from.
   struct Chunk {
     Chunk* prev;
     std::size_t size;  // bytes of storage after the header
   };
+
+ private:
+  static constexpr std::size_t kMinChunk = 1024;
+  static constexpr std::size_t kDefaultChunk = 8 * 1024;
+  // Chunks of 2 MiB and more are mapped in huge pages (support/big_blocks.hpp).
+  static constexpr std::size_t kMaxChunk = 8 * 1024 * 1024;
   struct Finalizer {
     void (*destroy)(void* first, std::size_t count);
     void* first;

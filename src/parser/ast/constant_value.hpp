@@ -4,7 +4,9 @@
 // numbers; the variant index is the kind, so the value is a single std::variant.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -18,11 +20,65 @@ enum class ConstantKind : std::uint8_t {
   True = 1,
   False = 2,
   Ellipsis = 3,
-  Str = 4,      // Unicode code points (may hold lone surrogates)
+  Str = 4,      // UTF-8 text (lone surrogates in their three-byte form)
   Bytes = 5,    // raw bytes
   Int = 6,      // decimal digit text, no sign, no leading zeros
   Float = 7,    // IEEE double
   Complex = 8,  // the imaginary part; a literal's real part is always 0
+};
+
+// The text of a Str constant: UTF-8, where a lone surrogate (from an escape
+// like "\ud800") takes the three-byte form that Python's "surrogatepass" error
+// handler writes. Two forms: a view of bytes held elsewhere (the parser's: the
+// bytes live in the arena of the tree that holds the constant, so they live as
+// long as the node) or an owned heap copy. Copying always makes an owned copy,
+// so a copy taken out of a tree outlives the tree; moving keeps the form.
+class StrText {
+ public:
+  StrText() noexcept = default;
+  // An owned copy of the bytes.
+  static StrText copy_of(std::string_view utf8) {
+    StrText t;
+    t.size_ = utf8.size();
+    if (!utf8.empty()) {
+      char* p = new char[utf8.size()];
+      std::memcpy(p, utf8.data(), utf8.size());
+      t.data_ = p;
+      t.owned_ = true;
+    }
+    return t;
+  }
+  // A view of bytes that outlive every holder of the result (arena bytes of the
+  // tree it goes into).
+  static StrText view_of(std::string_view utf8) noexcept {
+    StrText t;
+    t.data_ = utf8.data();
+    t.size_ = utf8.size();
+    return t;
+  }
+  StrText(const StrText& other) : StrText(copy_of(other.text())) {}
+  StrText(StrText&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        owned_(std::exchange(other.owned_, false)) {}
+  StrText& operator=(StrText other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(owned_, other.owned_);
+    return *this;
+  }
+  ~StrText() {
+    if (owned_) delete[] data_;
+  }
+
+  std::string_view text() const noexcept { return {data_, size_}; }
+  bool owned() const noexcept { return owned_; }
+  friend bool operator==(const StrText& a, const StrText& b) noexcept { return a.text() == b.text(); }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool owned_ = false;
 };
 
 class ConstantValue {
@@ -34,7 +90,12 @@ class ConstantValue {
   static ConstantValue make_false() { return ConstantValue(std::in_place, FalseTag{}); }
   static ConstantValue make_bool(bool b) { return b ? make_true() : make_false(); }
   static ConstantValue make_ellipsis() { return ConstantValue(std::in_place, EllipsisTag{}); }
-  static ConstantValue make_str(std::u32string code_points) { return ConstantValue(std::in_place, std::move(code_points)); }
+  // A Str holding an owned copy of the UTF-8 text.
+  static ConstantValue make_str(std::string_view utf8) { return ConstantValue(std::in_place, StrText::copy_of(utf8)); }
+  // A Str viewing UTF-8 bytes that outlive it (see StrText::view_of).
+  static ConstantValue make_str_view(std::string_view utf8) {
+    return ConstantValue(std::in_place, StrText::view_of(utf8));
+  }
   static ConstantValue make_bytes(std::string bytes) { return ConstantValue(std::in_place, std::move(bytes)); }
   static ConstantValue make_int(SmallStr digits) { return ConstantValue(std::in_place, std::move(digits)); }
   static ConstantValue make_float(double value) { return ConstantValue(std::in_place, value); }
@@ -49,8 +110,14 @@ class ConstantValue {
   bool is_complex() const noexcept { return kind() == ConstantKind::Complex; }
 
   // Payload accessors; asking for the wrong variant is an internal failure.
-  const std::u32string& str() const { return get<std::u32string>("str"); }
-  std::u32string& str() { return const_cast<std::u32string&>(std::as_const(*this).str()); }
+  // The UTF-8 text of a Str (see StrText); code points through str_code_points
+  // (parser/literals/unicode.hpp) where a rule needs them.
+  std::string_view str() const { return get<StrText>("str").text(); }
+  // Whether the value holds memory of its own (an owned Str text).
+  bool owns_str_text() const noexcept {
+    const StrText* t = std::get_if<StrText>(&value_);
+    return t != nullptr && t->owned();
+  }
   const std::string& bytes() const { return get<std::string>("bytes"); }
   const SmallStr& int_digits() const { return get<SmallStr>("int"); }
   // The double of a Float, or the imaginary part of a Complex.
@@ -78,7 +145,7 @@ class ConstantValue {
     double imag;
     friend bool operator==(ComplexImag, ComplexImag) = default;
   };
-  using Storage = std::variant<NoneTag, TrueTag, FalseTag, EllipsisTag, std::u32string, std::string, SmallStr,
+  using Storage = std::variant<NoneTag, TrueTag, FalseTag, EllipsisTag, StrText, std::string, SmallStr,
                                double, ComplexImag>;
 
   template <class T>

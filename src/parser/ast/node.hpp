@@ -590,7 +590,7 @@ inline bool arena_owns_memory(const SmallStr& s) { return !s.is_inline(); }
 inline bool arena_owns_memory(const std::optional<SmallStr>& s) { return s && !s->is_inline(); }
 inline bool arena_owns_memory(const ConstantValue& v) {
   switch (v.kind()) {
-    case ConstantKind::Str:
+    case ConstantKind::Str: return v.owns_str_text();
     case ConstantKind::Bytes: return true;
     case ConstantKind::Int: return !v.int_digits().is_inline();
     default: return false;

@@ -12,6 +12,7 @@
 
 #include "parser/grammar/first_pass_scope.hpp"
 #include "parser/literals/literals.hpp"
+#include "parser/literals/unicode.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/grammar/strings.hpp"
 
@@ -126,9 +127,9 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
         // Before 3.14 a format specification's text has its escapes decoded
         // even in a raw string.
         const bool raw = ctx.raw && !(in_spec && tier != GrammarTier::Py314);
-        auto decoded = decode_string_escapes(token_text(index), raw, tier);
+        auto decoded = decode_string_literal(token_text(index), raw, tier);
         if (decoded)
-          piece.text = std::move(*decoded);
+          piece.text = decoded->str();
         else if (!ctx.escape_error)
           ctx.escape_error = std::move(decoded.error());
         // An empty piece is no value of its own and does not widen the text
@@ -302,29 +303,31 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     // through the string's escape decoding; its error shows at the closing
     // quote like that of a literal piece.
     const bool raw = ctx.raw || tier == GrammarTier::Py314 || level >= 2;
-    auto points = decode_string_escapes(field_text(text_open, std::min(text_end, debug_end)), raw, tier);
-    if (!points) {
-      if (!ctx.escape_error) ctx.escape_error = std::move(points.error());
-      points = std::u32string();
-    }
+    const std::string debug_text = field_text(text_open, std::min(text_end, debug_end));
+    auto decoded = decode_string_literal(debug_text, raw, tier);  // may view debug_text
+    std::string text;
+    if (decoded)
+      text = decoded->str();
+    else if (!ctx.escape_error)
+      ctx.escape_error = std::move(decoded.error());
     const Loc& o = locs[open];
     const Loc& d = locs[debug_end];
-    parts.push_back(StringPart{nullptr, std::move(*points), Loc{o.end_line, o.end_col, d.line, d.col}, false});
+    parts.push_back(StringPart{nullptr, std::move(text), Loc{o.end_line, o.end_col, d.line, d.col}, false});
   }
-  std::u32string expr_text;
+  std::string_view expr_text;
   if (interpolations) {
     // A t-string keeps the expression's text, without trailing blanks and "=".
     auto points = decode_string_escapes(field_text(text_open, text_end), true, tier);
     ensure(points.has_value(), "raw decoding failed");
-    expr_text = std::move(*points);
-    while (!expr_text.empty() && (expr_text.back() == U'=' || is_unicode_white_space(expr_text.back())))
-      expr_text.pop_back();
+    std::u32string& cps = *points;
+    while (!cps.empty() && (cps.back() == U'=' || is_unicode_white_space(cps.back()))) cps.pop_back();
+    expr_text = arena->copy_text(code_points_to_utf8(cps));
   }
 
   const Loc loc = node_loc(open);
   Expr* node;
   if (interpolations)
-    node = arena->node<ast::Interpolation>(loc, *value, ConstantValue::make_str(std::move(expr_text)), conversion,
+    node = arena->node<ast::Interpolation>(loc, *value, ConstantValue::make_str_view(expr_text), conversion,
                                            format_spec);
   else
     node = arena->node<ast::FormattedValue>(loc, *value, conversion, format_spec);

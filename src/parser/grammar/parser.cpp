@@ -9,11 +9,14 @@
 #include <fmt/format.h>
 
 #include "lexer/lexer.hpp"
+#include "parser/grammar/workspace.hpp"
 
 namespace qm {
 
 Parser Parser::create(std::string_view source, GrammarTier tier) {
-  LexedTokens lexed = lex_for_parser(source, tier);
+  ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
+  LexedTokens lexed =
+      lex_for_parser(source, tier, workspace != nullptr ? workspace->take_tokens() : TokenTable{});
   TokenTable& t = lexed.table;
   ensure(!t.kinds.empty() && t.kinds.back() == TokenKind::EndOfFile,
          "token table without a final EndOfFile token");
@@ -31,7 +34,12 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   p.lexer_error = std::move(lexed.error);
   p.source = source;
   p.tier = tier;
+  if (workspace != nullptr) workspace->lend_scratch(p);
   return p;
+}
+
+Parser::~Parser() {
+  if (ParseWorkspace* workspace = ParseWorkspace::of_this_thread()) workspace->take_back(*this);
 }
 
 PResult<std::uint64_t> Parser::expect_op(OperatorCode code) {

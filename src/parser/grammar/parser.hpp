@@ -109,20 +109,27 @@ class Parser {
  public:
   // Runs the lexer over the whole text; never fails (a lexical
   // error is held in `lexer_error` and reconciled at the end of the parse).
+  // The token arrays and scratch stacks come from the thread's ParseWorkspace
+  // and go back to it when the Parser is destroyed.
   static Parser create(std::string_view source, GrammarTier tier);
+
+  Parser() = default;
+  Parser(Parser&&) = default;
+  Parser& operator=(Parser&&) = default;
+  ~Parser();
 
   // Both passes and the reconciliation of the lexer's and the parser's errors.
   // The module's arena holds every node.
   PResult<Module> parse_module();
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
-  std::vector<ByteRange> ranges;
+  PodArray<ByteRange> ranges;
   std::vector<TextOverride> text_overrides;
   std::vector<ByteRange> comments;
-  std::vector<TokenKind> kinds;
-  std::vector<std::uint8_t> codes;
-  std::vector<Loc> locs;
-  std::vector<std::uint32_t> depths;
+  PodArray<TokenKind> kinds;
+  PodArray<std::uint8_t> codes;
+  PodArray<Loc> locs;
+  PodArray<std::uint32_t> depths;
 
   std::optional<LexError> lexer_error;
   std::string_view source;

@@ -134,11 +134,12 @@ PResult<Expr*> Parser::string_atom() {
     if (next != TokenKind::String && next != TokenKind::FStringStart && next != TokenKind::TStringStart) {
       StringToken t = split_string_token(token_text(first));
       if (!t.bytes) {
-        auto decoded = decode_string_escapes(t.body, t.raw, tier);
+        auto decoded = decode_string_literal(t.body, t.raw, tier);
         if (!decoded) return std::unexpected(error_at_token(first, decoded.error()));
         kind_ahead(1);
         advance();
-        return arena->node<ast::Constant>(locs[first], ConstantValue::make_str(std::move(*decoded)), t.u);
+        return arena->node<ast::Constant>(locs[first], ConstantValue::make_str_view(arena->copy_text(decoded->str())),
+                                          t.u);
       }
     }
   }
@@ -190,9 +191,9 @@ PResult<Expr*> Parser::string_atom() {
       if (pieces.front().first) return std::unexpected(mixed_template_error(pieces));
       continue;
     }
-    auto decoded = decode_string_escapes(t.body, t.raw, tier);
+    auto decoded = decode_string_literal(t.body, t.raw, tier);
     if (!decoded) return std::unexpected(error_at_token(index, decoded.error()));
-    parts.push_back(StringPart{nullptr, std::move(*decoded), locs[index], t.u});
+    parts.push_back(StringPart{nullptr, std::string(decoded->str()), locs[index], t.u});
     saw_str = true;
     if (pieces.front().first) return std::unexpected(mixed_template_error(pieces));
   }
@@ -205,9 +206,9 @@ PResult<Expr*> Parser::string_atom() {
     return arena->node<ast::Constant>(loc, ConstantValue::make_bytes(std::move(bytes)), false);
   }
   if (saw_fstring) return arena->node<ast::JoinedStr>(loc, merge_string_parts(parts, false));
-  std::u32string text;
+  std::string text;
   for (StringPart& p : parts) text += p.text;
-  return arena->node<ast::Constant>(loc, ConstantValue::make_str(std::move(text)), u_state == UState::Yes);
+  return arena->node<ast::Constant>(loc, ConstantValue::make_str_view(arena->copy_text(text)), u_state == UState::Yes);
 }
 
 NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
@@ -217,19 +218,19 @@ NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
       if (p.expr)
         out.push(p.expr);
       else
-        out.push(arena->node<ast::Constant>(p.loc, ConstantValue::make_str(std::move(p.text)), false));
+        out.push(arena->node<ast::Constant>(p.loc, ConstantValue::make_str_view(arena->copy_text(p.text)), false));
     }
     return out.finish(*arena);
   }
 
   // One pending run of text pieces at a time; a field flushes it.
   bool pending = false;
-  std::u32string text;
+  std::string text;
   Loc run{};
   bool u = false;  // the kind "u" of the run: that of its first piece, even an empty one
   auto flush = [&] {
     if (pending && !text.empty())
-      out.push(arena->node<ast::Constant>(run, ConstantValue::make_str(std::move(text)), u));
+      out.push(arena->node<ast::Constant>(run, ConstantValue::make_str_view(arena->copy_text(text)), u));
     pending = false;
     text.clear();
   };

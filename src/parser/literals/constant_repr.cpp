@@ -188,7 +188,7 @@ void dump_constant(std::string& out, const ConstantValue& value) {
     case ConstantKind::True: out += "True"; return;
     case ConstantKind::False: out += "False"; return;
     case ConstantKind::Ellipsis: out += "Ellipsis"; return;
-    case ConstantKind::Str: python_str_repr(out, value.str()); return;
+    case ConstantKind::Str: python_str_repr(out, utf8_to_code_points(value.str())); return;
     case ConstantKind::Bytes: python_bytes_repr(out, value.bytes()); return;
     case ConstantKind::Int: out += value.int_digits().as_str(); return;
     case ConstantKind::Float: out += python_float_repr(value.number(), true); return;

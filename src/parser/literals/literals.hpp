@@ -46,6 +46,10 @@ LiteralText normalize_literal_newlines(std::string_view text);
 // Errors are CPython's "(unicode error) 'unicodeescape' codec can't decode ..."
 // texts.
 std::expected<std::u32string, std::string> decode_string_escapes(std::string_view body, bool raw, GrammarTier tier);
+// The same value as UTF-8 (lone surrogates in their three-byte form). A body
+// that needs no decoding (no carriage return, no backslash unless raw, well-formed
+// UTF-8) is returned as a view of itself.
+std::expected<LiteralText, std::string> decode_string_literal(std::string_view body, bool raw, GrammarTier tier);
 
 // "(unicode error) 'unicodeescape' codec can't decode bytes in position
 // {P(start)}-{P(end) - 1}: {reason}", start and end (exclusive) being indexes

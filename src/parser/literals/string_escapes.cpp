@@ -1,11 +1,14 @@
 // Decoding of str literal bodies: newline normalisation, backslash escapes and
 // "\N{...}" names, with CPython's unicodeescape error messages and positions.
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "parser/literals/literals.hpp"
 #include "support/ascii.hpp"
 #include "parser/literals/unicode.hpp"
+#include "support/utf8.hpp"
 
 namespace qm {
 
@@ -53,6 +56,55 @@ std::string unicode_error_text(std::u32string_view code_points, std::size_t star
   const std::size_t end_pos = end == 0 ? 0 : position(code_points, end) - 1;
   return fmt::format("(unicode error) 'unicodeescape' codec can't decode bytes in position {}-{}: {}",
                      position(code_points, start), end_pos, reason);
+}
+
+namespace {
+
+// The value of an ASCII body without carriage returns whose escapes are all of
+// the one-character kinds (\\ \' \" \a \b \f \n \r \t \v and a backslash
+// before a line feed); nothing when another escape or character occurs, for
+// the general decoder to handle.
+std::optional<std::string> decode_simple_escapes(std::string_view body) {
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == body.size()) return std::nullopt;
+    switch (body[i]) {
+      case '\n': break;
+      case '\\': out += '\\'; break;
+      case '\'': out += '\''; break;
+      case '"': out += '"'; break;
+      case 'a': out += '\a'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'v': out += '\v'; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<LiteralText, std::string> decode_string_literal(std::string_view body, bool raw, GrammarTier tier) {
+  const bool has_cr = body.find('\r') != std::string_view::npos;
+  const bool has_escape = !raw && body.find('\\') != std::string_view::npos;
+  if (!has_cr && !has_escape && is_valid_utf8(body)) return LiteralText(body);
+  if (!has_cr && has_escape) {
+    if (auto simple = decode_simple_escapes(body)) return LiteralText(std::move(*simple));
+  }
+  auto points = decode_string_escapes(body, raw, tier);
+  if (!points) return std::unexpected(std::move(points.error()));
+  return LiteralText(code_points_to_utf8(*points));
 }
 
 std::expected<std::u32string, std::string> decode_string_escapes(std::string_view body, bool raw, GrammarTier tier) {

@@ -159,6 +159,13 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string code_points_to_utf8(std::u32string_view code_points) {
+  std::string out;
+  out.reserve(code_points.size());
+  for (char32_t c : code_points) append_utf8(out, c);
+  return out;
+}
+
 std::u32string utf8_to_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

@@ -32,7 +32,12 @@ UnicodeNameMap build_unicode_name_map(std::string_view table);
 // way Python's "surrogatepass" does; values above U+10FFFF as U+FFFD).
 void append_utf8(std::string& out, char32_t cp);
 
-// The code points of a UTF-8 text; ASCII bytes are widened directly.
+// The UTF-8 form of code points, by append_utf8.
+std::string code_points_to_utf8(std::u32string_view code_points);
+
+// The code points of a UTF-8 text; ASCII bytes are widened directly. The
+// three-byte forms of surrogates decode to the surrogates, so this reads back
+// what code_points_to_utf8 writes: the code points of a Str constant.
 std::u32string utf8_to_code_points(std::string_view text);
 
 // Whether the code point has the Unicode property Grapheme_Extend (Unicode 15.0).

@@ -113,7 +113,8 @@ TEST(TokenTable, DepthsAndCodes) {
                             {K::EndOfFile, {1, 9, 1, 9}}});
   LexedTokens lexed = lex_for_parser("match case type _ Match __ a <> b ! c $ d", GrammarTier::Py312);
   ASSERT_FALSE(lexed.error);
-  EXPECT_EQ(lexed.table.codes, (std::vector<std::uint8_t>{85, 86, 87, 88, 0, 0, 0, 49, 0, 48, 0, 0, 0, 0, 0}));
+  const std::vector<std::uint8_t> codes(lexed.table.codes.begin(), lexed.table.codes.end());
+  EXPECT_EQ(codes, (std::vector<std::uint8_t>{85, 86, 87, 88, 0, 0, 0, 49, 0, 48, 0, 0, 0, 0, 0}));
 }
 
 TEST(TokenTable, EveryCodeRoundTrips) {

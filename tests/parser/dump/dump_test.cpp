@@ -116,7 +116,7 @@ TEST_F(Fixture, OperatorsContextsAndIntegers) {
 }
 
 TEST_F(Fixture, TextsAreWrittenAsPythonRepr) {
-  auto* c = m.arena.node<ast::Constant>(loc, ConstantValue::make_str(U"a"), true);
+  auto* c = m.arena.node<ast::Constant>(loc, ConstantValue::make_str("a"), true);
   EXPECT_EQ(expr(c), "Constant(value='a', kind='u')");
   EXPECT_EQ(expr(name("\xC3\xA9")), "Name(id='\xC3\xA9', ctx=Load())");  // é unchanged
   auto* g = m.arena.node<ast::Global>(loc, list({SmallStr("a"), SmallStr("b")}));

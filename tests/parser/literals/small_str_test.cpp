@@ -56,9 +56,9 @@ TEST(ConstantValue, KindsAndPayloads) {
   EXPECT_EQ(ConstantValue::make_bool(true).kind(), ConstantKind::True);
   EXPECT_EQ(ConstantValue::make_false().kind(), ConstantKind::False);
   EXPECT_EQ(ConstantValue::make_ellipsis().kind(), ConstantKind::Ellipsis);
-  auto s = ConstantValue::make_str(U"x\U0001F600");
+  auto s = ConstantValue::make_str("x\xF0\x9F\x98\x80");
   EXPECT_TRUE(s.is_str());
-  EXPECT_EQ(s.str(), U"x\U0001F600");
+  EXPECT_EQ(s.str(), "x\xF0\x9F\x98\x80");
   EXPECT_EQ(ConstantValue::make_bytes("\xff").bytes(), "\xff");
   EXPECT_EQ(ConstantValue::make_int(SmallStr("123")).int_digits(), "123");
   EXPECT_EQ(ConstantValue::make_float(1.5).number(), 1.5);

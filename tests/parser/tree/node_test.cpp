@@ -116,8 +116,13 @@ TEST(Node, DestructorsRegisteredOnlyForHeapTexts) {
   (void)arena.node<ast::Constant>(loc, ConstantValue::make_int(SmallStr("12")));
   EXPECT_EQ(arena.bytes_used() - before, sizeof(ast::Constant));
   before = arena.bytes_used();
-  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str(U"text"));
+  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str("text"));
   EXPECT_GT(arena.bytes_used() - before, sizeof(ast::Constant));
+  // The parser's Str values view arena bytes: no destructor to register.
+  const std::string_view text = arena.copy_text("text");
+  before = arena.bytes_used();
+  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str_view(text));
+  EXPECT_LT(arena.bytes_used() - before, sizeof(ast::Constant) + alignof(ast::Constant));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The per-thread workspace of the parser: the token arrays and the scratch
+// stacks of the last parse, handed to the next parse on the same thread so that
+// their blocks are allocated (and their pages mapped) once per thread rather
+// than once per file. Parser::create borrows them and the Parser's destructor
+// gives them back; a parser made while another is alive on the thread gets
+// fresh ones. Arena chunks are recycled likewise by the arena's own per-thread
+// cache (parser/ast/arena.cpp), which also serves trees that outlive the parse.
+
+#include <cstddef>
+#include <vector>
+
+#include "lexer/token.hpp"
+#include "parser/ast/node.hpp"
+
+namespace qm {
+
+class Parser;
+
+struct ParseWorkspace {
+  // Token arrays larger than this are freed rather than kept.
+  static constexpr std::size_t kMaxKeptTokenBytes = std::size_t(64) << 20;
+  // Scratch stacks longer than this many entries are freed rather than kept.
+  static constexpr std::size_t kMaxKeptScratch = std::size_t(1) << 20;
+
+  TokenTable tokens;
+  std::vector<Expr*> scratch_exprs;
+  std::vector<Stmt*> scratch_stmts;
+  std::vector<Keyword*> scratch_keywords;
+  std::vector<Comprehension*> scratch_comprehensions;
+  std::vector<Arg*> scratch_args;
+  std::vector<CmpOperator> scratch_cmp_ops;
+
+  // The calling thread's workspace; null once it has been destroyed (during the
+  // thread's exit).
+  static ParseWorkspace* of_this_thread() noexcept;
+  // Moves the kept token arrays out (empty arrays when none are kept).
+  TokenTable take_tokens() noexcept;
+  // Moves the kept scratch stacks into the parser.
+  void lend_scratch(Parser& parser) noexcept;
+  // Takes the parser's token arrays and scratch stacks back where they are
+  // larger than the kept ones and within the bounds above.
+  void take_back(Parser& parser) noexcept;
+};
+
+}  // namespace qm
