@@ -2,14 +2,14 @@
 //
 //   format_stdlib --minor {12|13|14} --list FILE [--width W] [--hug]
 //
-// Reads every listed file into memory first (files that are not UTF-8 are
-// skipped, a BOM dropped), then formats them one after another on a thread
+// Reads every listed file into memory first (a BOM dropped; a file that is not
+// UTF-8 counts as failed), then formats them one after another on a thread
 // with a 64 MiB stack, proofs included, and prints
 //
 //   files=N bytes=B changed=C refused=R failed=F seconds=S
 //
 // The peer figure for the same list is Debian's black in one process:
-//   black --fast -l 88 --workers 1 (or -W 1) on a copy of the files.
+//   black --fast -l 88 -W 1 on a copy of the files.
 
 #include <chrono>
 #include <cstdio>
