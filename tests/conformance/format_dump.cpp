@@ -1,16 +1,17 @@
 // format_dump: the formatter's side of the layout safety run.
 //
-//   format_dump --minor {12|13|14} IN.bundle OUT.bundle
-//   format_dump --minor {12|13|14} --print FILE
+//   format_dump --minor {12|13|14} [--width W [--hug]] IN.bundle OUT.bundle
+//   format_dump --minor {12|13|14} [--width W [--hug]] --print FILE
 //
 // IN.bundle holds records of "<byte length> <name>\n" followed by that many
-// bytes of UTF-8 source text. Each text is normalised with normalize_layout,
-// and the result normalised once more; OUT.bundle gets one record per input, in
-// order: "<byte length> <status> <name>\n" followed by the payload, where the
-// status is
+// bytes of UTF-8 source text. Without a width each text is normalised with
+// normalize_layout, and the result normalised once more; with a width each
+// text goes through format_source with that width (its proofs included).
+// OUT.bundle gets one record per input, in order:
+// "<byte length> <status> <name>\n" followed by the payload, where the status is
 //   same      the text came back unchanged (empty payload)
-//   changed   the payload is the normalised text
-//   unstable  normalising the result changed it again (payload: the result)
+//   changed   the payload is the formatted text
+//   unstable  (no width) normalising the result changed it again (payload: the result)
 //   refused   the payload is "0:<message>"
 //   failed    the payload is "<line>:<message>"
 //   internal  a broken invariant (payload: its message)
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -31,18 +33,28 @@
 
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
+#include "engine/format/format_source.hpp"
 #include "engine/format/layout.hpp"
 #include "bundle.hpp"
 
 namespace {
 
 // (status, payload) of one text.
+std::optional<std::uint64_t> width;
+bool hug = false;
+
+qm::FormatResult format_once(std::string_view text) {
+  return width ? qm::format_source(text, width, hug) : qm::normalize_layout(text);
+}
+
 std::pair<std::string_view, std::string> normalise(const std::string& text) {
   try {
-    qm::FormatResult first = qm::normalize_layout(text);
+    qm::FormatResult first = format_once(text);
     if (auto* r = std::get_if<qm::Refused>(&first)) return {"refused", "0:" + r->message};
     if (auto* f = std::get_if<qm::Failed>(&first)) return {"failed", fmt::format("{}:{}", f->line, f->message)};
     std::string out = std::move(std::get<qm::Formatted>(first).text);
+    if (width) return out == text ? std::pair<std::string_view, std::string>{"same", ""}
+                                  : std::pair<std::string_view, std::string>{"changed", std::move(out)};
     qm::FormatResult second = qm::normalize_layout(out);
     auto* again = std::get_if<qm::Formatted>(&second);
     if (again == nullptr || again->text != out) return {"unstable", std::move(out)};
@@ -54,15 +66,27 @@ std::pair<std::string_view, std::string> normalise(const std::string& text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: format_dump --minor {12|13|14} (IN.bundle OUT.bundle | --print FILE)\n");
+  std::fprintf(stderr,
+               "usage: format_dump --minor {12|13|14} [--width W [--hug]] (IN.bundle OUT.bundle | --print FILE)\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || std::strcmp(argv[1], "--minor") != 0) return usage();
+  if (argc < 5 || std::strcmp(argv[1], "--minor") != 0) return usage();
   qm::GRAMMAR_MINOR_VERSION.store(static_cast<std::uint32_t>(std::stoul(argv[2])));
+  if (std::strcmp(argv[3], "--width") == 0) {
+    width = std::stoull(argv[4]);
+    argv += 2;
+    argc -= 2;
+    if (argc >= 4 && std::strcmp(argv[3], "--hug") == 0) {
+      hug = true;
+      ++argv;
+      --argc;
+    }
+  }
+  if (argc != 5) return usage();
   const bool print = std::strcmp(argv[3], "--print") == 0;
   std::string data;
   if (!qm::test::read_file(argv[print ? 4 : 3], data)) {
@@ -72,7 +96,7 @@ int main(int argc, char** argv) {
   int status = 0;
   auto work = [&] {
     if (print) {
-      qm::FormatResult r = qm::normalize_layout(data);
+      qm::FormatResult r = format_once(data);
       if (auto* f = std::get_if<qm::Formatted>(&r)) {
         std::fwrite(f->text.data(), 1, f->text.size(), stdout);
       } else if (auto* refused = std::get_if<qm::Refused>(&r)) {

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The layout safety run of one tier:
-#   tools/format_safety/run.sh MINOR [EVERY]
+# The formatter's safety run of one tier:
+#   tools/format_safety/run.sh MINOR [EVERY [WIDTH...]]
 # Normalises the layout of every file of the interpreter's standard library
 # (with EVERY, a fixed sample: every EVERY-th file) with format_dump, and has
 # the interpreter of Python 3.MINOR check that each changed text compiles, keeps
 # its ast.dump and its STRING and COMMENT tokens, and that normalising twice
-# changes nothing (tools/format_safety/safety.py). The prepared input bundle is
+# changes nothing (tools/format_safety/safety.py). With widths, the files are
+# formatted (format_source) at each width instead, and each result is checked
+# in the same way and for its comment lines, its line terminators and the lines
+# left over the width. The prepared input bundle is
 # cached in the build folder, keyed by the script, the sample and the file list.
 set -euo pipefail
 minor=$1
 every=${2:-1}
+shift $(($# < 2 ? $# : 2))
+widths=("$@")
 root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=${QM_BINARY_DIR:-$root/build}
 driver=$build/tests/conformance/format_dump
@@ -31,5 +36,14 @@ if [ ! -s "$input.done" ]; then
   "$pyref" --minor "$minor" "$here/safety.py" prepare --stdlib "$stdlib" --every "$every" "$work/list" "$input"
   echo done > "$input.done"
 fi
-"$driver" --minor "$minor" "$input" "$work/out.bundle"
-"$pyref" --minor "$minor" "$here/safety.py" check "$input" "$work/out.bundle"
+if [ ${#widths[@]} -eq 0 ]; then
+  "$driver" --minor "$minor" "$input" "$work/out.bundle"
+  "$pyref" --minor "$minor" "$here/safety.py" check "$input" "$work/out.bundle"
+  exit 0
+fi
+outs=()
+for w in "${widths[@]}"; do
+  "$driver" --minor "$minor" --width "$w" "$input" "$work/out-$w.bundle"
+  outs+=("$w" "$work/out-$w.bundle")
+done
+"$pyref" --minor "$minor" "$here/safety.py" check-widths "$input" "${outs[@]}"

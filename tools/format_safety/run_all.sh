@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The layout safety run over every file of the three standard libraries, the
-# tiers side by side (CI samples 3.12 and 3.13: tests/tools/format_safety_*.sh).
+# The formatter's safety run over every file of the three standard libraries,
+# the tiers side by side: the layout pass alone, then format_source at each
+# width of the wrapping run (CI takes fixed samples: tests/tools/format_*.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+widths=(40 60 79 88 120 200)
 status=0
-bash "$here/run.sh" 12 & a=$!
-bash "$here/run.sh" 13 & b=$!
-bash "$here/run.sh" 14 & c=$!
-wait $a || status=1
-wait $b || status=1
-wait $c || status=1
+pids=()
+for minor in 12 13 14; do
+  (bash "$here/run.sh" "$minor" && bash "$here/run.sh" "$minor" 1 "${widths[@]}") & pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" || status=1; done
 exit $status

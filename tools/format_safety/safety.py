@@ -15,7 +15,18 @@
       parse must be one the interpreter refuses too; a refusal must be a text
       holding NUL; an unstable or internal outcome always fails. Prints the
       figures and exits 1 on any failure.
+
+  safety.py check-widths IN.bundle WIDTH OUT.bundle [WIDTH OUT.bundle ...]
+      Each OUT.bundle is format_dump's answer at that width (format_source).
+      Every changed text must compile, keep its ast.dump, its STRING and
+      COMMENT tokens, its comment lines (in order) and its line terminators
+      (no kind of line end the input lacks). A failure must be a text the
+      interpreter refuses; a refusal is counted by its message; an internal
+      outcome fails. Prints per width the files changed, refused and left with a
+      line over the width, and exits 1 on any failure.
 """
+
+import re
 
 import ast
 import io
@@ -139,6 +150,79 @@ def check(args):
     return 1 if failures else 0
 
 
+def comment_lines(text):
+    return [line.strip() for line in text.splitlines() if line.lstrip().startswith("#")]
+
+
+def terminator_kinds(text):
+    return set(re.findall(r"\r\n|\r|\n", text))
+
+
+def over_width(text, width):
+    return any(len(line) > width for line in re.split(r"\r\n|\r|\n", text))
+
+
+def check_one_width(inputs, width, outputs, failures):
+    counts = {"changed": 0, "same": 0, "refused": 0, "failed": 0, "over width": 0}
+    for (name, _, before), (_, status, after) in zip(inputs, outputs):
+        counts[status] = counts.get(status, 0) + 1
+        result = before if status in ("same", "refused", "failed") else after
+        if status == "failed":
+            if compiles(before, name) is None:
+                failures.append((name, "w%d: failed (%s) on a text the interpreter compiles" % (width, after)))
+            continue
+        if status == "refused":
+            key = "refused: " + after.split(":", 1)[1]
+            counts[key] = counts.get(key, 0) + 1
+        if status not in ("same", "refused", "changed"):
+            failures.append((name, "w%d %s: %s" % (width, status, after[:200])))
+            continue
+        if over_width(result, width):
+            counts["over width"] += 1
+        if status != "changed":
+            continue
+        problem = compiles(after, name)
+        if problem is not None:
+            if compiles(before, name) is None:
+                failures.append((name, "w%d: the result does not compile: %s" % (width, problem)))
+            continue
+        try:
+            same_tree = ast.dump(ast.parse(before)) == ast.dump(ast.parse(after))
+        except (RecursionError, MemoryError):
+            continue
+        if not same_tree:
+            failures.append((name, "w%d: ast.dump differs" % width))
+        elif literal_tokens(before) != literal_tokens(after):
+            failures.append((name, "w%d: STRING or COMMENT tokens differ" % width))
+        elif comment_lines(before) != comment_lines(after):
+            failures.append((name, "w%d: comment lines differ" % width))
+        elif not terminator_kinds(after) <= (terminator_kinds(before) or {"\n"}):
+            failures.append((name, "w%d: line terminators differ" % width))
+    return counts
+
+
+def check_widths(args):
+    inputs = read_bundle(args[0], False)
+    failures = []
+    total = len(inputs)
+    for i in range(1, len(args), 2):
+        width = int(args[i])
+        outputs = read_bundle(args[i + 1], True)
+        if [n for n, _, _ in inputs] != [n for n, _, _ in outputs]:
+            print("format safety: the bundles name different files")
+            return 1
+        counts = check_one_width(inputs, width, outputs, failures)
+        share = lambda k: 100.0 * counts.get(k, 0) / max(total, 1)
+        extra = ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k.startswith("refused:"))
+        print("format safety %d.%d width %d: %d files: changed %.1f%%, refused %.1f%%, over width %.1f%%%s" % (
+            sys.version_info[0], sys.version_info[1], width, total, share("changed"), share("refused"),
+            share("over width"), "; " + extra if extra else ""))
+    for name, why in failures:
+        print("FAIL %s: %s" % (name, why))
+    print("format safety %d.%d: %d failures" % (sys.version_info[0], sys.version_info[1], len(failures)))
+    return 1 if failures else 0
+
+
 def main():
     sys.setrecursionlimit(100000)
     warnings.simplefilter("ignore")
@@ -147,6 +231,8 @@ def main():
         return 0
     if sys.argv[1] == "check":
         return check(sys.argv[2:])
+    if sys.argv[1] == "check-widths":
+        return check_widths(sys.argv[2:])
     print(__doc__)
     return 2
 

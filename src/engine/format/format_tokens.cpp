@@ -3,6 +3,7 @@
 #include "support/parse_error.hpp"
 #include "lexer/lexer.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/compile/compile_checks.hpp"
 
 namespace qm {
 
@@ -56,6 +57,9 @@ std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
   if (!module) {
     SyntaxErrorReport report = locate_syntax_error(std::move(module.error()), text);
     return std::unexpected(FormatResult{Failed{std::move(report.message), report.line}});
+  }
+  if (auto checked = run_compile_checks(module->body); !checked) {
+    return std::unexpected(FormatResult{Failed{std::move(checked.error().message), checked.error().line}});
   }
   return std::move(*module);
 }

@@ -50,8 +50,9 @@ std::vector<std::string_view> split_lines_keep_terminators(std::string_view text
 // The text cut at every "\n", as FormatTokens::lines.
 std::vector<std::string_view> split_at_newlines(std::string_view text);
 
-// The module of a text for the current grammar tier; a text holding a NUL is
-// Refused, a syntax error is Failed with its reported message and line.
+// The module of a text for the current grammar tier, checked as the compiler
+// checks it; a text holding a NUL is Refused, a syntax error or a compile-time
+// error is Failed with its reported message and line.
 std::expected<Module, FormatResult> parse_for_check(std::string_view text);
 
 // The lexer's tokens of the text (current grammar tier) as FormatTokens.

@@ -11,7 +11,8 @@ namespace {
 
 bool is_continuation(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The text with Python white space removed from both ends.
+}  // namespace
+
 std::string_view trim_python_space(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -28,8 +29,6 @@ std::string_view trim_python_space(std::string_view text) {
   }
   return text.substr(start, end - start);
 }
-
-}  // namespace
 
 std::uint64_t char_count(std::string_view text) noexcept { return count_utf8_chars(text); }
 
@@ -54,6 +53,20 @@ std::string_view char_slice(std::string_view text, std::uint64_t start, std::uin
   return text.substr(a, b - a);
 }
 
+CharIndex::CharIndex(std::string_view text) : text_(text) {
+  offsets_.reserve(text.size() + 1);
+  for (std::size_t b = 0; b < text.size(); ++b) {
+    if (!is_continuation(text[b])) offsets_.push_back(b);
+  }
+  offsets_.push_back(text.size());
+}
+
+std::string_view CharIndex::slice(std::uint64_t start, std::uint64_t end) const noexcept {
+  end = std::min(end, size());
+  start = std::min(start, end);
+  return text_.substr(offsets_[start], offsets_[end] - offsets_[start]);
+}
+
 std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept {
   std::uint64_t widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, char_count(line));
@@ -76,20 +89,10 @@ std::vector<std::string> pack_commas(std::string_view line, const std::vector<Fo
       cuts.push_back(t.end_col);
     }
   }
-  // Byte offset of every character index of the line (and of its end), so that
-  // each piece is sliced without walking the line again.
-  std::vector<std::size_t> offsets;
-  offsets.reserve(line.size() + 1);
-  for (std::size_t b = 0; b < line.size(); ++b) {
-    if (!is_continuation(line[b])) offsets.push_back(b);
-  }
-  offsets.push_back(line.size());
-  const std::uint64_t line_width = offsets.size() - 1;
-  auto slice = [&](std::uint64_t from, std::uint64_t to) {
-    to = std::min(to, line_width);
-    from = std::min(from, to);
-    return line.substr(offsets[from], offsets[to] - offsets[from]);
-  };
+  // Each piece is sliced without walking the line again.
+  const CharIndex chars(line);
+  const std::uint64_t line_width = chars.size();
+  auto slice = [&](std::uint64_t from, std::uint64_t to) { return chars.slice(from, to); };
   std::vector<std::string_view> pieces;
   std::uint64_t start = indentation.size();
   auto take = [&](std::uint64_t cut) {

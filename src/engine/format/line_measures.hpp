@@ -19,6 +19,23 @@ std::uint64_t char_count(std::string_view text) noexcept;
 // the end of the text.
 std::string_view char_slice(std::string_view text, std::uint64_t start, std::uint64_t end) noexcept;
 
+// The text with Python white space removed from both ends.
+std::string_view trim_python_space(std::string_view text);
+
+// A text sliced many times by character positions: the byte offset of every
+// character is found once.
+class CharIndex {
+ public:
+  explicit CharIndex(std::string_view text);
+  std::uint64_t size() const noexcept { return offsets_.size() - 1; }
+  // As char_slice, in constant time.
+  std::string_view slice(std::uint64_t start, std::uint64_t end) const noexcept;
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> offsets_;  // of each character, then the text's end
+};
+
 // The largest character count among the lines; 0 for none.
 std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept;
 

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "support/grammar_version.hpp"
+#include "engine/format/format_source.hpp"
 #include "engine/format/layout.hpp"
 
 namespace qm::test {
@@ -25,13 +32,45 @@ class MinorVersion {
   std::uint32_t saved_;
 };
 
-// The normalised text, or "<refused: message>" / "<failed line N: message>".
-inline std::string layout_of(std::string_view text) {
-  FormatResult r = normalize_layout(text);
+// The text of an outcome, or "<refused: message>" / "<failed line N: message>".
+inline std::string outcome_text(const FormatResult& r) {
   if (auto* f = std::get_if<Formatted>(&r)) return f->text;
   if (auto* refused = std::get_if<Refused>(&r)) return "<refused: " + refused->message + ">";
   const auto& failed = std::get<Failed>(r);
   return "<failed line " + std::to_string(failed.line) + ": " + failed.message + ">";
+}
+
+// The normalised text, or "<refused: message>" / "<failed line N: message>".
+inline std::string layout_of(std::string_view text) { return outcome_text(normalize_layout(text)); }
+
+// The formatted text at a width, or the outcome's message as layout_of gives it.
+inline std::string format_of(std::string_view text, std::optional<std::uint64_t> width, bool hug = false) {
+  return outcome_text(format_source(text, width, hug));
+}
+
+// Input and output pairs checked by the interpreter of 3.`minor` as the
+// standard library is (tools/format_safety/safety.py): every output compiles,
+// has its input's ast.dump and its STRING and COMMENT tokens. Outputs that
+// begin with "<" (outcomes other than a text) are left out.
+inline void expect_interpreter_accepts(std::uint32_t minor, std::string_view folder,
+                                       const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+  const auto dir = std::filesystem::path(QM_BINARY_DIR) / folder / std::to_string(minor);
+  std::filesystem::create_directories(dir);
+  std::ofstream in(dir / "in.bundle", std::ios::binary);
+  std::ofstream out(dir / "out.bundle", std::ios::binary);
+  int index = 0;
+  for (const auto& [input, output] : pairs) {
+    if (output.starts_with("<")) continue;
+    const std::string name = "case" + std::to_string(index++);
+    in << input.size() << ' ' << name << '\n' << input;
+    out << output.size() << " changed " << name << '\n' << output;
+  }
+  in.close();
+  out.close();
+  const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
+                              "/tools/format_safety/safety.py check " + (dir / "in.bundle").string() + " " +
+                              (dir / "out.bundle").string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 }  // namespace qm::test

@@ -188,32 +188,13 @@ TEST(Layout, Outcomes) {
   EXPECT_EQ(layout_of("x = 'abc\n"), "<failed line 1: unterminated string literal (detected at line 1)>");
 }
 
-// The tables' outputs, checked by each tier's interpreter as the standard
-// library is (tools/format_safety/safety.py): every output compiles, has the
-// input's ast.dump and its STRING and COMMENT tokens.
+// The tables' outputs, checked by each tier's interpreter.
 void expect_interpreter_agrees(std::uint32_t minor, const std::vector<const std::vector<Case>*>& tables) {
-  MinorVersion version(minor);
-  const auto dir = std::filesystem::path(QM_BINARY_DIR) / "format_tables" / std::to_string(minor);
-  std::filesystem::create_directories(dir);
-  std::ofstream in(dir / "in.bundle", std::ios::binary);
-  std::ofstream out(dir / "out.bundle", std::ios::binary);
-  int index = 0;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
   for (const auto* table : tables) {
-    for (const Case& c : *table) {
-      std::string_view input = c.input;
-      std::string_view output = c.output;
-      if (output.starts_with("<")) continue;
-      const std::string name = "case" + std::to_string(index++);
-      in << input.size() << ' ' << name << '\n' << input;
-      out << output.size() << " changed " << name << '\n' << output;
-    }
+    for (const Case& c : *table) pairs.emplace_back(c.input, c.output);
   }
-  in.close();
-  out.close();
-  const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
-                              "/tools/format_safety/safety.py check " + (dir / "in.bundle").string() + " " +
-                              (dir / "out.bundle").string();
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  test::expect_interpreter_accepts(minor, "format_tables", pairs);
 }
 
 TEST(LayoutDifferential, Tier312) {

@@ -1,0 +1,64 @@
+#include "engine/format/format_source.hpp"
+
+#include "parser/ast/dump.hpp"
+#include "engine/format/layout.hpp"
+#include "engine/format/wrap.hpp"
+
+namespace qm {
+
+std::vector<LiteralToken> literal_and_comment_tokens(const std::vector<FormatToken>& tokens) {
+  std::vector<LiteralToken> out;
+  for (const FormatToken& t : tokens) {
+    if (t.kind == TokenKind::String || t.kind == TokenKind::Comment) out.emplace_back(t.kind, t.text);
+  }
+  return out;
+}
+
+bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<LiteralToken>& b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i].first != b[i].first || a[i].second.size() != b[i].second.size() || a[i].second != b[i].second) {
+      return false;
+    }
+  }
+  return true;
+}
+
+FormatResult format_source(std::string_view text, std::optional<std::uint64_t> width, bool hug) {
+  const std::string before = normalize_newlines(text);
+  FormatResult laid = normalize_layout(text);
+  if (!std::holds_alternative<Formatted>(laid)) return laid;
+  std::string candidate = std::move(std::get<Formatted>(laid).text);
+  if (width) {
+    FormatResult wrapped = wrap_long_lines(candidate, *width, hug);
+    if (!std::holds_alternative<Formatted>(wrapped)) return wrapped;
+    FormatResult again = normalize_layout(std::get<Formatted>(wrapped).text);
+    if (!std::holds_alternative<Formatted>(again)) return again;
+    candidate = std::move(std::get<Formatted>(again).text);
+  }
+  const std::string after = normalize_newlines(candidate);
+
+  // Proof 1: the result parses and passes the compile-time checks.
+  auto result_module = parse_for_check(after);
+  if (!result_module) return std::move(result_module.error());
+  // Proof 2: the same tree.
+  // The input passed the same checks inside the layout pass.
+  auto input_module = parse_for_check(before);
+  if (!input_module) return std::move(input_module.error());
+  const std::string dump_after = dump_module(*result_module);
+  const std::string dump_before = dump_module(*input_module);
+  if (dump_after.size() != dump_before.size() || dump_after != dump_before) return Refused{AST_CHANGED_MESSAGE};
+  // Proof 3: the same string and comment tokens.
+  auto tokens_before = tokenize_for_format(before);
+  if (!tokens_before) return Failed{std::move(tokens_before.error().message), tokens_before.error().line};
+  auto tokens_after = tokenize_for_format(after);
+  if (!tokens_after) return Failed{std::move(tokens_after.error().message), tokens_after.error().line};
+  const auto literals_before = literal_and_comment_tokens(tokens_before->tokens);
+  const auto literals_after = literal_and_comment_tokens(tokens_after->tokens);
+  if (literals_before.size() != literals_after.size() ||
+      !same_literal_tokens(literals_before, literals_after, literals_before.size())) {
+    return Refused{TOKENS_CHANGED_MESSAGE};
+  }
+  return Formatted{std::move(candidate)};
+}
+
+}  // namespace qm

@@ -1,0 +1,188 @@
+#include "engine/format/relayout.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/format/line_measures.hpp"
+#include "engine/format/protected_lines.hpp"
+#include "engine/format/statement_layout.hpp"
+
+namespace qm {
+
+namespace {
+
+bool is_layout_token(TokenKind kind) {
+  return kind == TokenKind::Newline || kind == TokenKind::NL || kind == TokenKind::Comment ||
+         kind == TokenKind::Indent || kind == TokenKind::Dedent || kind == TokenKind::EndOfFile;
+}
+
+constexpr std::array<std::string_view, 11> HEADER_WORDS = {"if",    "for",   "def",   "elif",  "with",  "case",
+                                                           "while", "class", "async", "match", "except"};
+
+struct Replacement {
+  std::uint32_t first;
+  std::uint32_t last;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken>& logical_line,
+                                                   const std::vector<std::string_view>& lines) {
+  std::vector<Segment> segments;
+  std::uint64_t depth = 0;
+  std::uint32_t nesting = 0;
+  std::uint32_t fstring_line = 0;
+  std::uint32_t fstring_col = 0;
+  bool have_previous = false;
+  std::uint32_t previous_end_line = 0;
+  std::uint32_t previous_end_col = 0;
+  for (const FormatToken& original : logical_line) {
+    const FormatToken* token = &original;
+    FormatToken whole;
+    switch (original.kind) {
+      case TokenKind::Newline:
+      case TokenKind::NL:
+      case TokenKind::Indent:
+      case TokenKind::Dedent:
+      case TokenKind::EndOfFile: continue;
+      default: break;
+    }
+    if (original.kind == TokenKind::FStringStart || original.kind == TokenKind::TStringStart) {
+      if (nesting == 0) {
+        fstring_line = original.start_line;
+        fstring_col = original.start_col;
+      }
+      ++nesting;
+      continue;
+    }
+    if (original.kind == TokenKind::Comment) return std::nullopt;
+    if (nesting > 0) {
+      if (original.kind != TokenKind::FStringEnd && original.kind != TokenKind::TStringEnd) continue;
+      if (--nesting > 0) continue;
+      if (fstring_line != original.end_line || fstring_line == 0 || fstring_line > lines.size()) return std::nullopt;
+      whole = FormatToken{std::string(char_slice(lines[fstring_line - 1], fstring_col, original.end_col)),
+                          fstring_line, fstring_col, original.end_line, original.end_col, TokenKind::String};
+      token = &whole;
+    }
+    if (token->start_line != token->end_line) return std::nullopt;
+    bool same_line = false;
+    bool gap = false;
+    if (have_previous) {
+      if (previous_end_line == token->end_line) {
+        same_line = true;
+        gap = token->start_col > previous_end_col;
+      } else if (depth == 0) {
+        return std::nullopt;  // a line break outside brackets
+      }
+    }
+    const SegmentKind kind = segment_kind(token->text, token->kind);
+    std::uint8_t space = 0;
+    if (!segments.empty()) {
+      if (same_line) {
+        space = gap ? 1 : 0;
+      } else {
+        const Segment& prev = segments.back();
+        const bool none = prev.kind == SegmentKind::OpenBracket || prev.text == "." ||
+                          kind == SegmentKind::CloseBracket || kind == SegmentKind::Comma || token->text == "." ||
+                          token->text == ":";
+        space = none ? 0 : 1;
+      }
+    }
+    segments.push_back(Segment{token->text, depth, space, kind});
+    if (kind == SegmentKind::OpenBracket) ++depth;
+    if (kind == SegmentKind::CloseBracket && depth > 0) --depth;
+    have_previous = true;
+    previous_end_line = token->end_line;
+    previous_end_col = token->end_col;
+  }
+  return segments;
+}
+
+FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug) {
+  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
+  std::vector<std::string> lines;
+  std::vector<std::string> terminators;
+  for (std::size_t i = 0; i < pieces.size(); i += 2) {
+    lines.emplace_back(pieces[i]);
+    terminators.emplace_back(i + 1 < pieces.size() ? pieces[i + 1] : std::string_view());
+  }
+  std::string analysed;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) analysed += '\n';
+    analysed += lines[i];
+  }
+  auto module = parse_for_check(analysed);
+  if (!module) return std::move(module.error());
+  auto tokens = tokenize_for_format(analysed);
+  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+  for (const FormatToken& t : tokens->tokens) {
+    if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
+      return Formatted{std::string(text)};
+    }
+  }
+  const LineSet protected_set = protected_lines(*tokens, module->body, false);
+
+  std::vector<std::vector<FormatToken>> logical_lines;
+  bool open = false;
+  for (const FormatToken& t : tokens->tokens) {
+    if (!open) {
+      if (is_layout_token(t.kind)) continue;
+      logical_lines.emplace_back();
+      open = true;
+    }
+    logical_lines.back().push_back(t);
+    if (t.kind == TokenKind::Newline) open = false;
+  }
+  if (open) logical_lines.pop_back();
+
+  std::vector<Replacement> replacements;
+  for (auto it = logical_lines.rbegin(); it != logical_lines.rend(); ++it) {
+    const std::uint32_t first = it->front().start_line;
+    const std::uint32_t last = it->back().start_line;
+    if (first == 0 || last < first || last > lines.size()) continue;
+    bool touches_protected = false;
+    for (std::uint32_t n = first; n <= last && !touches_protected; ++n) touches_protected = protected_set.contains(n);
+    if (touches_protected) continue;
+    const std::vector<std::string> old(lines.begin() + (first - 1), lines.begin() + last);
+    const std::uint64_t old_width = max_line_width(old);
+    if (old_width <= width) continue;
+    const std::string_view first_line = old.front();
+    const std::string indentation(first_line.substr(0, std::min(first_line.find_first_not_of(" \t"), first_line.size())));
+    auto segments = build_segments(*it, tokens->lines);
+    if (!segments || segments->empty()) continue;
+    if (indentation.find('\t') != std::string::npos) continue;
+    const bool header = std::ranges::find(HEADER_WORDS, segments->front().text) != HEADER_WORDS.end();
+    LayoutContext context{*segments, width, hug, {}};
+    auto laid = layout_statement(context, 0, segments->size(), indentation, header);
+    if (!laid || *laid == old) continue;
+    if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
+  }
+
+  // The replacements were recorded from the last statement up; splicing them
+  // from the first down in one forward copy gives the same text in linear time.
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::size_t next = 1;  // the next original line to copy
+  auto copy_through = [&](std::size_t line) {
+    for (; next <= line; ++next) {
+      out += lines[next - 1];
+      out += terminators[next - 1];
+    }
+  };
+  for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
+    copy_through(r->first - 1);
+    const std::string_view first_terminator =
+        terminators[r->first - 1].empty() ? std::string_view("\n") : std::string_view(terminators[r->first - 1]);
+    for (std::size_t i = 0; i < r->lines.size(); ++i) {
+      out += r->lines[i];
+      out += i + 1 < r->lines.size() ? first_terminator : std::string_view(terminators[r->last - 1]);
+    }
+    next = r->last + 1;
+  }
+  copy_through(lines.size());
+  return Formatted{std::move(out)};
+}
+
+}  // namespace qm

@@ -1,0 +1,27 @@
+#pragma once
+// The second phase of long-line wrapping: every over-wide statement that
+// touches no protected line, holds no comment, no line break outside brackets
+// and no token spanning lines is cut into segments and laid out afresh; the new
+// lines replace it when they are narrower.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/format/format_result.hpp"
+#include "engine/format/format_tokens.hpp"
+#include "engine/format/segments.hpp"
+
+namespace qm {
+
+// The text with its over-wide statements re-laid out, or the Failed outcome of
+// its parse or tokenisation. A type-ignore comment anywhere leaves it as it is.
+FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug);
+
+// The segments of one statement's tokens (its lines give the text of whole
+// f-strings and t-strings), or none when the statement must be left alone.
+std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken>& logical_line,
+                                                   const std::vector<std::string_view>& lines);
+
+}  // namespace qm

@@ -1,0 +1,123 @@
+#include "engine/format/wrap.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/format/format_tokens.hpp"
+#include "engine/format/line_measures.hpp"
+#include "engine/format/one_line_split.hpp"
+#include "engine/format/protected_lines.hpp"
+#include "engine/format/relayout.hpp"
+
+namespace qm {
+
+namespace {
+
+// Lines on which a whole logical line begins and ends.
+LineSet one_line_statements(const std::vector<FormatToken>& tokens) {
+  LineSet out;
+  bool open = false;
+  std::uint32_t opened_on = 0;
+  for (const FormatToken& t : tokens) {
+    if (t.kind == TokenKind::NL || t.kind == TokenKind::Comment || t.kind == TokenKind::Indent ||
+        t.kind == TokenKind::Dedent) {
+      continue;
+    }
+    if (!open) {
+      open = true;
+      opened_on = t.start_line;
+    }
+    if (t.kind == TokenKind::Newline) {
+      if (t.start_line == opened_on) out.insert(opened_on);
+      open = false;
+    }
+  }
+  return out;
+}
+
+// Lines whose first token starts while a bracket is open.
+LineSet continuation_lines(const std::vector<FormatToken>& tokens) {
+  LineSet out;
+  std::uint64_t depth = 0;
+  std::uint32_t last_line = 0;
+  for (const FormatToken& t : tokens) {
+    if (t.start_line != last_line) {
+      if (depth > 0) out.insert(t.start_line);
+      last_line = t.start_line;
+    }
+    if (t.kind != TokenKind::Op) continue;
+    if (t.text == "(" || t.text == "[" || t.text == "{") {
+      ++depth;
+    } else if ((t.text == ")" || t.text == "]" || t.text == "}") && depth > 0) {
+      --depth;
+    }
+  }
+  return out;
+}
+
+// One phase-1 pass: the new text, or the Failed outcome that ends the wrapping.
+std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std::uint64_t width, bool hug) {
+  const std::string copy = normalize_newlines(text);
+  auto module = parse_for_check(copy);
+  if (!module) return std::unexpected(std::move(module.error()));
+  auto tokens = tokenize_for_format(copy);
+  if (!tokens) return std::unexpected(FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}});
+  for (const FormatToken& t : tokens->tokens) {
+    if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) return text;
+  }
+  const LineSet protected_set = protected_lines(*tokens, module->body, true);
+  const LineTokens by_line = tokens_by_line(tokens->tokens);
+  const LineSet one_line = one_line_statements(tokens->tokens);
+  const LineSet continued = continuation_lines(tokens->tokens);
+  const std::vector<FormatToken> no_tokens;
+
+  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
+  std::string out;
+  out.reserve(text.size() + 64);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view piece = pieces[i];
+    if (i % 2 == 1 || char_count(piece) <= width) {
+      out += piece;
+      continue;
+    }
+    const auto n = static_cast<std::uint32_t>(i / 2 + 1);
+    auto found = by_line.find(n);
+    const std::vector<FormatToken>& line_tokens = found == by_line.end() ? no_tokens : found->second;
+    std::vector<std::string> replacement;
+    if (protected_set.contains(n)) {
+      replacement.emplace_back(piece);
+    } else if (one_line.contains(n)) {
+      auto split = wrap_one_line_statement(piece, line_tokens, width, hug);
+      if (!split) return std::unexpected(FormatResult{Failed{std::move(split.error().message), split.error().line}});
+      replacement = std::move(*split);
+    } else if (continued.contains(n)) {
+      replacement = pack_commas(piece, line_tokens, width);
+    } else {
+      replacement.emplace_back(piece);
+    }
+    const std::string_view separator = i + 1 < pieces.size() ? pieces[i + 1] : std::string_view("\n");
+    for (std::size_t k = 0; k < replacement.size(); ++k) {
+      if (k > 0) out += separator;
+      out += replacement[k];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug) {
+  std::string current(text);
+  for (std::uint32_t passes = 0;; ++passes) {
+    if (passes >= WRAP_PASS_LIMIT) return Refused{PASS_LIMIT_MESSAGE};
+    if (width - 40 >= 161) return Refused{LINE_LENGTH_MESSAGE};
+    auto next = wrap_pass(current, width, hug);
+    if (!next) return std::move(next.error());
+    if (*next == current) break;
+    current = std::move(*next);
+  }
+  return relayout_statements(current, width, hug);
+}
+
+}  // namespace qm
