@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/source/newlines.hpp"
+
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
 #include "engine/format/format_result.hpp"
@@ -38,9 +40,6 @@ struct FormatTokens {
   // slice, and an empty text one empty slice. Borrowed from the tokenised text.
   std::vector<std::string_view> lines;
 };
-
-// Every "\r\n", then every remaining "\r", becomes "\n".
-std::string normalize_newlines(std::string_view text);
 
 // Content and terminator slices alternately ("\n", "\r\n" or a lone "\r"),
 // beginning and ending with a content slice (possibly empty): always an odd

@@ -42,21 +42,6 @@ const Expr *docstring_of(NodeList<Stmt *> body) {
   return c && c->value.is_str() ? s->value : nullptr;
 }
 
-std::string normalize_docstring_newlines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < text.size() && text[i + 1] == '\n')
-      ++i;
-  }
-  return out;
-}
-
 std::size_t indentation_width(std::string_view line) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < line.size();) {

@@ -26,9 +26,6 @@ std::optional<std::string> docstring_text(const Expr &e);
 // Str constant, else null.
 const Expr *docstring_of(NodeList<Stmt *> body);
 
-// Every "\r\n" and then every lone "\r" becomes "\n".
-std::string normalize_docstring_newlines(std::string_view text);
-
 // The number of leading Python white-space characters of a line.
 std::size_t indentation_width(std::string_view line);
 // The line without leading and trailing Python white space.

@@ -5,6 +5,7 @@
 #include "engine/facts/expr_children.hpp"
 #include "engine/facts/stmt_blocks.hpp"
 #include "engine/rules/docstring_model.hpp"
+#include "engine/source/newlines.hpp"
 #include "engine/rules/rule_groups.hpp"
 
 namespace qm {
@@ -132,7 +133,7 @@ void check_docstring_sections(RuleContext &context) {
     if (!doc)
       continue;
     const std::string text =
-        normalize_docstring_newlines(*docstring_text(*doc));
+        normalize_newlines(*docstring_text(*doc));
     const std::string_view name = f.name();
     const Position at =
         context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name);

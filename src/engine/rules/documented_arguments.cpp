@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/rules/docstring_model.hpp"
+#include "engine/source/newlines.hpp"
 #include "engine/rules/rule_groups.hpp"
 
 namespace qm {
@@ -83,7 +84,7 @@ void check_documented_arguments(RuleContext &context) {
     if (!doc)
       continue;
     const std::string text =
-        normalize_docstring_newlines(*docstring_text(*doc));
+        normalize_newlines(*docstring_text(*doc));
     const DocstringSections sections = parse_docstring_sections(text);
     const auto args = sections.find("Args");
     if (args == sections.end())

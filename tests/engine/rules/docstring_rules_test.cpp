@@ -3,6 +3,7 @@
 
 #include "check_support.hpp"
 #include "engine/rules/docstring_model.hpp"
+#include "engine/source/newlines.hpp"
 #include "engine/rules/rule_groups.hpp"
 #include "parser/grammar/parser.hpp"
 
@@ -44,8 +45,8 @@ TEST(DocstringModel, Text) {
 }
 
 TEST(DocstringModel, LinesSpacesAndNewlines) {
-  EXPECT_EQ(normalize_docstring_newlines("a\r\nb\rc"), "a\nb\nc");
-  EXPECT_EQ(normalize_docstring_newlines("a\r\r\nb\n\r"), "a\n\nb\n\n");
+  EXPECT_EQ(normalize_newlines("a\r\nb\rc"), "a\nb\nc");
+  EXPECT_EQ(normalize_newlines("a\r\r\nb\n\r"), "a\n\nb\n\n");
   EXPECT_EQ(docstring_lines("a\nb\nc"),
             (std::vector<std::string_view>{"a", "b", "c"}));
   EXPECT_EQ(docstring_lines("a\n"), (std::vector<std::string_view>{"a", ""}));
