@@ -9,8 +9,8 @@ namespace qm {
 PResult<CallArguments> Parser::call_arguments() {
   const std::uint64_t open = pos;
   if (!eat_op(OperatorCode::LPar)) return std::unexpected(invalid_syntax_here());
-  ScratchList<Expr*> args(scratch_exprs);
-  ScratchList<Keyword*> keywords(scratch_keywords);
+  ScratchList<Expr*> args(scratch.exprs);
+  ScratchList<Keyword*> keywords(scratch.keywords);
   bool keyword_seen = false;
   bool double_star_seen = false;
   std::string_view pending;
@@ -214,7 +214,7 @@ PResult<Expr*> Parser::subscript_rest(std::uint64_t start, Expr* first) {
     if (first->kind != ExprKind::Starred) return first;
     return arena->node<ast::Tuple>(node_loc(start), arena->make_list({first}));
   }
-  ScratchList<Expr*> elts(scratch_exprs);
+  ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RSqb)) break;

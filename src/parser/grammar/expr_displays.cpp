@@ -50,7 +50,7 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
 }
 
 PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode close) {
-  ScratchList<Expr*> elts(scratch_exprs);
+  ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(close)) break;
@@ -92,7 +92,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     return arena->node<ast::Dict>(node_loc(open), NodeList<Expr*>{}, NodeList<Expr*>{});
   }
   // Keys and values alternate on the scratch stack (a null key for "**").
-  ScratchList<Expr*> entries(scratch_exprs);
+  ScratchList<Expr*> entries(scratch.exprs);
   if (at_op(OperatorCode::DoubleStar)) {
     const std::uint64_t star = advance();
     auto value = binary_expression(1);
@@ -296,7 +296,7 @@ bool Parser::at_for() {
 }
 
 PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
-  ScratchList<Comprehension*> clauses(scratch_comprehensions);
+  ScratchList<Comprehension*> clauses(scratch.comprehensions);
   // A clause after the first, or a condition, that fails with a plain error is
   // given back, as the interpreters' grammar does: what follows the clauses
   // kept is then the caller's to judge.
@@ -328,7 +328,7 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
       if (given_back(iter.error(), start)) break;
       return std::unexpected(std::move(iter.error()));
     }
-    ScratchList<Expr*> ifs(scratch_exprs);
+    ScratchList<Expr*> ifs(scratch.exprs);
     while (at_keyword(KeywordCode::If)) {
       const std::uint64_t at_if = advance();
       auto cond = disjunction();

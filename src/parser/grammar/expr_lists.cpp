@@ -82,7 +82,7 @@ PResult<Expr*> Parser::star_expressions() {
   const std::uint64_t start = pos;
   auto first = star_expression();
   if (!first || !at_op(OperatorCode::Comma)) return first;
-  ScratchList<Expr*> elts(scratch_exprs);
+  ScratchList<Expr*> elts(scratch.exprs);
   elts.push(*first);
   while (eat_op(OperatorCode::Comma)) {
     if (!can_begin_expression(pos)) break;
@@ -123,7 +123,7 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
     if (!eat_op(OperatorCode::RBrace)) return std::unexpected(invalid_syntax_here());
     return arena->node<ast::SetComp>(node_loc(open), first, *generators);
   }
-  ScratchList<Expr*> elts(scratch_exprs);
+  ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RBrace)) break;

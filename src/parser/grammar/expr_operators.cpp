@@ -199,7 +199,7 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
   const std::uint64_t start = pos;
   auto first = (this->*Operand)();
   if (!first || !at_keyword(keyword)) return first;
-  ScratchList<Expr*> values(scratch_exprs);
+  ScratchList<Expr*> values(scratch.exprs);
   values.push(*first);
   while (at_keyword(keyword)) {
     const std::uint64_t before = advance();
@@ -250,8 +250,8 @@ PResult<Expr*> Parser::comparison_chain() {
   if (!left) return left;
   auto op = comparison_operator();
   if (!op) return left;
-  ScratchList<CmpOperator> ops(scratch_cmp_ops);
-  ScratchList<Expr*> comparators(scratch_exprs);
+  ScratchList<CmpOperator> ops(scratch.cmp_ops);
+  ScratchList<Expr*> comparators(scratch.exprs);
   do {
     const std::uint64_t before = pos;
     auto right = binary_expression(1);

@@ -163,7 +163,7 @@ PResult<Expr*> star_targets_list(Parser& p) {
   const std::uint64_t start = p.pos;
   auto first = p.star_target();
   if (!first || !p.at_op(OperatorCode::Comma)) return first;
-  ScratchList<Expr*> elts(p.scratch_exprs);
+  ScratchList<Expr*> elts(p.scratch.exprs);
   elts.push(*first);
   while (p.eat_op(OperatorCode::Comma)) {
     const TokenKind k = p.peek_kind();

@@ -61,7 +61,7 @@ PResult<Stmt*> Parser::match_stmt() {
   if (!first) return subject_failed(first.error());
   Expr* subject = *first;
   if (at_op(OC::Comma)) {
-    ScratchList<Expr*> elts(scratch_exprs);
+    ScratchList<Expr*> elts(scratch.exprs);
     elts.push(subject);
     while (eat_op(OC::Comma) && !at_op(OC::Colon)) {
       auto e = starred_expression();
@@ -294,7 +294,7 @@ PResult<Pattern*> Parser::class_pattern(std::uint64_t start, Expr* cls) {
 
 PResult<Pattern*> Parser::mapping_pattern() {
   const std::uint64_t b = advance();
-  ScratchList<Expr*> keys(scratch_exprs);
+  ScratchList<Expr*> keys(scratch.exprs);
   ScratchList<Pattern*> values(scratch_patterns);
   std::optional<SmallStr> rest;
   while (!at_op(OC::RBrace)) {

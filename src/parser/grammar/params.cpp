@@ -104,11 +104,11 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
   // are positional-only. Keyword-only parameters have their own list; defaults
   // and kw_defaults are expressions on the expression scratch stack, tagged by
   // which list they belong to.
-  ScratchList<Arg*> positional(scratch_args);
+  ScratchList<Arg*> positional(scratch.args);
   std::size_t posonly = 0;
   std::vector<Arg*> kwonly;
   std::vector<Expr*> kw_defaults;
-  ScratchList<Expr*> defaults(scratch_exprs);
+  ScratchList<Expr*> defaults(scratch.exprs);
   Arg* vararg = nullptr;
   Arg* kwarg = nullptr;
   bool keyword_only = false;

@@ -39,6 +39,7 @@
 #include "support/parse_error.hpp"
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
+#include "parser/grammar/workspace.hpp"
 
 namespace qm {
 
@@ -259,12 +260,7 @@ class Parser {
   std::uint32_t masked_tokens = 0;
 
   // Scratch stacks for lists under construction (see ScratchList).
-  std::vector<Expr*> scratch_exprs;
-  std::vector<Stmt*> scratch_stmts;
-  std::vector<Keyword*> scratch_keywords;
-  std::vector<Comprehension*> scratch_comprehensions;
-  std::vector<Arg*> scratch_args;
-  std::vector<CmpOperator> scratch_cmp_ops;
+  ScratchStacks scratch;
 
   // ---- module rule and cursor ----
   PResult<NodeList<Stmt*>> parse_file();

@@ -22,7 +22,7 @@ PResult<void> Parser::expect_colon(bool strict) {
 PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64_t keyword) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
-  ScratchList<Stmt*> body(scratch_stmts);
+  ScratchList<Stmt*> body(scratch.stmts);
   if (peek_kind() == TokenKind::Newline) {
     advance();
     if (peek_kind() != TokenKind::Indent) {
@@ -38,11 +38,11 @@ PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64
       }
       if (k == TokenKind::EndOfFile) break;
       // Statements append to the scratch stack directly, above this list's base.
-      QM_STMT_CHECK(statement(scratch_stmts));
+      QM_STMT_CHECK(statement(scratch.stmts));
     }
     return body.finish(*arena);
   }
-  QM_STMT_CHECK(simple_statements(scratch_stmts));
+  QM_STMT_CHECK(simple_statements(scratch.stmts));
   return body.finish(*arena);
 }
 

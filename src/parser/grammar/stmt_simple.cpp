@@ -162,7 +162,7 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
 
 
 PResult<Stmt*> Parser::decorated() {
-  ScratchList<Expr*> decorators(scratch_exprs);
+  ScratchList<Expr*> decorators(scratch.exprs);
   while (eat_op(OC::At)) {
     if (second_pass) {
       if (auto e = check_misplaced_assignment(false)) return std::unexpected(std::move(*e));
@@ -218,7 +218,7 @@ PResult<Stmt*> Parser::small_statement() {
       if (second_pass) {
         if (auto e = invalid_del_targets()) return std::unexpected(std::move(*e));
       }
-      ScratchList<Expr*> targets(scratch_exprs);
+      ScratchList<Expr*> targets(scratch.exprs);
       for (;;) {
         // A target is a primary: nothing past its trailers is read, so a
         // statement such as `del a + .b` fails at the operator.
@@ -349,7 +349,7 @@ PResult<Stmt*> Parser::expression_statement() {
   if (code == code_of(OC::Equal)) {
     // Each target is checked as soon as its "=" is seen, before the value
     // after it is read.
-    ScratchList<Expr*> chain(scratch_exprs);
+    ScratchList<Expr*> chain(scratch.exprs);
     chain.push(first);
     bool bare_yield = kinds[start] == TokenKind::Name && codes[start] == code_of(KC::Yield);
     while (at_op(OC::Equal)) {

@@ -197,7 +197,7 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
           return std::unexpected(invalid_except_types(first->loc));
         }
       }
-      ScratchList<Expr*> elts(scratch_exprs);
+      ScratchList<Expr*> elts(scratch.exprs);
       elts.push(first);
       while (eat_op(OC::Comma) && !at_op(OC::Colon)) {
         QM_STMT_TRY(next, expression());

@@ -215,7 +215,7 @@ PResult<Expr*> Parser::string_atom() {
 }
 
 NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
-  ScratchList<Expr*> out(scratch_exprs);
+  ScratchList<Expr*> out(scratch.exprs);
   if (split) {
     for (StringPart& p : parts) {
       if (p.expr)

@@ -48,12 +48,7 @@ ParseWorkspace* ParseWorkspace::of_this_thread() noexcept {
 TokenTable ParseWorkspace::take_tokens() noexcept { return std::move(tokens); }
 
 void ParseWorkspace::lend_scratch(Parser& p) noexcept {
-  p.scratch_exprs = std::move(scratch_exprs);
-  p.scratch_stmts = std::move(scratch_stmts);
-  p.scratch_keywords = std::move(scratch_keywords);
-  p.scratch_comprehensions = std::move(scratch_comprehensions);
-  p.scratch_args = std::move(scratch_args);
-  p.scratch_cmp_ops = std::move(scratch_cmp_ops);
+  p.scratch = std::move(scratch);
 }
 
 void ParseWorkspace::take_back(Parser& p) noexcept {
@@ -66,12 +61,12 @@ void ParseWorkspace::take_back(Parser& p) noexcept {
   }
   keep_larger(tokens.text_overrides, p.text_overrides);
   keep_larger(tokens.comments, p.comments);
-  keep_larger(scratch_exprs, p.scratch_exprs);
-  keep_larger(scratch_stmts, p.scratch_stmts);
-  keep_larger(scratch_keywords, p.scratch_keywords);
-  keep_larger(scratch_comprehensions, p.scratch_comprehensions);
-  keep_larger(scratch_args, p.scratch_args);
-  keep_larger(scratch_cmp_ops, p.scratch_cmp_ops);
+  keep_larger(scratch.exprs, p.scratch.exprs);
+  keep_larger(scratch.stmts, p.scratch.stmts);
+  keep_larger(scratch.keywords, p.scratch.keywords);
+  keep_larger(scratch.comprehensions, p.scratch.comprehensions);
+  keep_larger(scratch.args, p.scratch.args);
+  keep_larger(scratch.cmp_ops, p.scratch.cmp_ops);
 }
 
 }  // namespace qm

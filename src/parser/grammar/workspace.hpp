@@ -17,6 +17,17 @@ namespace qm {
 
 class Parser;
 
+// The parser's stacks for lists under construction (see ScratchList), lent by
+// the thread's workspace to each parse and taken back after it.
+struct ScratchStacks {
+  std::vector<Expr*> exprs;
+  std::vector<Stmt*> stmts;
+  std::vector<Keyword*> keywords;
+  std::vector<Comprehension*> comprehensions;
+  std::vector<Arg*> args;
+  std::vector<CmpOperator> cmp_ops;
+};
+
 struct ParseWorkspace {
   // Token arrays larger than this are freed rather than kept.
   static constexpr std::size_t kMaxKeptTokenBytes = std::size_t(64) << 20;
@@ -24,12 +35,7 @@ struct ParseWorkspace {
   static constexpr std::size_t kMaxKeptScratch = std::size_t(1) << 20;
 
   TokenTable tokens;
-  std::vector<Expr*> scratch_exprs;
-  std::vector<Stmt*> scratch_stmts;
-  std::vector<Keyword*> scratch_keywords;
-  std::vector<Comprehension*> scratch_comprehensions;
-  std::vector<Arg*> scratch_args;
-  std::vector<CmpOperator> scratch_cmp_ops;
+  ScratchStacks scratch;
 
   // The calling thread's workspace; null once it has been destroyed (during the
   // thread's exit).
