@@ -15,13 +15,8 @@ namespace {
 
 using test::layout_of;
 using test::MinorVersion;
+using test::repeat;
 
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 TEST(LayoutRobustness, DeepTrees) {
   MinorVersion version(12);

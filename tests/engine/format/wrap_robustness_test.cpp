@@ -16,13 +16,8 @@ namespace qm {
 namespace {
 
 using test::MinorVersion;
+using test::repeat;
 
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 std::string arguments(std::size_t n) {
   std::string out = "result = call(";
