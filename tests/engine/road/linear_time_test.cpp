@@ -48,8 +48,14 @@ TEST(RoadGrowth, LinearInTheFile) {
        [](int n) { return "def f():\n" + repeat_indexed("    [(w", " := v) for v in d]\n", n); }, 10000},
   };
   for (const Shape& s : shapes) {
-    const double small = cpu_seconds_of(s.make(s.n / 4));
-    const double large = cpu_seconds_of(s.make(s.n));
+    // A busy machine can slow one measurement down by more than the margin;
+    // quadratic work fails every attempt, so three attempts are allowed.
+    double small = 0, large = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      small = cpu_seconds_of(s.make(s.n / 4));
+      large = cpu_seconds_of(s.make(s.n));
+      if (large <= 4 * 3 * small + 0.05) break;
+    }
     EXPECT_LE(large, 4 * 3 * small + 0.05) << s.name << ": " << small << " s, then " << large << " s";
   }
 }
