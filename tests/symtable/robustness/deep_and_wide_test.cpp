@@ -193,8 +193,14 @@ TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
     }
     return r;
   };
-  TableRun small = best(f.n / 4);
-  TableRun large = best(f.n);
+  // A busy machine can still slow one size down by more than the margin;
+  // quadratic work fails every attempt, so three attempts are allowed.
+  TableRun small, large;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    small = best(f.n / 4);
+    large = best(f.n);
+    if (large.seconds <= 4 * 3.0 * small.seconds + 0.05) break;
+  }
   ASSERT_TRUE(small.built) << small.error;
   ASSERT_TRUE(large.built) << large.error;
   EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
