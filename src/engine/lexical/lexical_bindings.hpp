@@ -1,0 +1,50 @@
+#pragma once
+// Lexical binding analysis: for every name a module reads, the binding it
+// reaches (by the module's analysed symbol table), and for every import binding
+// whether anything reads it or marks it as exported.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/source/source_file.hpp"
+#include "parser/ast/node.hpp"
+#include "parser/symtable/symbol_table.hpp"
+
+namespace qm {
+
+// One name read, in the order the correlation walk met it.
+struct NameUse {
+  std::string name;                 // as written, before private-name mangling
+  std::string_view binding_class;   // one of the seven class words (static text)
+  uint64_t line = 0;                // 1-based
+  uint64_t column = 0;              // 1-based, in characters
+  bool suppressed = false;          // the read lies inside an annotation
+};
+
+// One import binding, in the order of the import statements and their aliases.
+struct ImportUse {
+  std::string name;  // the bound name
+  uint64_t line = 0;
+  uint64_t column = 0;
+  bool read = false;
+  bool exported = false;
+};
+
+struct LexicalReport {
+  std::vector<NameUse> uses;
+  std::vector<ImportUse> imports;
+};
+
+// comments are the module's comment byte ranges, each starting at its "#". The
+// table must be the analysed one, built from these statements. With
+// resolve_only on, the unreliability scan is skipped and only the classes of
+// the reads matter to the caller.
+LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
+                                       std::span<const std::pair<uint64_t, uint64_t>> comments, const SymbolTable& table,
+                                       bool resolve_only);
+
+}  // namespace qm
