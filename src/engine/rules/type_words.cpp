@@ -30,8 +30,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> CALL_WOR
 }};
 
 // The names that are their own type word in an annotation.
-constexpr std::array<std::string_view, 10> ANNOTATION_WORDS = {
-    "int", "str", "set", "bool", "list", "dict", "float", "tuple", "bytes", "complex"};
+constexpr std::array<std::string_view, 10> ANNOTATION_WORDS = {"int",  "str",   "set",   "bool",  "list",
+                                                               "dict", "float", "tuple", "bytes", "complex"};
 
 struct ShadowCollector : TreeWalker<ShadowCollector> {
   BuiltinShadows shadows;
@@ -43,29 +43,17 @@ struct ShadowCollector : TreeWalker<ShadowCollector> {
   void stmt(const Stmt& s) {
     switch (s.kind) {
       case StmtKind::FunctionDef:
-      case StmtKind::AsyncFunctionDef:
-        add(function_name(s));
-        break;
-      case StmtKind::ClassDef:
-        add(s.as<ast::ClassDef>().name.as_str());
-        break;
-      case StmtKind::Import:
-        aliases(s.as<ast::Import>().names);
-        break;
-      case StmtKind::ImportFrom:
-        aliases(s.as<ast::ImportFrom>().names);
-        break;
-      default:
-        break;
+      case StmtKind::AsyncFunctionDef: add(function_name(s)); break;
+      case StmtKind::ClassDef: add(s.as<ast::ClassDef>().name.as_str()); break;
+      case StmtKind::Import: aliases(s.as<ast::Import>().names); break;
+      case StmtKind::ImportFrom: aliases(s.as<ast::ImportFrom>().names); break;
+      default: break;
     }
     walk_children(s);
   }
 
   void aliases(NodeList<Alias*> names) {
-    for (const Alias* a : names) {
-      const std::string_view name = a->asname ? a->asname->as_str() : a->name.as_str();
-      add(name.substr(0, name.find('.')));
-    }
+    for (const Alias* a : names) add(import_bound_name(*a));
   }
 
   void arg(const Arg& a) {
@@ -74,7 +62,8 @@ struct ShadowCollector : TreeWalker<ShadowCollector> {
   }
 
   void expr(const Expr& e) {
-    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx != ExprContext::Load) add(n->id.as_str());
+    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx != ExprContext::Load)
+      add(n->id.as_str());
     walk_children(e);
   }
 };
@@ -116,8 +105,9 @@ bool is_identity_or_membership(CmpOperator op) {
 }
 
 std::string_view compare_word(const ast::Compare& c) {
-  const bool constants = c.left->is<ast::Constant>() &&
-                         std::ranges::all_of(c.comparators, [](const Expr* e) { return e->is<ast::Constant>(); });
+  const bool constants = c.left->is<ast::Constant>() && std::ranges::all_of(c.comparators, [](const Expr* e) {
+                           return e->is<ast::Constant>();
+                         });
   if (constants || std::ranges::all_of(c.ops, is_identity_or_membership)) return "bool";
   return {};
 }
@@ -163,7 +153,8 @@ std::string_view annotation_type_word(const Expr* annotation, RuleContext& conte
   if (annotation == nullptr) return {};
   if (const auto* n = annotation->get_if<ast::Name>()) {
     const std::string_view id = n->id.as_str();
-    if (std::ranges::find(ANNOTATION_WORDS, id) == ANNOTATION_WORDS.end() || is_shadowed(id, context)) return {};
+    if (std::ranges::find(ANNOTATION_WORDS, id) == ANNOTATION_WORDS.end() || is_shadowed(id, context))
+      return {};
     return id;
   }
   if (const auto* s = annotation->get_if<ast::Subscript>()) {
