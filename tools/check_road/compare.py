@@ -3,8 +3,10 @@
 list of findings; a file it refuses while parsing gives a failure (or QX002,
 the road's own refusal of a file that is not UTF-8). A file refused only by the
 compile-time checks is counted apart. Outside the strict profile no
-strict-only code may appear. Prints a summary and the number of findings per
-code; exit status 1 on any mismatch.
+strict-only code may appear; every other rule code (all of them under the
+strict profile) must appear somewhere, so that a rule group that silently
+finds nothing shows. Prints a summary and the number of findings per code;
+exit status 1 on any mismatch.
 
     tools/pyref --minor 12 tools/check_road/compare.py --label L [--profile P] ORACLE OURS
 """
@@ -14,6 +16,8 @@ import sys
 from collections import Counter
 
 STRICT_ONLY_CODES = {"QX203", "QX205", "QX206", "QX207"}
+RULE_CODES = {"QX101", "QX102", "QX103", "QX201", "QX202", "QX203", "QX204", "QX205", "QX206", "QX207",
+              "QX301", "QX302", "QX303", "QX401", "QX402", "QX501", "QX502", "QX503", "QX504"}
 
 
 def main():
@@ -55,6 +59,9 @@ def main():
             problems.append(f"{o['path']}: the interpreter refuses it, the road gives findings")
         elif o["parse"] and not o["compile"] and result is not None:
             counts["compile_only_lists"] += 1
+    expected = RULE_CODES if args.profile == "strict" else RULE_CODES - STRICT_ONLY_CODES
+    for code in sorted(expected - set(per_code)):
+        problems.append(f"no {code} finding in any file")
     print(f"{args.label}: " + ", ".join(f"{k} {v}" for k, v in counts.items()))
     print(f"{args.label}: per code: " + ", ".join(f"{c} {n}" for c, n in sorted(per_code.items())))
     for p in problems[:40]:
