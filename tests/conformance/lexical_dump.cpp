@@ -9,12 +9,14 @@
 // tree, and, when the module is reliable, run the binding analysis and count
 // the reads with no binding (outside annotations) and the imports neither
 // read nor exported. Prints a line per input whose correlation failed
-// ("FAILED name line name-looked-for line-looked-for") or failed on a bound or
-// default written below its type parameter ("late-type-param ..."); with
+// ("FAILED name name-looked-for line-looked-for"), that left a scope of the
+// table unmatched ("UNMATCHED name scope-name line"), or that failed on a
+// bound or default written below its type parameter ("late-type-param ..."); with
 // --verbose also "ok", "refused" and "undecodable" lines; with --findings a line
 // "unresolved PATH:LINE:COL NAME" or "unused-import PATH:LINE:COL NAME" for each
 // read and import counted; then a summary line.
-// Exit status 1 when some correlation failed otherwise, 2 on a usage error.
+// Exit status 1 when some correlation failed or left a scope unmatched, 2 on a
+// usage error.
 
 #include <cstdio>
 #include <cstring>
@@ -81,6 +83,19 @@ void run_one(const std::string& name, const std::string& raw, const Options& o, 
     std::printf("%s %s %s %u\n", late ? "late-type-param" : "FAILED", name.c_str(),
                 walker.failure ? walker.failure->name.c_str() : "?", walker.failure ? walker.failure->line : 0u);
     return;
+  }
+  // Every scope the table links must have been met by the walk.
+  std::vector<std::uint64_t> todo = {0};
+  while (!todo.empty()) {
+    const std::uint64_t s = todo.back();
+    todo.pop_back();
+    if (!walker.matched[s]) {
+      ++t.failed;
+      const qm::ScopeEntry& e = table->scopes[s];
+      std::printf("UNMATCHED %s %s %u\n", name.c_str(), std::string(e.name.as_str()).c_str(), e.line);
+      return;
+    }
+    for (std::uint64_t c : table->scopes[s].children) todo.push_back(c);
   }
   ++t.ok;
   if (verbose) std::printf("ok %s\n", name.c_str());
