@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lexical/lexical_bindings.hpp"
 #include "engine/settings.hpp"
 #include "engine/source/compat_finding.hpp"
+#include "engine/source/diagnostic.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 #include "parser/symtable/symbol_table.hpp"
@@ -64,6 +66,29 @@ struct CompatInput {
   const SymbolTable& table;                                 // analysed
   const Settings& settings;
 };
+
+// The name classes that the style checks read for E721: when E721 is selected
+// and `has_type_comparison` answers true for some top-level statement, the
+// lexical resolution (resolve-only) maps each read's (line, column) to its
+// binding class, a later read at the same position replacing an earlier one;
+// otherwise the map is empty and no resolution runs.
+template <class NameClasses>
+NameClasses name_classes_for_style(const CompatInput& input, bool (*has_type_comparison)(const Stmt&)) {
+  NameClasses classes;
+  if (!is_rule_selected(input.settings, "E721")) return classes;
+  bool candidate = false;
+  for (const Stmt* statement : input.statements) {
+    if (has_type_comparison(*statement)) {
+      candidate = true;
+      break;
+    }
+  }
+  if (!candidate) return classes;
+  const LexicalReport report =
+      analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
+  for (const NameUse& use : report.uses) classes.insert_or_assign({use.line, use.column}, use.binding_class);
+  return classes;
+}
 
 // Every finding of the open groups, group by group, each group's in the order
 // it made them.
