@@ -93,7 +93,7 @@ uint64_t byte_offset(const SourceFile& source, uint32_t line, uint32_t col) {
                                       [](const SpannedToken& t, uint64_t at) { return t.start < at; });
   for (auto t = first; t != checker.tokens.end() && t->start < end; ++t) {
     if (t->kind != TokenKind::FStringStart) continue;
-    const Position at = checker.source.offset_to_position(t->start);
+    const Position at = offset_position(checker, t->start);
     checker.findings.push_back(CompatFinding{std::string(F541), "F541", at.line, at.column, 0});
   }
 }

@@ -28,10 +28,21 @@ struct PyflakesChecker {
   const SourceFile& source;
   std::span<const SpannedToken> tokens;  // empty when the lint road kept none
   std::unordered_set<const Expr*> format_spec_nodes;
+  // The character count of the last converted position's line prefix, so that
+  // many findings on one long line are converted in one pass over it.
+  struct ColumnCache {
+    uint64_t line_start = UINT64_MAX;
+    uint64_t offset = 0;
+    uint64_t chars = 0;
+  } column_cache;
 
   PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens)
       : source(file), tokens(kept_tokens) {}
 };
+
+// The reported position of a byte offset, as SourceFile::offset_to_position
+// gives it.
+Position offset_position(PyflakesChecker& checker, uint64_t offset);
 
 // Appends a finding at (1-based line, byte column), converted to a reported
 // position by the source; also_line 0.

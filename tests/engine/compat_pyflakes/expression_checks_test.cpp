@@ -62,7 +62,9 @@ TEST(PyflakesExpressions, RepeatedDictionaryKeys) {
       "F60");
   // Repeats are found in every dictionary display, not only in some.
   expect_findings({{"def f(x={1: 1, 1: 2}):\n    return [{k: 1, k: 2} for k in x]\n",
-                    {"F601 1:16" + F601, f602(2, 20, "k")}}},
+                    {"F601 1:16" + F601, f602(2, 20, "k")}},
+                   // Findings pushed out of column order on one line.
+                   {"d = {f'é': 1, f'é': 2}", {"F541 1:6" + F541, "F541 1:15" + F541, "F601 1:15" + F601}}},
                   "F");
 }
 
