@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/correctness/correctness.hpp"
+#include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lint/compat_pass.hpp"
 #include "engine/source/decoding.hpp"
 #include "engine/source/source_file.hpp"
@@ -179,6 +180,23 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   for (CorrectnessFinding& f : correctness) {
     const Position at = source.position(f.loc.line, f.loc.col);
     if (filter.passes(f.code, at.line)) filter.add(std::string(f.code), at.line, at.column, std::move(f.message));
+  }
+
+  // 9. Lexical binding checks.
+  if (is_rule_selected(settings, "QK201") || is_rule_selected(settings, "QK202")) {
+    const LexicalReport report = analyze_lexical_bindings(statements, source, parsed->comments, *table, false);
+    for (const NameUse& use : report.uses) {
+      if (use.binding_class == "unresolved" && !use.suppressed && filter.passes("QK201", use.line)) {
+        filter.add("QK201", use.line, use.column, fmt::format(fmt::runtime(QK201_MESSAGE), use.name));
+      }
+    }
+    if (!skips_import_uses(path)) {
+      for (const ImportUse& import : report.imports) {
+        if (!import.read && !import.exported && filter.passes("QK202", import.line)) {
+          filter.add("QK202", import.line, import.column, fmt::format(fmt::runtime(QK202_MESSAGE), import.name));
+        }
+      }
+    }
   }
 
   // 10-11. Sort on every field, then drop exact repeats.

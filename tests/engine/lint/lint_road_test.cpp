@@ -176,6 +176,41 @@ TEST(LintRoad, ImportUsePathTest) {
   for (const Case& c : cases) EXPECT_EQ(skips_import_uses(c.path), c.skipped) << c.path;
 }
 
+// QK201 and QK202 from the lexical report: the unresolved reads outside
+// annotations and the imports nobody reads or exports, by path.
+TEST(LintRoad, LexicalBindingChecks) {
+  constexpr std::string_view source =
+      "import os\n"
+      "import sys as system  # noqa: QK202\n"
+      "from json import loads\n"
+      "print(missing, system)\n"
+      "def f(x: Later) -> None:\n"
+      "    return other  # noqa\n";
+  struct Case {
+    std::vector<std::string> select;
+    std::string_view path;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"QK2"}, "t.py", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK201"}, "t.py", {"4:7 QK201"}},
+      {{"QK202"}, "pkg/mod.py", {"1:8 QK202", "3:18 QK202"}},
+      {{"QK2"}, "pkg/__init__.py", {"4:7 QK201"}},
+      {{"QK2"}, "pkg\\stub.pyi", {"4:7 QK201"}},
+      {{"QK2"}, ".pyi", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK2"}, "pkg/__INIT__.py", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK1"}, "t.py", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lint(source, c.select, {}, c.path), c.expected) << c.path;
+  // The messages name the read and the import.
+  const Settings settings = lint_road_settings({"QK2"}, {});
+  FileResult result;
+  run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = lint_snapshot("t.py", "import os\nprint(nope)\n", settings); });
+  ASSERT_TRUE(result && result->size() == 2);
+  EXPECT_EQ((*result)[0].message, "Import 'os' has no lexical read; review exports and side effects.");
+  EXPECT_EQ((*result)[1].message, "No lexical binding found for 'nope'; dynamic availability is unverified.");
+}
+
 TEST(LintRoad, RoadSettings) {
   const Settings s = lint_road_settings({"F"}, {"F4"});
   EXPECT_EQ(s.profile, "standard");
