@@ -5,31 +5,11 @@
 #include <ctime>
 #include <functional>
 
+#include "../../growth_support.hpp"
 #include "pyflakes_support.hpp"
 
 namespace qm::test {
 namespace {
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(before) + std::to_string(i) + std::string(after);
-  return out;
-}
-
-// The largest n (stepping down by a tenth from `start`) for which the parser accepts make(n).
-std::string deepest_accepted(const std::function<std::string(int)>& make, int start) {
-  for (int n = start; n > 0; n = n * 9 / 10) {
-    std::string source = make(n);
-    if (parse_module_body(source)) return source;
-  }
-  return {};
-}
 
 // An f-string nested n levels, quotes alternating, with no placeholder at the bottom.
 std::string nested_fstring(int n) {
@@ -81,12 +61,7 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(PyflakesRobustness, LinearInTheInput) {
-  struct Shape {
-    const char* name;
-    std::function<std::string(int)> make;
-    int n;
-  };
-  const Shape shapes[] = {
+  const GrowthShape shapes[] = {
       {"percent_placeholders", [](int n) { return "x = '" + repeat("%s", n) + "' % y\n"; }, 1000000},
       {"percent_keys",
        [](int n) { return "x = '" + repeat_indexed("%(k", ")s", n) + "' % {" + repeat_indexed("'j", "': 1, ", n) + "}\n"; },
@@ -105,15 +80,7 @@ TEST(PyflakesRobustness, LinearInTheInput) {
       {"string_annotations", [](int n) { return repeat_indexed("x: 'List[int", "]'\n", n); }, 40000},
       {"long_comparison", [](int n) { return "x = a" + repeat(" is 1", n) + "\n"; }, 100000},
   };
-  for (const Shape& s : shapes) {
-    double small = 0, large = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      small = cpu_seconds_of(s.make(s.n / 4));
-      large = cpu_seconds_of(s.make(s.n));
-      if (large <= 4 * 3 * small + 0.05) break;
-    }
-    EXPECT_LE(large, 4 * 3 * small + 0.05) << s.name << ": " << small << " s, then " << large << " s";
-  }
+  for (const GrowthShape& s : shapes) expect_linear_growth(s, cpu_seconds_of);
 }
 
 }  // namespace

@@ -3,27 +3,13 @@
 
 #include <functional>
 
+#include "../../growth_support.hpp"
 #include "../rules/check_support.hpp"
 #include "parser/grammar/parser.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm::test {
 namespace {
-
-// The largest n (stepping down by a tenth from `start`) for which the parser accepts make(n).
-std::string deepest_accepted(const std::function<std::string(int)>& make, int start) {
-  for (int n = start; n > 0; n = n * 9 / 10) {
-    std::string source = make(n);
-    if (parse_module_body(source)) return source;
-  }
-  return {};
-}
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 TEST(DeepInput, RoadGivesAListOnTheAnalysisStack) {
   const std::function<std::string(int)> shapes[] = {
