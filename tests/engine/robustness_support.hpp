@@ -1,6 +1,10 @@
 #pragma once
-// Inputs at the parser's depth limit for the roads' robustness tests: shapes
-// that nest one construct n levels deep, and the deepest n the parser accepts.
+// The roads' robustness tests: inputs at the parser's depth limit (shapes that
+// nest one construct n levels deep, and the deepest n the parser accepts), and
+// the growth check (the CPU time of an input four times larger stays within a
+// generous multiple of four times the smaller one's).
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -10,6 +14,27 @@
 #include "parser/grammar/parser.hpp"
 
 namespace qm::test {
+
+// n copies of before + index + after, indexes from 0.
+inline std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += std::string(before) + std::to_string(i) + std::string(after);
+  return out;
+}
+
+// Expects cpu_seconds(make(n)) to stay within 12 times cpu_seconds(make(n / 4))
+// (plus 50 ms). A busy machine can slow one measurement down by more than the
+// margin; quadratic work fails every attempt, so three attempts are allowed.
+inline void expect_linear_growth(const char* name, const std::function<std::string(int)>& make, int n,
+                                 const std::function<double(const std::string&)>& cpu_seconds) {
+  double small = 0, large = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    small = cpu_seconds(make(n / 4));
+    large = cpu_seconds(make(n));
+    if (large <= 4 * 3 * small + 0.05) break;
+  }
+  EXPECT_LE(large, 4 * 3 * small + 0.05) << name << ": " << small << " s, then " << large << " s";
+}
 
 inline std::string repeat_text(std::string_view s, int n) {
   std::string out;
