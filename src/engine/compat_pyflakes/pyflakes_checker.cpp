@@ -5,7 +5,6 @@
 #include "engine/compat_pyflakes/expression_checks.hpp"
 #include "engine/compat_pyflakes/forward_annotations.hpp"
 #include "parser/ast/walk.hpp"
-#include "support/utf8.hpp"
 
 namespace qm {
 
@@ -72,44 +71,16 @@ struct StatementWalker : TreeWalker<StatementWalker> {
 
 }  // namespace
 
-namespace {
-
-// The position of an offset on the line starting at line_start (1-based
-// number `line`), counting the characters before it from the cache's offset
-// when the cache holds an earlier offset of the same line.
-Position line_position(PyflakesChecker& checker, uint64_t line, uint64_t line_start, uint64_t offset) {
-  PyflakesChecker::ColumnCache& cache = checker.column_cache;
-  const std::string_view text = checker.source.text;
-  if (cache.line_start != line_start || offset < cache.offset) cache = {line_start, line_start, 0};
-  cache.chars += count_utf8_chars(text.substr(cache.offset, offset - cache.offset));
-  cache.offset = offset;
-  return {line, 1 + cache.chars};
-}
-
-}  // namespace
-
 Position offset_position(PyflakesChecker& checker, uint64_t offset) {
   const std::vector<uint64_t>& starts = checker.source.line_starts;
   ensure(offset <= checker.source.text.size() && !starts.empty(), "offset inside the text");
   const auto line = static_cast<uint64_t>(std::ranges::upper_bound(starts, offset) - starts.begin());
-  return line_position(checker, line, starts[line - 1], offset);
+  return checker.positions.position(static_cast<uint32_t>(line), static_cast<uint32_t>(offset - starts[line - 1]));
 }
 
-// As SourceFile::position: a column past the line's end moves on to the line
-// where that offset lies; a line beyond the text keeps its number.
 void push_finding(PyflakesChecker& checker, std::string_view code, uint32_t line, uint32_t byte_column,
                   std::string message) {
-  const SourceFile& source = checker.source;
-  const uint64_t size = source.text.size();
-  Position at;
-  if (line == 0) {
-    at = offset_position(checker, std::min<uint64_t>(byte_column, size));
-  } else {
-    const uint64_t start = line - 1 < source.line_starts.size() ? source.line_starts[line - 1] : size;
-    const uint64_t end = std::min<uint64_t>(start + byte_column, size);
-    at = line < source.line_starts.size() && end >= source.line_starts[line] ? offset_position(checker, end)
-                                                                              : line_position(checker, line, start, end);
-  }
+  const Position at = checker.positions.position(line, byte_column);
   checker.findings.push_back(CompatFinding{std::move(message), std::string(code), at.line, at.column, 0});
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
+#include "engine/source/position_cache.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -28,16 +29,12 @@ struct PyflakesChecker {
   const SourceFile& source;
   std::span<const SpannedToken> tokens;  // empty when the lint road kept none
   std::unordered_set<const Expr*> format_spec_nodes;
-  // The character count of the last converted position's line prefix, so that
-  // many findings on one long line are converted in one pass over it.
-  struct ColumnCache {
-    uint64_t line_start = UINT64_MAX;
-    uint64_t offset = 0;
-    uint64_t chars = 0;
-  } column_cache;
+  // Conversions of many positions on one long line without counting its
+  // characters from its start each time.
+  PositionCache positions;
 
   PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens)
-      : source(file), tokens(kept_tokens) {}
+      : source(file), tokens(kept_tokens), positions(file) {}
 };
 
 // The reported position of a byte offset, as SourceFile::offset_to_position

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <functional>
 
-#include "../../growth_support.hpp"
+#include "../robustness_support.hpp"
 #include "../rules/check_support.hpp"
 
 namespace qm::test {
@@ -24,7 +24,12 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(RoadGrowth, LinearInTheFile) {
-  const GrowthShape shapes[] = {
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> make;
+    int n;
+  };
+  const Shape shapes[] = {
       {"methods_in_one_class",
        [](int n) { return "class C:\n" + repeat_indexed("    def m", "(self, a): x = 1\n", n); }, 10000},
       {"constants_and_globals",
@@ -37,7 +42,7 @@ TEST(RoadGrowth, LinearInTheFile) {
       {"nested_comprehension_walrus",
        [](int n) { return "def f():\n" + repeat_indexed("    [(w", " := v) for v in d]\n", n); }, 10000},
   };
-  for (const GrowthShape& s : shapes) expect_linear_growth(s, cpu_seconds_of);
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
 }
 
 }  // namespace
