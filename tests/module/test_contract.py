@@ -4,7 +4,7 @@ import sys
 import unittest
 
 import quillmarsh_core as core
-from module_support import ValidationReplaced, settings, settings_without
+from module_support import Index, Raw, Text, assert_refused, ValidationReplaced, settings, settings_without
 
 BAD = b"def f(:\n    pass\n"
 GOOD = b"import os\nx = 1\n"
@@ -13,7 +13,8 @@ GOOD = b"import os\nx = 1\n"
 class ModuleAttributes(unittest.TestCase):
     def test_attributes_and_all(self):
         self.assertEqual(core.__all__,
-                         ["PYTHON_GRAMMAR", "check_source", "check_files", "__version__", "RULE_CONTRACT_VERSION"])
+                         ["PYTHON_GRAMMAR", "check_source", "check_files", "lint_files", "__version__",
+                          "RULE_CONTRACT_VERSION"])
         self.assertEqual(core.PYTHON_GRAMMAR, "3.%d" % sys.version_info.minor)
         self.assertEqual(core.__version__, "0.5.1")
         self.assertEqual(core.RULE_CONTRACT_VERSION, 5)
@@ -27,6 +28,10 @@ class ModuleAttributes(unittest.TestCase):
             (core.check_files, "(paths, settings, jobs=0)",
              "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
              "core); an unreadable file raises OSError."),
+            (core.lint_files, "(snapshots, select, ignore, jobs=0)",
+             "Lint (path, bytes) snapshots in parallel (`jobs` threads, 0 = one per\n"
+             "core). A file that does not compile gives None, so the caller can take\n"
+             "CPython's exact refusal from the Python engine."),
         ]
         for function, signature, doc in table:
             with self.subTest(function.__name__):
@@ -73,11 +78,7 @@ class Binding(unittest.TestCase):
 
 class Conversions(unittest.TestCase):
     def assert_refused(self, call, kind, message, note):
-        with self.assertRaises(kind) as caught:
-            call()
-        if message is not None:
-            self.assertEqual(str(caught.exception), message)
-        self.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+        assert_refused(self, call, kind, message, note)
 
     def test_argument_refusals(self):
         s = settings()
@@ -114,16 +115,6 @@ class Conversions(unittest.TestCase):
                 self.assert_refused(call, kind, message, name and "while processing '%s'" % name)
 
     def test_accepted_forms(self):
-        class Text(str):
-            pass
-
-        class Raw(bytes):
-            pass
-
-        class Index:
-            def __index__(self):
-                return 2
-
         s = settings()
         expected = core.check_source("a.py", GOOD, s)
         self.assertEqual(core.check_source(Text("a.py"), Raw(GOOD), s), expected)
