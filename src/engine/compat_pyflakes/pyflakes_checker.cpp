@@ -72,15 +72,12 @@ struct StatementWalker : TreeWalker<StatementWalker> {
 }  // namespace
 
 Position offset_position(PyflakesChecker& checker, uint64_t offset) {
-  const std::vector<uint64_t>& starts = checker.source.line_starts;
-  ensure(offset <= checker.source.text.size() && !starts.empty(), "offset inside the text");
-  const auto line = static_cast<uint64_t>(std::ranges::upper_bound(starts, offset) - starts.begin());
-  return checker.positions.position(static_cast<uint32_t>(line), static_cast<uint32_t>(offset - starts[line - 1]));
+  return checker.source.offset_to_position(offset);
 }
 
 void push_finding(PyflakesChecker& checker, std::string_view code, uint32_t line, uint32_t byte_column,
                   std::string message) {
-  const Position at = checker.positions.position(line, byte_column);
+  const Position at = checker.source.position(line, byte_column);
   checker.findings.push_back(CompatFinding{std::move(message), std::string(code), at.line, at.column, 0});
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
-#include "engine/source/position_cache.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -29,12 +28,9 @@ struct PyflakesChecker {
   const SourceFile& source;
   std::span<const SpannedToken> tokens;  // empty when the lint road kept none
   std::unordered_set<const Expr*> format_spec_nodes;
-  // Conversions of many positions on one long line without counting its
-  // characters from its start each time.
-  PositionCache positions;
 
   PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens)
-      : source(file), tokens(kept_tokens), positions(file) {}
+      : source(file), tokens(kept_tokens) {}
 };
 
 // The reported position of a byte offset, as SourceFile::offset_to_position
