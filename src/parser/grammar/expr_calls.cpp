@@ -67,7 +67,8 @@ PResult<CallArguments> Parser::call_arguments() {
       if (!value) return fail(std::move(value.error()));
       if (second_pass && at_op(OperatorCode::Equal)) {
         return std::unexpected(
-            ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking"));
+            ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking",
+                             ErrorKind::AssignTarget));
       }
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
       double_star_seen = true;

@@ -168,7 +168,8 @@ PResult<Expr*> Parser::expression() {
       }
       if (!some_expression) {
         return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
-                                                "expected expression after 'else', but statement is given"));
+                                                "expected expression after 'else', but statement is given",
+                                                ErrorKind::StatementAfterElse));
       }
     }
     if (!longest_prefix) return orelse;

@@ -32,9 +32,11 @@ std::optional<ParseError> Parser::set_target_context(Expr* e, ExprContext ctx) {
       e->ctx = ctx;
       return std::nullopt;
     default:
-      return ParseError::make(e->loc.line, e->loc.col,
-                              fmt::format("cannot {} {}", ctx == ExprContext::Del ? "delete" : "assign to",
-                                          expression_name(*e)));
+      if (ctx == ExprContext::Del) {
+        return ParseError::make(e->loc.line, e->loc.col, fmt::format("cannot delete {}", expression_name(*e)));
+      }
+      return ParseError::make(e->loc.line, e->loc.col, fmt::format("cannot assign to {}", expression_name(*e)),
+                              ErrorKind::AssignTarget);
   }
 }
 
@@ -104,7 +106,8 @@ std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
   }
   const Expr* bad = invalid_for_target(*e);
   if (bad == nullptr) return std::nullopt;
-  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)));
+  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)),
+                          ErrorKind::AssignTarget);
 }
 
 // Whether the `for` before token `start` belongs to a comprehension (it
@@ -195,7 +198,7 @@ PResult<Expr*> Parser::star_targets() {
     if (auto e = check_for_targets(*this, start)) return std::unexpected(std::move(*e));
     // Nothing there that cannot be assigned to: a part of a comparison other
     // than `in` (`for f() == x in y`) is no error of the targets themselves.
-    if (!targets && targets.error().message.starts_with("cannot assign to")) {
+    if (!targets && targets.error().kind == ErrorKind::AssignTarget) {
       return std::unexpected(invalid_syntax_here());
     }
   }

@@ -126,7 +126,8 @@ std::optional<ParseError> misplaced_assignment(Parser& p, bool second_pass) {
   const Loc& l = (*a)->loc;
   return ParseError::make(
       l.line, l.col,
-      fmt::format("cannot assign to {} here. Maybe you meant '==' instead of '='?", expression_name(**a)));
+      fmt::format("cannot assign to {} here. Maybe you meant '==' instead of '='?", expression_name(**a)),
+      ErrorKind::AssignTarget);
 }
 
 }  // namespace
