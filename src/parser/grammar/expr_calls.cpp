@@ -273,7 +273,7 @@ bool Parser::expression_starts_after(std::uint64_t star) {
   {
     FirstPassScope first_pass(*this);
     pos = star + 1;
-    prefix = longest(*this, &Parser::expression).has_value();
+    prefix = longest(&Parser::expression).has_value();
   }
   pos = saved;
   return prefix;
