@@ -44,6 +44,8 @@ std::optional<std::string_view> text_of(PyObject* object);
 std::optional<std::string_view> bytes_of(PyObject* object);
 // An int, or an object with __index__, as an unsigned 64-bit value.
 std::optional<uint64_t> unsigned_of(PyObject* object);
+// Exactly True or False, or a numpy bool through its type's __bool__.
+std::optional<bool> flag_of(PyObject* object);
 // A sequence other than a str whose items are all str, as owned texts.
 std::optional<std::vector<std::string>> text_list_of(PyObject* object);
 // The seven attributes of a Settings object, read and converted in order.

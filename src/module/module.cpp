@@ -11,7 +11,9 @@
 #include "engine/lib/analysis_thread.hpp"
 #include "engine/road/check_road.hpp"
 #include "engine/source/decoding.hpp"
+#include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/format_text.hpp"
 #include "module/input_files.hpp"
 #include "support/grammar_version.hpp"
 #include "support/internal_failure.hpp"
@@ -28,31 +30,6 @@ constexpr long RULE_CONTRACT_VERSION = 5;
 // `except Exception` in the caller swallows a broken invariant. Created once
 // per process.
 PyObject* internal_failure_type = nullptr;
-
-void raise_internal_failure(const std::string& message) {
-  PyErr_SetString(internal_failure_type, message.empty() ? "panic from Tern code" : message.c_str());
-}
-
-// Runs `work` with the interpreter lock released; an exception that leaves it
-// comes back with the lock held again.
-template <class Work>
-std::optional<std::invoke_result_t<Work&>> without_lock(Work&& work, std::string& failure) {
-  std::optional<std::invoke_result_t<Work&>> result;
-  PyThreadState* state = PyEval_SaveThread();
-  try {
-    result.emplace(work());
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "";
-  }
-  PyEval_RestoreThread(state);
-  return result;
-}
-
-PyObject* unicode_of(std::string_view text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
 
 // A Python object the interpreter could not create is an internal failure.
 PyObject* created(PyObject* object) {
@@ -132,14 +109,6 @@ std::optional<FileResult> resolve_compile_failure(std::string_view path, std::st
     diagnostics.push_back(make_diagnostic(path, *line, *column, "QX001", std::string(*message)));
   }
   return FileResult(std::move(diagnostics));
-}
-
-// Converts one argument; a refusal gets the parameter's note.
-template <class Convert>
-auto convert_parameter(const char* name, PyObject* object, Convert convert) {
-  auto value = convert(object);
-  if (!value) add_parameter_note(name);
-  return value;
 }
 
 constexpr std::array<const char*, 3> CHECK_SOURCE_PARAMETERS = {"path", "raw", "settings"};
@@ -235,6 +204,7 @@ PyMethodDef FUNCTIONS[] = {
      "check_files(paths, settings, jobs=0)\n--\n\n"
      "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
      "core); an unreadable file raises OSError."},
+    {"format_text", QM_FASTCALL(format_text), METH_FASTCALL | METH_KEYWORDS, FORMAT_TEXT_DOC},
 };
 
 // Appends `name` to the module's __all__ (created on first use) and sets the
@@ -315,6 +285,10 @@ PyModuleDef MODULE = {
 };
 
 }  // namespace
+
+void raise_internal_failure(const std::string& message) {
+  PyErr_SetString(internal_failure_type, message.empty() ? "panic from Tern code" : message.c_str());
+}
 
 }  // namespace qm::py
 

@@ -13,7 +13,8 @@ GOOD = b"import os\nx = 1\n"
 class ModuleAttributes(unittest.TestCase):
     def test_attributes_and_all(self):
         self.assertEqual(core.__all__,
-                         ["PYTHON_GRAMMAR", "check_source", "check_files", "__version__", "RULE_CONTRACT_VERSION"])
+                         ["PYTHON_GRAMMAR", "check_source", "check_files", "format_text", "__version__",
+                          "RULE_CONTRACT_VERSION"])
         self.assertEqual(core.PYTHON_GRAMMAR, "3.%d" % sys.version_info.minor)
         self.assertEqual(core.__version__, "0.5.1")
         self.assertEqual(core.RULE_CONTRACT_VERSION, 5)
