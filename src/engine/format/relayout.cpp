@@ -154,9 +154,14 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     if (!segments || segments->empty()) continue;
     if (indentation.find('\t') != std::string::npos) continue;
     const bool header = std::ranges::find(HEADER_WORDS, segments->front().text) != HEADER_WORDS.end();
+    // The layout's work is bounded by the statement's size; a statement that
+    // needs more is left as it is.
+    std::uint64_t size = segments->size();
+    for (const std::string& line : old) size += line.size() + 1;
     LayoutContext context{*segments, width, hug, {}};
+    context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
-    if (!laid || *laid == old) continue;
+    if (context.exhausted() || !laid || *laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }
 
