@@ -35,10 +35,10 @@ std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& n
   return std::nullopt;
 }
 
-// The line rewritten by the spacing rules, trailing spaces and tabs removed.
-std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* tokens,
-                         const OperatorPositions& operators) {
-  std::u32string chars = utf8_to_code_points(line);
+// The line, as a sequence of characters (bytes of an ASCII line, code points
+// otherwise), rewritten by the spacing rules, trailing spaces and tabs removed.
+template <class Chars>
+Chars rewrite_chars(const Chars& chars, const std::vector<FormatToken>* tokens, const OperatorPositions& operators) {
   const std::size_t n = chars.size();
   std::vector<Edit> edits;
   if (tokens != nullptr) {
@@ -51,7 +51,7 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
       const std::size_t to = std::min<std::size_t>(n, next.start_col);
       bool blank = true;
       for (std::size_t c = from; c < to && next.start_col > cur.end_col; ++c) {
-        if (chars[c] != U' ' && chars[c] != U'\t') {
+        if (chars[c] != ' ' && chars[c] != '\t') {
           blank = false;
           break;
         }
@@ -61,18 +61,29 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
   }
   // The edits come in token order and do not overlap, so one forward copy
   // applies them all (columns past the line's end are clamped to it).
-  std::u32string edited;
+  Chars edited;
   edited.reserve(n + edits.size());
   std::size_t pos = 0;
   for (const Edit& e : edits) {
     const std::size_t a = std::max(pos, std::min<std::size_t>(e.start, n));
     const std::size_t b = std::max(a, std::min<std::size_t>(e.end, n));
     edited.append(chars, pos, a - pos);
-    if (e.space) edited += U' ';
+    if (e.space) edited += ' ';
     pos = b;
   }
   edited.append(chars, pos);
-  while (!edited.empty() && (edited.back() == U' ' || edited.back() == U'\t')) edited.pop_back();
+  while (!edited.empty() && (edited.back() == ' ' || edited.back() == '\t')) edited.pop_back();
+  return edited;
+}
+
+// The line rewritten by the spacing rules. Columns count characters, so an
+// ASCII line is worked on as it is and any other as code points.
+std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* tokens,
+                         const OperatorPositions& operators) {
+  if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return rewrite_chars(std::string(line), tokens, operators);
+  }
+  const std::u32string edited = rewrite_chars(utf8_to_code_points(line), tokens, operators);
   std::string out;
   out.reserve(edited.size());
   for (char32_t c : edited) append_utf8(out, c);
@@ -81,18 +92,22 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text) {
-  const std::string copy = normalize_newlines(text);
-  auto module = parse_for_check(copy);
-  if (!module) return std::move(module.error());
-  auto tokens = tokenize_for_format(copy);
-  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+FormatResult normalize_layout(std::string_view text, LayoutInput* input) {
+  LayoutInput own;
+  LayoutInput& read = input != nullptr ? *input : own;
+  read.text = normalize_newlines(text);
+  auto parsed = parse_for_check(read.text);
+  if (!parsed) return std::move(parsed.error());
+  auto lexed = tokenize_for_format(read.text);
+  if (!lexed) return Failed{std::move(lexed.error().message), lexed.error().line};
+  const Module& module = read.module.emplace(std::move(*parsed));
+  const FormatTokens& tokens = read.tokens.emplace(std::move(*lexed));
 
-  const LineSet protected_set = protected_lines(*tokens, module->body, true);
+  const LineSet protected_set = protected_lines(tokens, module.body, true);
   OperatorPositions operators;
-  OperatorCollector collector(*tokens, operators);
-  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
-  const LineTokens by_line = tokens_by_line(tokens->tokens);
+  OperatorCollector collector(tokens, operators);
+  for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
+  const LineTokens by_line = tokens_by_line(tokens.tokens);
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
