@@ -38,13 +38,14 @@ std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& n
 // The line, as a sequence of characters (bytes of an ASCII line, code points
 // otherwise), rewritten by the spacing rules, trailing spaces and tabs removed.
 template <class Chars>
-Chars rewrite_chars(const Chars& chars, const std::vector<FormatToken>* tokens, const OperatorPositions& operators) {
+Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& tokens,
+                    const OperatorPositions& operators) {
   const std::size_t n = chars.size();
   std::vector<Edit> edits;
-  if (tokens != nullptr) {
-    for (std::size_t i = 0; i + 1 < tokens->size(); ++i) {
-      const FormatToken& cur = (*tokens)[i];
-      const FormatToken& next = (*tokens)[i + 1];
+  {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const FormatToken& cur = *tokens[i];
+      const FormatToken& next = *tokens[i + 1];
       std::optional<bool> space = gap_replacement(cur, next, operators);
       if (!space) continue;
       const std::size_t from = std::min<std::size_t>(n, cur.end_col);
@@ -78,7 +79,7 @@ Chars rewrite_chars(const Chars& chars, const std::vector<FormatToken>* tokens, 
 
 // The line rewritten by the spacing rules. Columns count characters, so an
 // ASCII line is worked on as it is and any other as code points.
-std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* tokens,
+std::string rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
                          const OperatorPositions& operators) {
   if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return rewrite_chars(std::string(line), tokens, operators);
@@ -92,26 +93,23 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text, LayoutInput* input) {
-  LayoutInput own;
-  LayoutInput& read = input != nullptr ? *input : own;
-  read.text = normalize_newlines(text);
-  auto parsed = parse_for_check(read.text);
-  if (!parsed) return std::move(parsed.error());
-  auto lexed = tokenize_for_format(read.text);
-  if (!lexed) return Failed{std::move(lexed.error().message), lexed.error().line};
-  const Module& module = read.module.emplace(std::move(*parsed));
-  const FormatTokens& tokens = read.tokens.emplace(std::move(*lexed));
+FormatResult normalize_layout(std::string_view text, ParsedText* input) {
+  ParsedText own;
+  ParsedText& read = input != nullptr ? *input : own;
+  if (auto failed = read_parsed_text(read, normalize_newlines(text))) return std::move(*failed);
+  const Module& module = *read.module;
+  const FormatTokens& tokens = *read.tokens;
 
   const LineSet protected_set = protected_lines(tokens, module.body, true);
   OperatorPositions operators;
   OperatorCollector collector(tokens, operators);
   for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
-  const LineTokens by_line = tokens_by_line(tokens.tokens);
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
   out.reserve(text.size() + 16);
+  std::size_t next_token = 0;
+  std::vector<const FormatToken*> line_tokens;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i % 2 == 1) {
       out += pieces[i];
@@ -122,8 +120,14 @@ FormatResult normalize_layout(std::string_view text, LayoutInput* input) {
       out += pieces[i];
       continue;
     }
-    auto found = by_line.find(line);
-    out += rewrite_line(pieces[i], found == by_line.end() ? nullptr : &found->second, operators);
+    // The line's tokens as tokens_by_line files them; the tokens come in
+    // order of their starts, so one cursor serves every line.
+    while (next_token < tokens.tokens.size() && tokens.tokens[next_token].start_line < line) ++next_token;
+    line_tokens.clear();
+    for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
+      if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
+    }
+    out += rewrite_line(pieces[i], line_tokens, operators);
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
     out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");

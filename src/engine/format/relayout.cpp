@@ -100,7 +100,7 @@ std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken
   return segments;
 }
 
-FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug) {
+FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::vector<std::string> lines;
   std::vector<std::string> terminators;
@@ -113,10 +113,13 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     if (i > 0) analysed += '\n';
     analysed += lines[i];
   }
-  auto module = parse_for_check(analysed);
-  if (!module) return std::move(module.error());
-  auto tokens = tokenize_for_format(analysed);
-  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+  ParsedText own;
+  if (parsed == nullptr || !parsed->module || !parsed->tokens || parsed->text != analysed) {
+    if (auto failed = read_parsed_text(own, std::move(analysed))) return std::move(*failed);
+    parsed = &own;
+  }
+  const Module* module = &*parsed->module;
+  const FormatTokens* tokens = &*parsed->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
