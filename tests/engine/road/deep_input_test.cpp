@@ -38,6 +38,10 @@ TEST(DeepInput, RoadGivesAListOnTheAnalysisStack) {
         return "def f():\n    try:\n        x = " + repeat("f(", n) + repeat(")", n) +
                "\n    except E:\n        pass\n";
       },
+      // The type words: the shadow walk over a deep value, a sign chain, a subscript chain.
+      [](int n) { return "def f() -> int:\n    x = " + repeat("[", n) + repeat("]", n) + "\n"; },
+      [](int n) { return "def f():\n    x = " + repeat("-", n) + "len(y)\n"; },
+      [](int n) { return "def f(a: list" + repeat("[int]", n) + "): pass\n"; },
   };
   const Settings settings = settings_for({"QX"}, "strict");
   for (const auto& make : shapes) {
