@@ -18,6 +18,7 @@
 #include "engine/source/decoding.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/format_text.hpp"
 #include "module/input_files.hpp"
 #include "module/lint_files.hpp"
 #include "support/grammar_version.hpp"
@@ -272,6 +273,7 @@ PyMethodDef FUNCTIONS[] = {
      "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
      "core); an unreadable file raises OSError."},
     {"lint_files", QM_FASTCALL(lint_files), METH_FASTCALL | METH_KEYWORDS, LINT_FILES_DOC},
+    {"format_text", QM_FASTCALL(format_text), METH_FASTCALL | METH_KEYWORDS, FORMAT_TEXT_DOC},
 };
 
 // Appends `name` to the module's __all__ (created on first use) and sets the
