@@ -64,6 +64,10 @@ inline std::vector<std::function<std::string(int)>> deep_shapes() {
         return "def f():\n    try:\n        x = " + repeat_text("f(", n) + repeat_text(")", n) +
                "\n    except E:\n        pass\n";
       },
+      // The type words: the shadow walk over a deep value, a sign chain, a subscript chain.
+      [](int n) { return "def f() -> int:\n    x = " + repeat_text("[", n) + repeat_text("]", n) + "\n"; },
+      [](int n) { return "def f():\n    x = " + repeat_text("-", n) + "len(y)\n"; },
+      [](int n) { return "def f(a: list" + repeat_text("[int]", n) + "): pass\n"; },
   };
 }
 
