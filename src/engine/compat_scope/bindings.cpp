@@ -79,6 +79,10 @@ void add_binding(CompatChecker& c, uint64_t i) {
   }
   CompatScope& target_scope = scope_at(c, target);
   target_scope.binding_order.push_back(i);
+  if (binding_at(c, i).kind == CompatBindingKind::Import) {
+    CompatScope::PendingImports& pending = target_scope.pending_imports[name];
+    (is_submodule_import(binding_at(c, i)) ? pending.submodules : pending.others).push_back(i);
+  }
 
   const auto existing = target_scope.bindings.find(name);
   if (existing != target_scope.bindings.end() &&
@@ -133,12 +137,17 @@ void mark_binding_used(CompatChecker& c, uint64_t i) {
   CompatBinding& b = binding_at(c, i);
   b.used = true;
   if (b.kind != CompatBindingKind::Import) return;
+  // A read of a submodule import marks every import of the name in its scope;
+  // a read of any other import marks the submodule imports only.
+  CompatScope& scope = scope_at(c, b.scope);
+  const auto it = scope.pending_imports.find(b.name);
+  if (it == scope.pending_imports.end()) return;
   const bool submodule = is_submodule_import(b);
-  const std::string_view name = b.name;
-  for (uint64_t k : scope_at(c, b.scope).binding_order) {
-    CompatBinding& other = binding_at(c, k);
-    if (other.kind != CompatBindingKind::Import || other.name != name) continue;
-    if (submodule || is_submodule_import(other)) other.used = true;
+  for (uint64_t k : it->second.submodules) binding_at(c, k).used = true;
+  it->second.submodules.clear();
+  if (submodule) {
+    for (uint64_t k : it->second.others) binding_at(c, k).used = true;
+    it->second.others.clear();
   }
 }
 

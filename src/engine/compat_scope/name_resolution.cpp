@@ -42,9 +42,7 @@ void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc) {
       return;
     }
   }
-  for (bool guarded : c.name_error_guards) {
-    if (guarded) return;
-  }
+  if (c.name_error_guards_on > 0) return;
   push_compat_finding(c, "F821", anchor, fmt::format("Undefined name `{}`.", name), 0);
 }
 

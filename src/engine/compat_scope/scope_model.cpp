@@ -35,47 +35,82 @@ std::unordered_set<std::string_view> build_builtin_names() {
   return names;
 }
 
-std::size_t path_length(const BranchPath& p) {
-  std::size_t n = 0;
-  for (const BranchNode* node = p.get(); node != nullptr; node = node->next.get()) ++n;
-  return n;
-}
-
-// The code points of a text.
-std::vector<char32_t> code_points(std::string_view text) {
-  std::vector<char32_t> out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar d = utf8_char_at(text, pos);
-    out.push_back(d.cp);
-    pos += d.size;
-  }
-  return out;
-}
+uint64_t path_length(const BranchPath& p) { return p ? p->depth : 0; }
 
 std::string_view line_text(const SourceFile& source, uint64_t line) {
   return line >= 1 && line <= source.lines.size() ? source.lines[line - 1] : std::string_view{};
 }
 
+// The code point that ends just before byte `pos` (pos > 0).
+char32_t char_before(std::string_view text, std::size_t pos) {
+  std::size_t begin = pos - 1;
+  while (begin > 0 && pos - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+  return utf8_char_at(text, begin).cp;
+}
+
+// Whether `word` stands at byte `pos` of the line as a whole word.
+bool whole_word_at(std::string_view line, std::size_t pos, std::string_view word) {
+  if (line.substr(pos, word.size()) != word) return false;
+  if (pos > 0 && is_word_char(char_before(line, pos))) return false;
+  const std::size_t after = pos + word.size();
+  return after >= line.size() || !is_word_char(utf8_char_at(line, after).cp);
+}
+
+// The byte offset in the line of the character at 1-based `column`.
+std::size_t byte_of_column(std::string_view line, uint64_t column) {
+  std::size_t pos = 0;
+  for (uint64_t k = 1; k < column && pos < line.size(); ++k) pos += utf8_char_at(line, pos).size;
+  return pos;
+}
+
+// Where a search along the line of `start` begins: the byte of loc's column
+// when loc lies on that line, else the byte of start's column.
+std::size_t search_start(std::string_view line, const Position& start, const Loc& loc) {
+  if (loc.line == start.line && loc.col <= line.size()) return loc.col;
+  return byte_of_column(line, start.column);
+}
+
+// The first position from byte `from` of the line where the test holds on a
+// character boundary, as (byte, 1-based column), given the column of `from`.
+template <class Test>
+std::optional<std::pair<std::size_t, uint64_t>> scan_line(std::string_view line, std::size_t from, uint64_t column,
+                                                          Test test) {
+  for (std::size_t pos = from; pos < line.size();) {
+    if (test(pos)) return std::pair{pos, column};
+    pos += utf8_char_at(line, pos).size;
+    ++column;
+  }
+  return std::nullopt;
+}
+
 // The `as` name of an import alias: "as", white space, the name, each a whole
 // word, searched on the alias's line from its start.
-Position import_alias_position(const SourceFile& source, const FindingAnchor& anchor) {
-  const Position start = source.position(anchor.loc.line, anchor.loc.col);
+Position import_alias_position(const CompatChecker& c, const FindingAnchor& anchor, const Position& start) {
   if (!anchor.text) return start;
-  const std::vector<char32_t> line = code_points(line_text(source, start.line));
-  const std::vector<char32_t> name = code_points(*anchor.text);
-  const std::size_t n = line.size();
-  for (std::size_t i = start.column - 1; i + 2 <= n; ++i) {
-    if (line[i] != 'a' || line[i + 1] != 's') continue;
-    if (i > 0 && is_word_char(line[i - 1])) continue;
+  const std::string_view line = line_text(c.source, start.line);
+  const std::string_view name = *anchor.text;
+  const auto found = scan_line(line, search_start(line, start, anchor.loc), start.column, [&](std::size_t i) {
+    if (line.substr(i, 2) != "as") return false;
+    if (i > 0 && is_word_char(char_before(line, i))) return false;
     std::size_t j = i + 2;
-    while (j < n && is_white_space(line[j])) ++j;
-    if (j == i + 2 || j + name.size() > n) continue;
-    if (!std::equal(name.begin(), name.end(), line.begin() + static_cast<std::ptrdiff_t>(j))) continue;
-    const std::size_t after = j + name.size();
-    if (after < n && is_word_char(line[after])) continue;
-    return {start.line, j + 1};
+    while (j < line.size()) {
+      const DecodedChar d = utf8_char_at(line, j);
+      if (!is_white_space(d.cp)) break;
+      j += d.size;
+    }
+    return j > i + 2 && whole_word_at(line, j, name);
+  });
+  if (!found) return start;
+  // The column of the name: past "as" and the white space.
+  std::size_t j = found->first + 2;
+  uint64_t column = found->second + 2;
+  while (j < line.size()) {
+    const DecodedChar d = utf8_char_at(line, j);
+    if (!is_white_space(d.cp)) break;
+    j += d.size;
+    ++column;
   }
-  return start;
+  return {start.line, column};
 }
 
 }  // namespace
@@ -83,6 +118,11 @@ Position import_alias_position(const SourceFile& source, const FindingAnchor& an
 const std::unordered_set<std::string_view>& BuiltinNames::get() const {
   static const std::unordered_set<std::string_view> names = build_builtin_names();
   return names;
+}
+
+BranchPath branch_node(const Stmt& statement, uint64_t index, BranchPath next) {
+  const uint64_t depth = path_length(next) + 1;
+  return std::make_shared<const BranchNode>(BranchNode{&statement, index, std::move(next), depth});
 }
 
 bool same_branch_path(const BranchPath& a, const BranchPath& b) {
@@ -148,17 +188,27 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
 Position word_position_in(const SourceFile& source, const Loc& loc, std::string_view name) {
   const Position start = source.position(loc.line, loc.col);
   const uint64_t further = loc.end_line >= start.line ? loc.end_line - start.line : 0;
-  const std::vector<char32_t> word = code_points(name);
   for (uint64_t k = start.line; k <= start.line + further && k <= source.lines.size(); ++k) {
-    const std::vector<char32_t> line = code_points(source.lines[k - 1]);
-    for (std::size_t i = k == start.line ? start.column - 1 : 0; i + word.size() <= line.size(); ++i) {
-      if (!std::equal(word.begin(), word.end(), line.begin() + static_cast<std::ptrdiff_t>(i))) continue;
-      if (i > 0 && is_word_char(line[i - 1])) continue;
-      if (i + word.size() < line.size() && is_word_char(line[i + word.size()])) continue;
-      return {k, i + 1};
+    const std::string_view line = source.lines[k - 1];
+    const std::size_t from = k == start.line ? search_start(line, start, loc) : 0;
+    const uint64_t column = k == start.line ? start.column : 1;
+    if (const auto found = scan_line(line, from, column, [&](std::size_t i) { return whole_word_at(line, i, name); })) {
+      return {k, found->second};
     }
   }
   return start;
+}
+
+Position compat_position(CompatChecker& c, uint32_t line, uint32_t byte_column) {
+  CompatChecker::PositionMemo& memo = c.position_memo;
+  if (line == 0 || line > c.source.lines.size() || byte_column > c.source.lines[line - 1].size()) {
+    return c.source.position(line, byte_column);
+  }
+  const std::string_view text = c.source.lines[line - 1];
+  if (memo.line != line || memo.byte_column > byte_column) memo = {line, 0, 1};
+  memo.column += count_utf8_chars(text.substr(memo.byte_column, byte_column - memo.byte_column));
+  memo.byte_column = byte_column;
+  return {line, memo.column};
 }
 
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
@@ -171,9 +221,11 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
     case AnchorKind::NameInLine:
       p = word_position_in(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
       break;
-    case AnchorKind::ImportAlias: p = import_alias_position(c.source, anchor); break;
+    case AnchorKind::ImportAlias:
+      p = import_alias_position(c, anchor, compat_position(c, anchor.loc.line, anchor.loc.col));
+      break;
     case AnchorKind::At:
-    default: p = c.source.position(anchor.loc.line, anchor.loc.col); break;
+    default: p = compat_position(c, anchor.loc.line, anchor.loc.col); break;
   }
   c.findings.push_back(CompatFinding{std::move(message), std::string(code), p.line, p.column, also_line});
 }

@@ -43,7 +43,10 @@ struct BranchNode {
   const Stmt* statement = nullptr;  // compared by identity
   uint64_t index = 0;
   BranchPath next;
+  uint64_t depth = 1;  // the number of nodes from this one outwards
 };
+// A new innermost node on top of `next`.
+BranchPath branch_node(const Stmt& statement, uint64_t index, BranchPath next);
 
 // Whether two paths name the same alternatives of the same statements.
 bool same_branch_path(const BranchPath& a, const BranchPath& b);
@@ -74,6 +77,14 @@ struct CompatScope {
   uint64_t star_imports = 0;
   bool uses_locals = false;
   CompatScopeKind kind = CompatScopeKind::Module;
+  // The Import bindings of binding_order by name that a read may still have to
+  // mark used through their package: submodule imports, then the others. A
+  // read takes out what it marks, so each entry is visited once.
+  struct PendingImports {
+    std::vector<uint64_t> submodules;
+    std::vector<uint64_t> others;
+  };
+  std::unordered_map<std::string_view, PendingImports> pending_imports;
 };
 
 // ---------------------------------------------------------------- bindings
@@ -155,6 +166,7 @@ struct CompatChecker {
   std::vector<uint64_t> finished_scopes;
   std::vector<std::pair<uint64_t, uint64_t>> redefinitions;
   std::vector<bool> name_error_guards;
+  uint64_t name_error_guards_on = 0;  // how many entries of name_error_guards are true
   std::vector<ExportEntry> exports;
   std::vector<CompatFinding> findings;
   std::optional<std::string> package_dir;
@@ -162,6 +174,13 @@ struct CompatChecker {
   std::unordered_set<std::string_view> loaded_names;
   BranchPath branch_path;
   PositionOverride position_override;
+  // The last position worked out on a line, so that positions asked for left
+  // to right along one long line cost the characters in between only.
+  struct PositionMemo {
+    uint32_t line = 0;
+    uint32_t byte_column = 0;
+    uint64_t column = 0;
+  } position_memo;
   bool in_type_checking = false;
   bool future_annotations = false;
   bool is_init_file = false;

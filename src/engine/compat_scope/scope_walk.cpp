@@ -74,7 +74,7 @@ void visit_branches(CompatChecker& c, const Stmt& statement, std::initializer_li
   const BranchPath start = c.branch_path;
   uint64_t index = first;
   for (NodeList<Stmt*> list : lists) {
-    c.branch_path = std::make_shared<const BranchNode>(BranchNode{&statement, index++, start});
+    c.branch_path = branch_node(statement, index++, start);
     visit_statements(c, list);
   }
   c.branch_path = start;
@@ -82,7 +82,7 @@ void visit_branches(CompatChecker& c, const Stmt& statement, std::initializer_li
 
 void walk_under(CompatChecker& c, const Stmt& statement, uint64_t index, NodeList<Stmt*> list,
                 const BranchPath& start) {
-  c.branch_path = std::make_shared<const BranchNode>(BranchNode{&statement, index, start});
+  c.branch_path = branch_node(statement, index, start);
   visit_statements(c, list);
 }
 
@@ -252,7 +252,7 @@ void visit_match(CompatChecker& c, const Stmt& s, const ast::Match& m) {
   const BranchPath start = c.branch_path;
   uint64_t index = 0;
   for (const MatchCase* mc : m.cases) {
-    c.branch_path = std::make_shared<const BranchNode>(BranchNode{&s, index++, start});
+    c.branch_path = branch_node(s, index++, start);
     std::vector<const Pattern*> nodes;
     collect_pattern_nodes(mc->pattern, nodes);
     for (const Pattern* p : nodes) {
@@ -286,11 +286,13 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
   }
   const BranchPath start = c.branch_path;
   c.name_error_guards.push_back(guard);
+  c.name_error_guards_on += guard;
   walk_under(c, s, 0, t.body, start);
+  c.name_error_guards_on -= guard;
   c.name_error_guards.pop_back();
   uint64_t k = 1;
   for (const ExceptHandler* h : t.handlers) {
-    c.branch_path = std::make_shared<const BranchNode>(BranchNode{&s, k++, start});
+    c.branch_path = branch_node(s, k++, start);
     if (h->type != nullptr) visit_expression(c, h->type);
     if (!h->name) {
       visit_statements(c, h->body);
@@ -598,13 +600,15 @@ void visit_expression(CompatChecker& c, const Expr* e) {
       const auto& n = e->as<ast::NamedExpr>();
       visit_expression(c, n.value);
       if (const auto* name = n.target->get_if<ast::Name>()) {
-        const std::vector<uint64_t> full = c.scope_stack;
+        // Bound in the nearest enclosing scope that is not a comprehension.
+        std::vector<uint64_t> cut;
         while (c.scope_stack.size() > 1 &&
                scope_at(c, c.scope_stack.back()).kind == CompatScopeKind::ComprehensionBody) {
+          cut.push_back(c.scope_stack.back());
           c.scope_stack.pop_back();
         }
         bind_name(c, CompatBindingKind::Assignment, name->loc, name->id.as_str());
-        c.scope_stack = full;
+        c.scope_stack.insert(c.scope_stack.end(), cut.rbegin(), cut.rend());
       }
       return;
     }

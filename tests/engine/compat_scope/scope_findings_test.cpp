@@ -48,6 +48,10 @@ TEST(ScopeFindings, UnusedImports) {
       {"same package reverse", "import os\nimport os.path\nos\n", {}},
       {"from twice", "from a import b\nfrom a import b\nb\n", {"F811 2:15 Redefinition of unused `b` from line 1."}},
       {"all marks used", "import os\n__all__ = [\"os\"]\n", {}},
+      {"as name on a later line", "from m import (a\n    as b)\n", {"F401 1:16 `m.a` imported but unused."}},
+      {"as names along one line", "import a as b, c as d, é as ü\n",
+       {"F401 1:13 `a` imported but unused.", "F401 1:21 `c` imported but unused.",
+        "F401 1:29 `é` imported but unused."}},
       {"global import in function", "def f():\n    global os\n    import os\n", {}},
   });
 }
