@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/compat_scope/scope_analysis.hpp"
 #include "engine/source/diagnostic.hpp"
 
 namespace qm {
@@ -31,6 +32,7 @@ std::vector<CompatFinding> check_compat(const CompatInput& input) {
   if (groups.pyflakes) {
   }
   if (groups.scope) {
+    run_scope_analysis(input.path, input.statements, input.text, input.source, out);
   }
   if (groups.import_prelude) {
   }
