@@ -15,7 +15,8 @@ PyObject* created(PyObject* object) {
 }
 
 PyObject* diagnostic_to_tuple(const Diagnostic& d) {
-  return created(Py_BuildValue("(NKKNNN)", created(unicode_of(d.path)), static_cast<unsigned long long>(d.line),
+  return created(Py_BuildValue("(NKKNNN)", created(unicode_of(d.path)),
+                               static_cast<unsigned long long>(d.line),
                                static_cast<unsigned long long>(d.column), created(unicode_of(d.code)),
                                created(unicode_of(d.severity)), created(unicode_of(d.message))));
 }
@@ -24,9 +25,9 @@ PyObject* diagnostic_to_tuple(const Diagnostic& d) {
 
 bool create_internal_failure_type() {
   if (internal_failure_type == nullptr) {
-    internal_failure_type = PyErr_NewExceptionWithDoc(
-        "quillmarsh_core.InternalFailure", "A broken invariant inside the native core.", PyExc_BaseException,
-        nullptr);
+    internal_failure_type =
+        PyErr_NewExceptionWithDoc("quillmarsh_core.InternalFailure",
+                                  "A broken invariant inside the native core.", PyExc_BaseException, nullptr);
   }
   return internal_failure_type != nullptr;
 }

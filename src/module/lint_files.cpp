@@ -1,7 +1,8 @@
 #include "module/lint_files.hpp"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>

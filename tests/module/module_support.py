@@ -22,6 +22,15 @@ def settings_without(name):
     return values
 
 
+def assert_refused(test, call, kind, message, note):
+    """`call` raises `kind` (with `message`, unless None) carrying the parameter note `note` (or none)."""
+    with test.assertRaises(kind) as caught:
+        call()
+    if message is not None:
+        test.assertEqual(str(caught.exception), message)
+    test.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+
+
 def stdlib_files(count=None):
     """The .py files of this interpreter's standard library, sorted (every k-th for `count`)."""
     root = sysconfig.get_paths()["stdlib"]

@@ -4,7 +4,7 @@ import sys
 import unittest
 
 import quillmarsh_core as core
-from module_support import ValidationReplaced, settings, settings_without
+from module_support import assert_refused, ValidationReplaced, settings, settings_without
 
 BAD = b"def f(:\n    pass\n"
 GOOD = b"import os\nx = 1\n"
@@ -78,11 +78,7 @@ class Binding(unittest.TestCase):
 
 class Conversions(unittest.TestCase):
     def assert_refused(self, call, kind, message, note):
-        with self.assertRaises(kind) as caught:
-            call()
-        if message is not None:
-            self.assertEqual(str(caught.exception), message)
-        self.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+        assert_refused(self, call, kind, message, note)
 
     def test_argument_refusals(self):
         s = settings()
