@@ -3,32 +3,17 @@
 // file (the CPU time of an input four times larger stays within a generous
 // multiple of four times the smaller one's).
 #include <ctime>
-#include <functional>
 
+#include "../robustness_support.hpp"
 #include "scope_test_support.hpp"
 
 namespace qm::test {
 namespace {
 
-std::string repeat(std::string_view text, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text;
-  return out;
-}
-
-std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(before) + std::to_string(i) + std::string(after);
-  return out;
-}
-
 // The deepest nesting of `open` around `inner` the parser accepts.
 std::string deepest(std::string_view open, std::string_view inner, std::string_view close) {
-  for (int n = 4000; n > 0; n -= 50) {
-    const std::string source = repeat(open, n) + std::string(inner) + repeat(close, n) + "\n";
-    if (parse_module_body(source)) return source;
-  }
-  return "";
+  return deepest_accepted(
+      [&](int n) { return repeat_text(open, n) + std::string(inner) + repeat_text(close, n) + "\n"; }, 4000);
 }
 
 TEST(ScopeRobustness, DeepestTreesAreWalked) {
@@ -40,6 +25,11 @@ TEST(ScopeRobustness, DeepestTreesAreWalked) {
       deepest("f(", "y := 1", ")"),
       deepest("x: List[", "'Foo'", "]"),
   };
+  for (const auto& make : deep_shapes()) {
+    const std::string source = deepest_accepted(make, 4000);
+    ASSERT_FALSE(source.empty());
+    scope_findings(source);
+  }
   for (const std::string& source : shapes) {
     ASSERT_FALSE(source.empty());
     const auto findings = scope_findings(source);
@@ -71,9 +61,9 @@ TEST(ScopeRobustness, LinearInTheFile) {
   const Shape shapes[] = {
       {"undefined names on one line", [](int n) { return "x = [" + repeat_indexed("u", ", ", n) + "]\n"; }, 40000},
       {"aliases on one line",
-       [](int n) { return "import " + repeat_indexed("a as b", ", ", n) + "z\n"; }, 20000},
-      {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat("os\n", n); }, 40000},
-      {"imports of one name", [](int n) { return repeat("import os.path\nos\n", n); }, 20000},
+       [](int n) { return "import " + repeat_indexed("a as b", ", ", n) + "z\n"; }, 60000},
+      {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat_text("os\n", n); }, 40000},
+      {"imports of one name", [](int n) { return repeat_text("import os.path\nos\n", n); }, 20000},
       {"nested ifs with bindings",
        [](int n) {
          std::string s;
@@ -94,17 +84,7 @@ TEST(ScopeRobustness, LinearInTheFile) {
        10000},
       {"string annotations", [](int n) { return repeat_indexed("x", ": 'List[\"Foo\"]'\n", n); }, 10000},
   };
-  for (const Shape& s : shapes) {
-    // A busy machine can slow one measurement down by more than the margin;
-    // quadratic work fails every attempt, so three attempts are allowed.
-    double small = 0, large = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      small = cpu_seconds_of(s.make(s.n / 4));
-      large = cpu_seconds_of(s.make(s.n));
-      if (large <= 4 * 3 * small + 0.05) break;
-    }
-    EXPECT_LE(large, 4 * 3 * small + 0.05) << s.name << ": " << small << " s, then " << large << " s";
-  }
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
 }
 
 }  // namespace
