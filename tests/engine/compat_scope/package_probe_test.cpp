@@ -67,6 +67,20 @@ TEST_F(PackageProbe, OtherFilesNeverProbe) {
   EXPECT_EQ(reported("x__init__.py").size(), 13u);
 }
 
+TEST_F(PackageProbe, BareFileNameProbesTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root / "pkg");
+  std::vector<std::string> names;
+  for (const CompatFinding& f : scope_findings("__all__ = ['sub', 'subdir', 'missing']\n", "__init__.py")) {
+    names.push_back(f.message);
+  }
+  fs::current_path(before);
+  EXPECT_EQ(names, (std::vector<std::string>{"Undefined name `missing` in `__all__`."}));
+  // A path that ends in a separator names no file: nothing is probed.
+  EXPECT_EQ(scope_findings("__all__ = ['sub']\n", (root / "pkg").string() + "/").size(), 1u);
+  EXPECT_EQ(scope_findings("__all__ = ['sub']\n", (root / "pkg" / "__init__.py").string()).size(), 0u);
+}
+
 TEST(PackageProbeNames, UnsafeNamesNeverReachTheFileSystem) {
   // Each of these would exist if it were joined to the folder.
   const std::string folder = fs::path(QM_SOURCE_DIR).string();
