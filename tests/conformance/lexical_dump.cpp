@@ -2,17 +2,21 @@
 // over files and bundles, for the correlation corpus run
 // (tools/lexical/correlation_run.sh).
 //
-//   lexical_dump --minor N [--list FILE] [--bundle FILE] [--verbose]
+//   lexical_dump --minor N [--list FILE] [--bundle FILE] [--verbose] [--findings]
 //
 // For each input (on a thread with a 64 MiB stack, as in the system): decode,
 // parse, build and analyse the symbol table, correlate its scopes with the
 // tree, and, when the module is reliable, run the binding analysis and count
 // the reads with no binding (outside annotations) and the imports neither
 // read nor exported. Prints a line per input whose correlation failed
-// ("FAILED name line name-looked-for line-looked-for") or failed on a bound or
-// default written below its type parameter ("late-type-param ..."); with
-// --verbose also "ok", "refused" and "undecodable" lines; then a summary line.
-// Exit status 1 when some correlation failed otherwise, 2 on a usage error.
+// ("FAILED name name-looked-for line-looked-for"), that left a scope of the
+// table unmatched ("UNMATCHED name scope-name line"), or that failed on a
+// bound or default written below its type parameter ("late-type-param ..."); with
+// --verbose also "ok", "refused" and "undecodable" lines; with --findings a line
+// "unresolved PATH:LINE:COL NAME" or "unused-import PATH:LINE:COL NAME" for each
+// read and import counted; then a summary line.
+// Exit status 1 when some correlation failed or left a scope unmatched, 2 on a
+// usage error.
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +41,15 @@ struct Tally {
   std::size_t scopes = 0, reads = 0, unresolved = 0, unused_imports = 0;
 };
 
-void run_one(const std::string& name, const std::string& raw, unsigned minor, bool verbose, Tally& t) {
+struct Options {
+  unsigned minor = 12;
+  bool verbose = false;
+  bool findings = false;
+};
+
+void run_one(const std::string& name, const std::string& raw, const Options& o, Tally& t) {
+  const unsigned minor = o.minor;
+  const bool verbose = o.verbose;
   ++t.inputs;
   const auto text = qm::decode_source(raw);
   if (!text) {
@@ -72,32 +84,54 @@ void run_one(const std::string& name, const std::string& raw, unsigned minor, bo
                 walker.failure ? walker.failure->name.c_str() : "?", walker.failure ? walker.failure->line : 0u);
     return;
   }
+  // Every scope the table links must have been met by the walk.
+  std::vector<std::uint64_t> todo = {0};
+  while (!todo.empty()) {
+    const std::uint64_t s = todo.back();
+    todo.pop_back();
+    if (!walker.matched[s]) {
+      ++t.failed;
+      const qm::ScopeEntry& e = table->scopes[s];
+      std::printf("UNMATCHED %s %s %u\n", name.c_str(), std::string(e.name.as_str()).c_str(), e.line);
+      return;
+    }
+    for (std::uint64_t c : table->scopes[s].children) todo.push_back(c);
+  }
   ++t.ok;
   if (verbose) std::printf("ok %s\n", name.c_str());
   const qm::SourceFile source = qm::SourceFile::build(*text, parsed->second);
   const qm::LexicalReport report = qm::analyze_lexical_bindings(body, source, parsed->second, *table, false);
   if (report.uses.empty() && report.imports.empty() && !walker.loads.empty()) ++t.unreliable;
   t.reads += report.uses.size();
-  for (const qm::NameUse& u : report.uses) t.unresolved += u.binding_class == "unresolved" && !u.suppressed;
-  for (const qm::ImportUse& u : report.imports) t.unused_imports += !u.read && !u.exported;
+  for (const qm::NameUse& u : report.uses) {
+    if (u.binding_class != "unresolved" || u.suppressed) continue;
+    ++t.unresolved;
+    if (o.findings) std::printf("unresolved %s:%lu:%lu %s\n", name.c_str(), u.line, u.column, u.name.c_str());
+  }
+  for (const qm::ImportUse& u : report.imports) {
+    if (u.read || u.exported) continue;
+    ++t.unused_imports;
+    if (o.findings) std::printf("unused-import %s:%lu:%lu %s\n", name.c_str(), u.line, u.column, u.name.c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned minor = 12;
-  bool verbose = false;
+  Options o;
   std::vector<std::pair<std::string, std::string>> inputs;  // (kind, path)
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--minor" && i + 1 < argc) {
-      minor = static_cast<unsigned>(std::stoul(argv[++i]));
+      o.minor = static_cast<unsigned>(std::stoul(argv[++i]));
     } else if ((arg == "--list" || arg == "--bundle") && i + 1 < argc) {
       inputs.emplace_back(arg, argv[++i]);
     } else if (arg == "--verbose") {
-      verbose = true;
+      o.verbose = true;
+    } else if (arg == "--findings") {
+      o.findings = true;
     } else {
-      std::fprintf(stderr, "usage: lexical_dump --minor N [--list FILE] [--bundle FILE] [--verbose]\n");
+      std::fprintf(stderr, "usage: lexical_dump --minor N [--list FILE] [--bundle FILE] [--verbose] [--findings]\n");
       return 2;
     }
   }
@@ -132,8 +166,8 @@ int main(int argc, char** argv) {
   }
   Tally t;
   const auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
-    qm::GRAMMAR_MINOR_VERSION.store(minor);
-    for (const auto& [name, raw] : sources) run_one(name, raw, minor, verbose, t);
+    qm::GRAMMAR_MINOR_VERSION.store(o.minor);
+    for (const auto& [name, raw] : sources) run_one(name, raw, o, t);
   });
   if (!started) {
     std::fprintf(stderr, "cannot start the analysis thread\n");
@@ -143,7 +177,7 @@ int main(int argc, char** argv) {
       "3.%u: %zu inputs, %zu undecodable, %zu refused, %zu correlated, %zu late type-parameter bounds, "
       "%zu failed; %zu scopes; %zu unreliable modules; %zu reads, %zu unresolved outside annotations, "
       "%zu imports neither read nor exported\n",
-      minor, t.inputs, t.undecodable, t.refused, t.ok, t.late, t.failed, t.scopes, t.unreliable, t.reads,
+      o.minor, t.inputs, t.undecodable, t.refused, t.ok, t.late, t.failed, t.scopes, t.unreliable, t.reads,
       t.unresolved, t.unused_imports);
   return t.failed == 0 ? 0 : 1;
 }

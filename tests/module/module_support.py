@@ -22,6 +22,21 @@ def settings_without(name):
     return values
 
 
+class Text(str):
+    """A str subclass: accepted wherever a str is."""
+
+
+class Raw(bytes):
+    """A bytes subclass: accepted wherever bytes are."""
+
+
+class Index:
+    """Not an int, but an integer through the index protocol."""
+
+    def __index__(self):
+        return 2
+
+
 def assert_refused(test, call, kind, message, note):
     """`call` raises `kind` (with `message`, unless None) carrying the parameter note `note` (or none)."""
     with test.assertRaises(kind) as caught:

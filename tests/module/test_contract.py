@@ -4,7 +4,7 @@ import sys
 import unittest
 
 import quillmarsh_core as core
-from module_support import assert_refused, ValidationReplaced, settings, settings_without
+from module_support import Index, Raw, Text, assert_refused, ValidationReplaced, settings, settings_without
 
 BAD = b"def f(:\n    pass\n"
 GOOD = b"import os\nx = 1\n"
@@ -115,16 +115,6 @@ class Conversions(unittest.TestCase):
                 self.assert_refused(call, kind, message, name and "while processing '%s'" % name)
 
     def test_accepted_forms(self):
-        class Text(str):
-            pass
-
-        class Raw(bytes):
-            pass
-
-        class Index:
-            def __index__(self):
-                return 2
-
         s = settings()
         expected = core.check_source("a.py", GOOD, s)
         self.assertEqual(core.check_source(Text("a.py"), Raw(GOOD), s), expected)
