@@ -199,18 +199,6 @@ Position word_position_in(const SourceFile& source, const Loc& loc, std::string_
   return start;
 }
 
-Position compat_position(CompatChecker& c, uint32_t line, uint32_t byte_column) {
-  CompatChecker::PositionMemo& memo = c.position_memo;
-  if (line == 0 || line > c.source.lines.size() || byte_column > c.source.lines[line - 1].size()) {
-    return c.source.position(line, byte_column);
-  }
-  const std::string_view text = c.source.lines[line - 1];
-  if (memo.line != line || memo.byte_column > byte_column) memo = {line, 0, 1};
-  memo.column += count_utf8_chars(text.substr(memo.byte_column, byte_column - memo.byte_column));
-  memo.byte_column = byte_column;
-  return {line, memo.column};
-}
-
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
                          std::string message, uint64_t also_line) {
   Position p;
@@ -222,10 +210,10 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
       p = word_position_in(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
       break;
     case AnchorKind::ImportAlias:
-      p = import_alias_position(c, anchor, compat_position(c, anchor.loc.line, anchor.loc.col));
+      p = import_alias_position(c, anchor, c.positions.position(anchor.loc.line, anchor.loc.col));
       break;
     case AnchorKind::At:
-    default: p = compat_position(c, anchor.loc.line, anchor.loc.col); break;
+    default: p = c.positions.position(anchor.loc.line, anchor.loc.col); break;
   }
   c.findings.push_back(CompatFinding{std::move(message), std::string(code), p.line, p.column, also_line});
 }

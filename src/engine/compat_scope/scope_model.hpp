@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
+#include "engine/source/position_cache.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -174,13 +175,8 @@ struct CompatChecker {
   std::unordered_set<std::string_view> loaded_names;
   BranchPath branch_path;
   PositionOverride position_override;
-  // The last position worked out on a line, so that positions asked for left
-  // to right along one long line cost the characters in between only.
-  struct PositionMemo {
-    uint32_t line = 0;
-    uint32_t byte_column = 0;
-    uint64_t column = 0;
-  } position_memo;
+  // Positions of findings, many of which may stand on one long line.
+  PositionCache positions{source};
   bool in_type_checking = false;
   bool future_annotations = false;
   bool is_init_file = false;
