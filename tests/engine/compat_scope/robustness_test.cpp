@@ -2,9 +2,6 @@
 // accepts is walked on the analysis stack, and the work grows linearly with the
 // file (the CPU time of an input four times larger stays within a generous
 // multiple of four times the smaller one's).
-#include <malloc.h>
-
-#include <climits>
 #include <ctime>
 
 #include "../robustness_support.hpp"
@@ -12,18 +9,6 @@
 
 namespace qm::test {
 namespace {
-
-// The growth check compares the CPU time of a large input with a small one's.
-// The allocator takes big blocks fresh from the system (a page fault per page)
-// while it reuses small ones, which would make a large input look slower per
-// byte; so every allocation of this binary comes from one heap never given
-// back, and reruns of an input touch only memory already mapped.
-const bool heap_kept = [] {
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  return true;
-}();
 
 // The deepest nesting of `open` around `inner` the parser accepts.
 std::string deepest(std::string_view open, std::string_view inner, std::string_view close) {
