@@ -210,10 +210,10 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
       p = word_position_in(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
       break;
     case AnchorKind::ImportAlias:
-      p = import_alias_position(c, anchor, c.positions.position(anchor.loc.line, anchor.loc.col));
+      p = import_alias_position(c, anchor, c.source.position(anchor.loc.line, anchor.loc.col));
       break;
     case AnchorKind::At:
-    default: p = c.positions.position(anchor.loc.line, anchor.loc.col); break;
+    default: p = c.source.position(anchor.loc.line, anchor.loc.col); break;
   }
   c.findings.push_back(CompatFinding{std::move(message), std::string(code), p.line, p.column, also_line});
 }

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
-#include "engine/source/position_cache.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -175,8 +174,6 @@ struct CompatChecker {
   std::unordered_set<std::string_view> loaded_names;
   BranchPath branch_path;
   PositionOverride position_override;
-  // Positions of findings, many of which may stand on one long line.
-  PositionCache positions{source};
   bool in_type_checking = false;
   bool future_annotations = false;
   bool is_init_file = false;

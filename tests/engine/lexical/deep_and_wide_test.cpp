@@ -6,12 +6,12 @@
 // (not the parse or the table) at n/4 and n with a generous margin.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "../../deep_forms.hpp"
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lexical/scope_correlation.hpp"
 #include "engine/source/source_file.hpp"
@@ -23,18 +23,9 @@
 namespace qm {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t n) {
-  std::string s;
-  s.reserve(piece.size() * n);
-  for (std::size_t i = 0; i < n; ++i) s += piece;
-  return s;
-}
-
-double thread_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
-}
+using test::deepest_accepted;
+using test::nested_blocks;
+using test::repeat;
 
 struct LexicalRun {
   bool parsed = false;
@@ -57,10 +48,10 @@ LexicalRun run_lexical(const std::string& source, unsigned minor, bool resolve_o
     if (!table || !analyze_symbol_table(*table, tier)) return;
     out.built = true;
     const SourceFile file = SourceFile::build(source, parsed->second);
-    const double t0 = thread_seconds();
+    const double t0 = test::thread_user_seconds();
     out.correlated = !correlate_scopes(body, *table).failed;
     const LexicalReport r = analyze_lexical_bindings(body, file, parsed->second, *table, resolve_only);
-    out.seconds = thread_seconds() - t0;
+    out.seconds = test::thread_user_seconds() - t0;
     out.uses = r.uses.size();
     out.imports = r.imports.size();
   });
@@ -73,37 +64,6 @@ struct DeepForm {
   std::function<std::string(std::size_t)> make;
   bool resolve_only = false;  // generic forms make the module unreliable
 };
-
-std::size_t deepest_accepted(const DeepForm& f, unsigned minor) {
-  auto accepted = [&](std::size_t n) {
-    bool ok = false;
-    auto started = run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-      GRAMMAR_MINOR_VERSION.store(minor);
-      ok = parse_module_body(f.make(n)).has_value();
-    });
-    return started && ok;
-  };
-  std::size_t lo = 1, hi = MAX_NESTING_DEPTH + 1;
-  EXPECT_FALSE(accepted(hi)) << f.name;
-  while (hi - lo > 1) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    (accepted(mid) ? lo : hi) = mid;
-  }
-  return lo;
-}
-
-std::string nested_blocks(std::string_view head, std::string_view tail, std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s.append(i, ' ');
-    s += head;
-    s += std::to_string(i);
-    s += tail;
-  }
-  s.append(n, ' ');
-  s += "return x\n";
-  return s;
-}
 
 const DeepForm DEEP_FORMS[] = {
     {"lambdas", [](std::size_t n) { return "f = " + repeat("lambda: ", n) + "x\n"; }},
@@ -129,7 +89,7 @@ class DeepLexical : public ::testing::TestWithParam<DeepForm> {};
 TEST_P(DeepLexical, DeepestAcceptedFormCorrelates) {
   const DeepForm& f = GetParam();
   for (unsigned minor : {12u, 14u}) {
-    const std::size_t n = deepest_accepted(f, minor);
+    const std::size_t n = deepest_accepted(f.make, minor, f.name);
     const LexicalRun r = run_lexical(f.make(n), minor, f.resolve_only);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;
     if (!r.built) continue;  // refused by the table (as the interpreter refuses it): nothing to analyse

@@ -39,6 +39,8 @@ TEST(RoadGrowth, LinearInTheFile) {
        10000},
       {"one_tuple_target", [](int n) { return repeat_indexed("a", ", ", n) + "z = t\n"; }, 20000},
       {"long_lines", [](int n) { return repeat_indexed("x = '", std::string(200, 'y') + "'\n", n); }, 10000},
+      {"annotated_defs_and_typed_values",
+       [](int n) { return repeat_indexed("def f", "(a: int, b, *c) -> list:\n    x = len(a)\n", n); }, 10000},
       {"nested_comprehension_walrus",
        [](int n) { return "def f():\n" + repeat_indexed("    [(w", " := v) for v in d]\n", n); }, 10000},
   };
