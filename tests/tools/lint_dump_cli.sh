@@ -18,9 +18,10 @@ printf 'type X[T = int] = T\n' > "$work/d.py"
 
 qk104="[\"$work/a.py\", 3, 1, \"QK104\", \"warning\", \"Bare except also catches process-control exceptions such as KeyboardInterrupt.\"]"
 qk103="[\"$work/a.py\", 4, 9, \"QK103\", \"warning\", \"Identity comparison uses a non-singleton literal; review whether equality is intended.\"]"
-expect defaults "{\"path\": \"$work/a.py\", \"result\": [$qk104, $qk103]}" "$("$driver" "$work/a.py")"
-expect select "{\"path\": \"$work/a.py\", \"result\": [$qk103]}" "$("$driver" --select F,QK103 "$work/a.py")"
-expect ignore "{\"path\": \"$work/a.py\", \"result\": [$qk103]}" "$("$driver" --ignore QK104, "$work/a.py")"
+f632="[\"$work/a.py\", 4, 9, \"F632\", \"warning\", \"Use == or != to compare literals, not 'is'.\"]"
+expect defaults "{\"path\": \"$work/a.py\", \"result\": [$qk104, $f632, $qk103]}" "$("$driver" "$work/a.py")"
+expect select "{\"path\": \"$work/a.py\", \"result\": [$f632, $qk103]}" "$("$driver" --select F,QK103 "$work/a.py")"
+expect ignore "{\"path\": \"$work/a.py\", \"result\": [$f632, $qk103]}" "$("$driver" --ignore QK104, "$work/a.py")"
 expect empty_select "{\"path\": \"$work/a.py\", \"result\": []}" "$("$driver" --select '' "$work/a.py")"
 expect null "{\"path\": \"$work/b.py\", \"result\": null}" "$("$driver" "$work/b.py")"
 expect qx002 "{\"path\": \"$work/c.py\", \"result\": [[\"$work/c.py\", 1, 1, \"QX002\", \"error\", \"File is not UTF-8 or declares another encoding.\"]]}" \

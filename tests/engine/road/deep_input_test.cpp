@@ -9,12 +9,12 @@ namespace qm::test {
 namespace {
 
 TEST(DeepInput, RoadGivesAListOnTheAnalysisStack) {
-  const Settings settings = settings_for({"QX"}, "strict");
   std::vector<std::function<std::string(int)>> shapes = deep_shapes();
   // The type words: the shadow walk over a deep value, a sign chain, a subscript chain.
   shapes.push_back([](int n) { return "def f() -> int:\n    x = " + repeat_text("[", n) + repeat_text("]", n) + "\n"; });
   shapes.push_back([](int n) { return "def f():\n    x = " + repeat_text("-", n) + "len(y)\n"; });
   shapes.push_back([](int n) { return "def f(a: list" + repeat_text("[int]", n) + "): pass\n"; });
+  const Settings settings = settings_for({"QX"}, "strict");
   for (const auto& make : shapes) {
     const std::string source = deepest_accepted(make, 4000);
     ASSERT_FALSE(source.empty());
