@@ -33,7 +33,7 @@ void push_if(std::vector<const Expr*>& out, const Expr* e) {
 // where Literal and Annotated metadata are only resolved, never walked.
 void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
   while (e != nullptr) {
-    if (std::optional<std::string> text = string_constant_text(*e)) {
+    if (std::optional<std::string> text = compat_scope::string_constant_text(*e)) {
       if (std::shared_ptr<const Module> parsed = parse_string_annotation(*text)) {
         const PositionOverride& o = c.position_override;
         DeferredFunction work;
@@ -186,7 +186,7 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
   for (const Expr* child : direct_subexpressions(e)) resolve_loads_in(c, *child);
 }
 
-std::optional<std::string> string_constant_text(const Expr& e) {
+std::optional<std::string> compat_scope::string_constant_text(const Expr& e) {
   const auto* constant = e.get_if<ast::Constant>();
   if (constant == nullptr || !constant->value.is_str()) return std::nullopt;
   const std::string_view raw = constant->value.str();
