@@ -71,4 +71,7 @@ check bad_entry 2 "not an entry" -- "${common[@]/$work\/allowed/$work/allowed4}"
 printf '# none\n' > "$work/allowed5"
 check bytes 1 "^F401 +1 +1 +0 +1 +1 +0" "a.py:1:10: only ours \(peer at column 11\)" -- \
   "${common[@]/$work\/allowed/$work/allowed5}"
+# A line-only code matches on its line whatever the columns.
+printf '# anywhere on the line\nline-only F4\n' > "$work/allowed6"
+check line_only 1 "^F401 +1 +1 +1 +0 +0 +0$" -- "${common[@]/$work\/allowed/$work/allowed6}"
 exit $fail

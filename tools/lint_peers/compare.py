@@ -58,6 +58,7 @@ class Table:
     def __init__(self, path):
         self.allow = []  # (code, side, compiled regex, line number)
         self.byte_columns = []
+        self.line_only = []
         self.used = collections.Counter()
         reason = False
         for number, raw in enumerate(open(path, encoding="utf-8"), 1):
@@ -75,6 +76,8 @@ class Table:
                 self.allow.append((words[1], words[2], re.compile(words[3]), number))
             elif words[0] == "byte-columns" and len(words) == 2:
                 self.byte_columns.append(words[1])
+            elif words[0] == "line-only" and len(words) == 2:
+                self.line_only.append(words[1])
             else:
                 die(f"{path}:{number}: not an entry: {line}")
 
@@ -87,6 +90,9 @@ class Table:
 
     def in_bytes(self, code):
         return any(code.startswith(p) for p in self.byte_columns)
+
+    def lines_only(self, code):
+        return any(code.startswith(p) for p in self.line_only)
 
 
 def collect_files(paths, list_file):
@@ -208,12 +214,16 @@ def main():
             continue
         lines = source_lines(path)
         text_of = lambda n: lines[n - 1] if 0 < n <= len(lines) else ""
-        mine = collections.Counter((d[1], d[2], d[3]) for d in result if d[3] in codes)
+        # Column 0 stands for "anywhere on the line" (line-only codes).
+        mine = collections.Counter((d[1], 0 if table.lines_only(d[3]) else d[2], d[3])
+                                   for d in result if d[3] in codes)
         theirs = collections.Counter()
         for line, column, code, _ in peer_found:
             if code not in codes:
                 continue
-            if table.in_bytes(code):
+            if table.lines_only(code):
+                column = 0
+            elif table.in_bytes(code):
                 column = char_column(text_of(line), column)
             theirs[(line, column, code)] += 1
         unmatched = {"ours": mine - theirs, "peer": theirs - mine}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/compat_pyflakes/pyflakes_checker.hpp"
+#include "engine/compat_scope/scope_analysis.hpp"
 #include "engine/source/diagnostic.hpp"
 
 namespace qm {
@@ -33,6 +34,7 @@ std::vector<CompatFinding> check_compat(const CompatInput& input) {
     run_pyflakes_checks(input.statements, input.text, input.source, input.tokens, out);
   }
   if (groups.scope) {
+    run_scope_analysis(input.path, input.statements, input.text, input.source, out);
   }
   if (groups.import_prelude) {
   }

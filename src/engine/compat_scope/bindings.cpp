@@ -1,0 +1,154 @@
+// Entering bindings into scopes, marking them used, and spotting redefinitions:
+// an import shadowed by a loop variable (F402, reported at once) and a
+// definition or import replaced while unused (an F811 candidate, decided at the
+// end of the analysis).
+#include <fmt/format.h>
+
+#include "engine/compat_scope/scope_model.hpp"
+
+namespace qm {
+
+namespace {
+
+std::string_view first_component(std::string_view dotted) { return dotted.substr(0, dotted.find('.')); }
+
+bool is_ascii_alnum(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+void report_shadowed_import(CompatChecker& c, const CompatBinding& loop_var, uint64_t import_index) {
+  const uint32_t line = binding_at(c, import_index).anchor.loc.line;
+  push_compat_finding(c, "F402", loop_var.anchor,
+                      fmt::format("Import `{}` from line {} shadowed by loop variable.", loop_var.name, line), 0);
+}
+
+}  // namespace
+
+bool is_dummy_name(std::string_view name) {
+  if (name.empty() || name[0] != '_') return false;
+  if (name.find_first_not_of('_') == std::string_view::npos) return true;
+  for (char ch : name) {
+    if (ch != '_' && !is_ascii_alnum(ch)) return false;
+  }
+  return is_ascii_alnum(name.back());
+}
+
+bool is_submodule_import(const CompatBinding& b) {
+  return !b.from_import && b.qualified_name.find('.') != std::string::npos &&
+         first_component(b.qualified_name) == b.name;
+}
+
+bool is_same_package_import(const CompatBinding& e, const CompatBinding& b) {
+  if (e.kind != CompatBindingKind::Import || b.kind != CompatBindingKind::Import) return false;
+  if (e.qualified_name == b.qualified_name) return false;
+  if (e.qualified_name.find('.') == std::string::npos && b.qualified_name.find('.') == std::string::npos) {
+    return false;
+  }
+  const std::string_view package = first_component(e.qualified_name);
+  return package == first_component(b.qualified_name) && b.name == package;
+}
+
+uint64_t add_new_binding(CompatChecker& c, CompatBinding b) {
+  c.bindings.push_back(std::move(b));
+  const uint64_t i = c.bindings.size() - 1;
+  add_binding(c, i);
+  return i;
+}
+
+void add_binding(CompatChecker& c, uint64_t i) {
+  const uint64_t cur = current_scope(c);
+  CompatScope& cur_scope = scope_at(c, cur);
+  const std::string_view name = binding_at(c, i).name;
+  uint64_t target = cur;
+  bool local = true;
+  if (auto it = cur_scope.nonlocal_scopes.find(name); it != cur_scope.nonlocal_scopes.end()) {
+    target = it->second;
+    binding_at(c, i).used = true;
+    local = false;
+  } else if (cur_scope.global_names.contains(name)) {
+    target = 0;
+    CompatBinding& b = binding_at(c, i);
+    b.used = c.loaded_names.contains(name) || b.kind == CompatBindingKind::Import;
+    local = false;
+  }
+  {
+    CompatBinding& b = binding_at(c, i);
+    b.branch_path = c.branch_path;
+    b.scope = target;
+    b.in_type_checking = c.in_type_checking;
+  }
+  CompatScope& target_scope = scope_at(c, target);
+  target_scope.binding_order.push_back(i);
+  if (binding_at(c, i).kind == CompatBindingKind::Import) {
+    CompatScope::PendingImports& pending = target_scope.pending_imports[name];
+    (is_submodule_import(binding_at(c, i)) ? pending.submodules : pending.others).push_back(i);
+  }
+
+  const auto existing = target_scope.bindings.find(name);
+  if (existing != target_scope.bindings.end() &&
+      binding_at(c, existing->second).kind != CompatBindingKind::GlobalDeclaration) {
+    const uint64_t ei = existing->second;
+    const CompatBinding& e = binding_at(c, ei);
+    CompatBinding& b = binding_at(c, i);
+    if (b.kind == CompatBindingKind::Annotation) return;
+    if (is_same_package_import(e, b)) {
+      existing->second = i;
+      return;
+    }
+    if (local && same_branch_path(e.branch_path, b.branch_path)) {
+      if (e.kind == CompatBindingKind::Import && b.kind == CompatBindingKind::LoopVariable) {
+        report_shadowed_import(c, b, ei);
+      } else {
+        const bool b_defines =
+            b.kind == CompatBindingKind::FunctionDefinition || b.kind == CompatBindingKind::ClassDefinition;
+        const CompatBindingKind limit = b_defines ? CompatBindingKind::Assignment : CompatBindingKind::ClassDefinition;
+        const bool exempt = is_dummy_name(b.name) || (e.in_type_checking && !b.in_type_checking) ||
+                            b.kind == CompatBindingKind::ExceptHandlerName ||
+                            b.kind == CompatBindingKind::GlobalDeclaration || e.overload || b.accessor;
+        if (!e.used && e.kind != CompatBindingKind::FutureImport && e.kind <= limit && !exempt) {
+          c.redefinitions.emplace_back(ei, i);
+        }
+      }
+    }
+    CompatBinding& b2 = binding_at(c, i);
+    b2.used = b2.used || binding_at(c, ei).used;
+    scope_at(c, target).bindings.find(name)->second = i;
+    return;
+  }
+
+  if (local && cur_scope.kind == CompatScopeKind::Function) {
+    if (const auto v = lookup_visible_binding(c, name);
+        v && binding_at(c, *v).kind == CompatBindingKind::Import) {
+      const CompatBinding& vb = binding_at(c, *v);
+      const CompatBinding& b = binding_at(c, i);
+      if (b.kind == CompatBindingKind::LoopVariable) {
+        report_shadowed_import(c, b, *v);
+      } else if (!is_dummy_name(b.name) && b.kind != CompatBindingKind::Annotation &&
+                 b.kind != CompatBindingKind::ExceptHandlerName && !is_same_package_import(vb, b) &&
+                 !vb.in_type_checking) {
+        c.redefinitions.emplace_back(*v, i);
+      }
+    }
+  }
+  scope_at(c, target).bindings.insert_or_assign(name, i);
+}
+
+void mark_binding_used(CompatChecker& c, uint64_t i) {
+  CompatBinding& b = binding_at(c, i);
+  b.used = true;
+  if (b.kind != CompatBindingKind::Import) return;
+  // A read of a submodule import marks every import of the name in its scope;
+  // a read of any other import marks the submodule imports only.
+  CompatScope& scope = scope_at(c, b.scope);
+  const auto it = scope.pending_imports.find(b.name);
+  if (it == scope.pending_imports.end()) return;
+  const bool submodule = is_submodule_import(b);
+  for (uint64_t k : it->second.submodules) binding_at(c, k).used = true;
+  it->second.submodules.clear();
+  if (submodule) {
+    for (uint64_t k : it->second.others) binding_at(c, k).used = true;
+    it->second.others.clear();
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,22 @@
+#pragma once
+// The scope analysis of the compatibility pass: unused imports (F401), shadowed
+// and redefined bindings (F402, F811), star imports (F403, F405, F406),
+// undefined names (F821, F822), locals read before assignment (F823) and unused
+// locals (F841, F842).
+
+#include <string_view>
+#include <vector>
+
+#include "engine/source/compat_finding.hpp"
+#include "engine/source/source_file.hpp"
+#include "parser/ast/node.hpp"
+
+namespace qm {
+
+// Analyses the module and appends every finding to `out`. `path` decides
+// whether the file is a package's `__init__.py`, whose `__all__` may name the
+// package's modules found beside it.
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
+                        const SourceFile& source, std::vector<CompatFinding>& out);
+
+}  // namespace qm

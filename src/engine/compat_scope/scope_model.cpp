@@ -1,0 +1,221 @@
+// The scope model's shared operations: the builtin-name set, branch-path
+// comparison, the scope stack, the deferred queue, the lookup of the binding a
+// read sees, and the placing of findings at their anchors.
+#include "engine/compat_scope/scope_model.hpp"
+
+#include <array>
+
+#include "data/lexical_builtins.hpp"
+#include "engine/source/unicode_classes.hpp"
+#include "engine/source/word_chars.hpp"
+#include "support/internal_failure.hpp"
+#include "support/utf8.hpp"
+
+namespace qm {
+
+namespace {
+
+// Module attributes every module has, and the one builtin that exists only on
+// Windows; some are already in the builtins list.
+constexpr std::array<std::string_view, 13> MODULE_NAMES = {
+    "__file__",    "__name__",   "__doc__",   "__package__", "__spec__",  "__loader__",  "__builtins__",
+    "__annotations__", "__path__", "__cached__", "__dict__", "__debug__", "WindowsError"};
+
+std::unordered_set<std::string_view> build_builtin_names() {
+  std::unordered_set<std::string_view> names;
+  std::string_view rest = LEXICAL_BUILTINS_TEXT;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) names.insert(line);
+  }
+  for (std::string_view n : MODULE_NAMES) names.insert(n);
+  return names;
+}
+
+uint64_t path_length(const BranchPath& p) { return p ? p->depth : 0; }
+
+std::string_view line_text(const SourceFile& source, uint64_t line) {
+  return line >= 1 && line <= source.lines.size() ? source.lines[line - 1] : std::string_view{};
+}
+
+// The code point that ends just before byte `pos` (pos > 0).
+char32_t char_before(std::string_view text, std::size_t pos) {
+  std::size_t begin = pos - 1;
+  while (begin > 0 && pos - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+  return utf8_char_at(text, begin).cp;
+}
+
+// Whether `word` stands at byte `pos` of the line as a whole word.
+bool whole_word_at(std::string_view line, std::size_t pos, std::string_view word) {
+  if (line.substr(pos, word.size()) != word) return false;
+  if (pos > 0 && is_word_char(char_before(line, pos))) return false;
+  const std::size_t after = pos + word.size();
+  return after >= line.size() || !is_word_char(utf8_char_at(line, after).cp);
+}
+
+// The byte offset in the line of the character at 1-based `column`.
+std::size_t byte_of_column(std::string_view line, uint64_t column) {
+  std::size_t pos = 0;
+  for (uint64_t k = 1; k < column && pos < line.size(); ++k) pos += utf8_char_at(line, pos).size;
+  return pos;
+}
+
+// Where a search along the line of `start` begins: the byte of loc's column
+// when loc lies on that line, else the byte of start's column.
+std::size_t search_start(std::string_view line, const Position& start, const Loc& loc) {
+  if (loc.line == start.line && loc.col <= line.size()) return loc.col;
+  return byte_of_column(line, start.column);
+}
+
+// The first position from byte `from` of the line where the test holds on a
+// character boundary, as (byte, 1-based column), given the column of `from`.
+template <class Test>
+std::optional<std::pair<std::size_t, uint64_t>> scan_line(std::string_view line, std::size_t from, uint64_t column,
+                                                          Test test) {
+  for (std::size_t pos = from; pos < line.size();) {
+    if (test(pos)) return std::pair{pos, column};
+    pos += utf8_char_at(line, pos).size;
+    ++column;
+  }
+  return std::nullopt;
+}
+
+// The `as` name of an import alias: "as", white space, the name, each a whole
+// word, searched on the alias's line from its start.
+Position import_alias_position(const CompatChecker& c, const FindingAnchor& anchor, const Position& start) {
+  if (!anchor.text) return start;
+  const std::string_view line = line_text(c.source, start.line);
+  const std::string_view name = *anchor.text;
+  const auto found = scan_line(line, search_start(line, start, anchor.loc), start.column, [&](std::size_t i) {
+    if (line.substr(i, 2) != "as") return false;
+    if (i > 0 && is_word_char(char_before(line, i))) return false;
+    std::size_t j = i + 2;
+    while (j < line.size()) {
+      const DecodedChar d = utf8_char_at(line, j);
+      if (!is_white_space(d.cp)) break;
+      j += d.size;
+    }
+    return j > i + 2 && whole_word_at(line, j, name);
+  });
+  if (!found) return start;
+  // The column of the name: past "as" and the white space.
+  std::size_t j = found->first + 2;
+  uint64_t column = found->second + 2;
+  while (j < line.size()) {
+    const DecodedChar d = utf8_char_at(line, j);
+    if (!is_white_space(d.cp)) break;
+    j += d.size;
+    ++column;
+  }
+  return {start.line, column};
+}
+
+}  // namespace
+
+const std::unordered_set<std::string_view>& BuiltinNames::get() const {
+  static const std::unordered_set<std::string_view> names = build_builtin_names();
+  return names;
+}
+
+BranchPath branch_node(const Stmt& statement, uint64_t index, BranchPath next) {
+  const uint64_t depth = path_length(next) + 1;
+  return std::make_shared<const BranchNode>(BranchNode{&statement, index, std::move(next), depth});
+}
+
+bool same_branch_path(const BranchPath& a, const BranchPath& b) {
+  if (path_length(a) != path_length(b)) return false;
+  const BranchNode* x = a.get();
+  const BranchNode* y = b.get();
+  while (x != nullptr) {
+    if (x == y) return true;
+    if (x->statement != y->statement || x->index != y->index) return false;
+    x = x->next.get();
+    y = y->next.get();
+  }
+  return true;
+}
+
+uint64_t current_scope(const CompatChecker& c) {
+  ensure(!c.scope_stack.empty(), "module scope");
+  return c.scope_stack.back();
+}
+
+CompatScope& scope_at(CompatChecker& c, uint64_t index) {
+  ensure(index < c.scopes.size(), "scope index out of range");
+  return c.scopes[index];
+}
+
+CompatBinding& binding_at(CompatChecker& c, uint64_t index) {
+  ensure(index < c.bindings.size(), "binding index out of range");
+  return c.bindings[index];
+}
+
+void push_scope(CompatChecker& c, CompatScopeKind kind) {
+  CompatScope s;
+  s.kind = kind;
+  c.scopes.push_back(std::move(s));
+  c.scope_stack.push_back(c.scopes.size() - 1);
+}
+
+void pop_scope(CompatChecker& c) {
+  ensure(c.scope_stack.size() > 1, "module scope");
+  c.scope_stack.pop_back();
+}
+
+void defer_work(CompatChecker& c, DeferredFunction work) {
+  work.scope_stack = c.scope_stack;
+  work.branch_path = c.branch_path;
+  work.position_override = c.position_override;
+  c.deferred.push_back(std::move(work));
+}
+
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name) {
+  ensure(!c.scope_stack.empty(), "module scope");
+  for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
+    const uint64_t index = c.scope_stack[k];
+    ensure(index < c.scopes.size(), "scope index out of range");
+    const CompatScope& s = c.scopes[index];
+    // A class body is seen only by code directly inside it.
+    if (s.kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
+    if (auto it = s.bindings.find(name); it != s.bindings.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+Position word_position_in(const SourceFile& source, const Loc& loc, std::string_view name) {
+  const Position start = source.position(loc.line, loc.col);
+  const uint64_t further = loc.end_line >= start.line ? loc.end_line - start.line : 0;
+  for (uint64_t k = start.line; k <= start.line + further && k <= source.lines.size(); ++k) {
+    const std::string_view line = source.lines[k - 1];
+    const std::size_t from = k == start.line ? search_start(line, start, loc) : 0;
+    const uint64_t column = k == start.line ? start.column : 1;
+    if (const auto found = scan_line(line, from, column, [&](std::size_t i) { return whole_word_at(line, i, name); })) {
+      return {k, found->second};
+    }
+  }
+  return start;
+}
+
+void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
+                         std::string message, uint64_t also_line) {
+  Position p;
+  switch (anchor.kind) {
+    case AnchorKind::TextAfter:
+      p = c.source.name_position(anchor.loc.line, anchor.loc.col, anchor.text.value_or(std::string_view{}));
+      break;
+    case AnchorKind::NameInLine:
+      p = word_position_in(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
+      break;
+    case AnchorKind::ImportAlias:
+      p = import_alias_position(c, anchor, c.source.position(anchor.loc.line, anchor.loc.col));
+      break;
+    case AnchorKind::At:
+    default: p = c.source.position(anchor.loc.line, anchor.loc.col); break;
+  }
+  c.findings.push_back(CompatFinding{std::move(message), std::string(code), p.line, p.column, also_line});
+}
+
+}  // namespace qm

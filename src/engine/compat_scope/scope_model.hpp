@@ -1,0 +1,254 @@
+#pragma once
+// The state of the pyflakes-compatible scope analysis (the F4xx and F8xx codes)
+// for one module: scopes and bindings in two arenas that refer to each other by
+// index, shared branch paths that tell the alternatives of one if/try/match
+// apart, finding anchors, the queue of work put off until the module body has
+// been walked, and the names `__all__` receives. The operations every stage of
+// the analysis shares are declared here; each is defined in the file named after
+// its stage.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/source/compat_finding.hpp"
+#include "engine/source/source_file.hpp"
+#include "parser/ast/node.hpp"
+
+namespace qm {
+
+// ---------------------------------------------------------------- builtins
+// The names a read may reach without a binding: the interpreter's builtins and
+// the module attributes every module has. Built once on first use (safely from
+// any thread), read-only afterwards.
+struct BuiltinNames {
+  const std::unordered_set<std::string_view>& get() const;
+  bool contains(std::string_view name) const { return get().contains(name); }
+};
+inline constexpr BuiltinNames BUILTIN_NAMES{};
+
+// ---------------------------------------------------------------- branch paths
+// A persistent list of (branching statement, branch index) nodes, innermost
+// first; shared by every binding and queued item that recorded it.
+struct BranchNode;
+using BranchPath = std::shared_ptr<const BranchNode>;
+struct BranchNode {
+  const Stmt* statement = nullptr;  // compared by identity
+  uint64_t index = 0;
+  BranchPath next;
+  uint64_t depth = 1;  // the number of nodes from this one outwards
+};
+// A new innermost node on top of `next`.
+BranchPath branch_node(const Stmt& statement, uint64_t index, BranchPath next);
+
+// Whether two paths name the same alternatives of the same statements.
+bool same_branch_path(const BranchPath& a, const BranchPath& b);
+
+// ---------------------------------------------------------------- anchors
+enum class AnchorKind : uint32_t {
+  At = 0,           // the start of loc
+  TextAfter = 1,    // the name of the def/class statement at loc
+  NameInLine = 2,   // the first whole-word occurrence of text in loc's lines
+  ImportAlias = 3,  // the `as` name of an import alias, on loc's line
+};
+
+struct FindingAnchor {
+  AnchorKind kind = AnchorKind::At;
+  Loc loc;
+  std::optional<std::string_view> text;
+};
+
+// ---------------------------------------------------------------- scopes
+enum class CompatScopeKind : uint8_t { Module, Class, Function, ComprehensionBody, TypeParameters };
+
+struct CompatScope {
+  std::vector<uint64_t> binding_order;
+  std::unordered_map<std::string_view, uint64_t> bindings;
+  std::unordered_set<std::string_view> global_names;
+  std::unordered_map<std::string_view, uint64_t> nonlocal_scopes;
+  std::unordered_set<std::string_view> local_names;
+  uint64_t star_imports = 0;
+  bool uses_locals = false;
+  CompatScopeKind kind = CompatScopeKind::Module;
+  // The Import bindings of binding_order by name that a read may still have to
+  // mark used through their package: submodule imports, then the others. A
+  // read takes out what it marks, so each entry is visited once.
+  struct PendingImports {
+    std::vector<uint64_t> submodules;
+    std::vector<uint64_t> others;
+  };
+  std::unordered_map<std::string_view, PendingImports> pending_imports;
+};
+
+// ---------------------------------------------------------------- bindings
+// The order matters: the redefinition rule compares kinds by their values.
+enum class CompatBindingKind : uint8_t {
+  Import,
+  FutureImport,
+  FunctionDefinition,
+  ClassDefinition,
+  Assignment,
+  Annotation,
+  Argument,
+  LoopVariable,
+  ExceptHandlerName,
+  GlobalDeclaration,
+  UnpackedAssignment,
+};
+
+struct CompatBinding {
+  std::string qualified_name;  // imports only
+  FindingAnchor anchor;
+  std::string_view name;  // borrowed from the syntax tree
+  BranchPath branch_path;
+  uint64_t scope = 0;
+  uint32_t statement_line = 0;  // imports only
+  bool used = false;
+  bool explicit_reexport = false;
+  bool from_import = false;
+  bool has_alias = false;
+  bool in_type_checking = false;
+  bool overload = false;
+  bool accessor = false;
+  CompatBindingKind kind = CompatBindingKind::Assignment;
+};
+
+// ---------------------------------------------------------------- deferred work
+struct PositionOverride {
+  bool active = false;
+  uint32_t line = 0;
+  uint32_t column_offset = 0;
+};
+
+enum class DeferredKind : uint32_t { FunctionBody, DeferredAnnotation, DeferredExpression, StringAnnotation };
+
+struct DeferredFunction {
+  DeferredKind kind = DeferredKind::FunctionBody;
+  // FunctionBody: the def's statements, or the lambda's body expression, and
+  // the parameters.
+  NodeList<Stmt*> body;
+  const Expr* lambda_body = nullptr;
+  const Arguments* args = nullptr;
+  // DeferredAnnotation and DeferredExpression.
+  const Expr* expression = nullptr;
+  // StringAnnotation: where the string's content starts and its parse.
+  uint32_t line = 0;
+  uint32_t column_offset = 0;
+  std::shared_ptr<const Module> parsed;
+  // The context the work was queued in.
+  std::vector<uint64_t> scope_stack;
+  BranchPath branch_path;
+  PositionOverride position_override;
+};
+
+// A name that `__all__` receives at module level.
+struct ExportEntry {
+  std::string name;
+  Loc loc;        // of the string constant
+  uint32_t line;  // where the value assigned or added begins
+};
+
+// ---------------------------------------------------------------- checker
+struct CompatChecker {
+  explicit CompatChecker(const SourceFile& file) : source(file) {}
+
+  std::vector<CompatBinding> bindings;
+  std::vector<CompatScope> scopes;
+  std::vector<uint64_t> scope_stack;
+  std::deque<DeferredFunction> deferred;
+  std::vector<uint64_t> finished_scopes;
+  std::vector<std::pair<uint64_t, uint64_t>> redefinitions;
+  std::vector<bool> name_error_guards;
+  uint64_t name_error_guards_on = 0;  // how many entries of name_error_guards are true
+  std::vector<ExportEntry> exports;
+  std::vector<CompatFinding> findings;
+  std::optional<std::string> package_dir;
+  const SourceFile& source;
+  std::unordered_set<std::string_view> loaded_names;
+  BranchPath branch_path;
+  PositionOverride position_override;
+  bool in_type_checking = false;
+  bool future_annotations = false;
+  bool is_init_file = false;
+};
+
+// ---- model (scope_model.cpp)
+uint64_t current_scope(const CompatChecker& c);
+CompatScope& scope_at(CompatChecker& c, uint64_t index);
+CompatBinding& binding_at(CompatChecker& c, uint64_t index);
+void push_scope(CompatChecker& c, CompatScopeKind kind);
+void pop_scope(CompatChecker& c);
+// Queues the work with copies of the checker's scope stack, branch path and
+// position override.
+void defer_work(CompatChecker& c, DeferredFunction work);
+// The binding a read of the name would see at the current point of the walk.
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name);
+// Turns the anchor into a position and appends the finding.
+void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
+                         std::string message, uint64_t also_line);
+inline FindingAnchor anchor_at(const Loc& loc) { return {AnchorKind::At, loc, std::nullopt}; }
+
+// The first whole-word occurrence of the name in the lines that loc spans,
+// from loc's start on; loc's own position when there is none.
+Position word_position_in(const SourceFile& source, const Loc& loc, std::string_view name);
+
+// ---- bindings (bindings.cpp)
+// "_", "__", "_x", "__y2": a leading "_", then only ASCII letters, digits and
+// "_", ending in a letter or digit unless every character is "_".
+bool is_dummy_name(std::string_view name);
+bool is_submodule_import(const CompatBinding& b);
+bool is_same_package_import(const CompatBinding& earlier, const CompatBinding& later);
+// Places binding i (just appended to the arena) into its scope.
+void add_binding(CompatChecker& c, uint64_t i);
+// Appends the binding to the arena and places it; returns its index.
+uint64_t add_new_binding(CompatChecker& c, CompatBinding b);
+void mark_binding_used(CompatChecker& c, uint64_t i);
+
+// ---- name resolution (name_resolution.cpp)
+void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc);
+
+// ---- unused imports (unused_imports.cpp)
+void report_unused_imports(CompatChecker& c, uint64_t scope);
+
+// ---- annotations (annotations.cpp)
+void visit_annotation(CompatChecker& c, const Expr* e);
+void visit_string_annotation(CompatChecker& c, const Expr* e);
+void resolve_loads_in(CompatChecker& c, const Expr& e);
+// The text of a str constant as UTF-8, each surrogate replaced by U+FFFD.
+// (The pyflakes-like group has its own form, in code points.)
+namespace compat_scope {
+std::optional<std::string> string_constant_text(const Expr& e);
+}  // namespace compat_scope
+std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
+bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
+bool is_typing_module_binding(const CompatBinding& b);
+// The direct sub-expressions in field order (a lambda: its defaults and body).
+std::vector<const Expr*> direct_subexpressions(const Expr& e);
+
+// ---- walk (scope_walk.cpp)
+void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts);
+void visit_expression(CompatChecker& c, const Expr* e);
+
+// ---- run (scope_run.cpp)
+// Pre-pass, set-up with the global placeholders, module walk and drain of the
+// deferred queue. package_dir and is_init_file are set by the caller.
+void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts);
+
+// ---- end-of-analysis reports (end_reports.cpp)
+bool is_unused_local_exempt(std::string_view name);
+void report_unused_locals(CompatChecker& c, uint64_t scope);
+void report_redefinitions(CompatChecker& c);
+void report_exports(CompatChecker& c);
+// Whether `name.py` is a regular file or `name` a directory in the folder
+// (empty: the current directory). A name that could leave the folder (empty,
+// absolute, holding a separator, "." or "..", or a NUL) is never probed.
+bool package_member_exists(std::string_view folder, std::string_view name);
+
+}  // namespace qm

@@ -1,0 +1,180 @@
+// The run of the scope analysis over one module: a pre-pass for the global
+// declarations and the names read anywhere, the module walk, then the drain of
+// the queue of put-off work, first in first out, so that every function body
+// is walked after the code around it and sees every module-level binding.
+#include "engine/compat_scope/scope_model.hpp"
+#include "parser/ast/walk.hpp"
+
+namespace qm {
+
+namespace {
+
+// Every `global` declaration (name, statement) in order, and every name read.
+struct Prescan : TreeWalker<Prescan> {
+  std::vector<std::pair<std::string_view, Loc>> globals;
+  std::unordered_set<std::string_view>* loaded = nullptr;
+
+  void stmt(const Stmt& s) {
+    if (const auto* g = s.get_if<ast::Global>()) {
+      for (const SmallStr& n : g->names) globals.emplace_back(n.as_str(), s.loc);
+    }
+    walk_children(s);
+  }
+  void expr(const Expr& e) {
+    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx == ExprContext::Load) {
+      loaded->insert(n->id.as_str());
+    }
+    walk_children(e);
+  }
+};
+
+// The names a function body binds anywhere and the names it declares global or
+// nonlocal. Nested defs and classes contribute their names and whatever their
+// decorators bind; lambdas and comprehensions are not entered.
+struct LocalNames : TreeWalker<LocalNames> {
+  std::unordered_set<std::string_view> bound;
+  std::unordered_set<std::string_view> declared;
+
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::FunctionDef:
+      case StmtKind::AsyncFunctionDef:
+      case StmtKind::ClassDef:
+        visit(s, [&](const auto& node) {
+          if constexpr (requires { node.decorator_list; }) {
+            bound.insert(node.name.as_str());
+            exprs(node.decorator_list);
+          }
+        });
+        return;
+      case StmtKind::Import:
+        for (const Alias* a : s.as<ast::Import>().names) {
+          const std::string_view dotted = a->name.as_str();
+          bound.insert(a->asname ? a->asname->as_str() : dotted.substr(0, dotted.find('.')));
+        }
+        return;
+      case StmtKind::ImportFrom:
+        for (const Alias* a : s.as<ast::ImportFrom>().names) {
+          bound.insert(a->asname ? a->asname->as_str() : a->name.as_str());
+        }
+        return;
+      case StmtKind::Global:
+        for (const SmallStr& n : s.as<ast::Global>().names) declared.insert(n.as_str());
+        return;
+      case StmtKind::Nonlocal:
+        for (const SmallStr& n : s.as<ast::Nonlocal>().names) declared.insert(n.as_str());
+        return;
+      default: walk_children(s); return;
+    }
+  }
+  void expr(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Name:
+        if (e.ctx != ExprContext::Load) bound.insert(e.as<ast::Name>().id.as_str());
+        return;
+      case ExprKind::Lambda:
+      case ExprKind::ListComp:
+      case ExprKind::SetComp:
+      case ExprKind::DictComp:
+      case ExprKind::GeneratorExp: return;
+      default: walk_children(e); return;
+    }
+  }
+};
+
+void bind_parameters(CompatChecker& c, const Arguments& a) {
+  auto bind = [&](const Arg* p) {
+    CompatBinding b;
+    b.kind = CompatBindingKind::Argument;
+    b.anchor = anchor_at(p->loc);
+    b.name = p->arg.as_str();
+    add_new_binding(c, std::move(b));
+  };
+  for (const Arg* p : a.posonlyargs) bind(p);
+  for (const Arg* p : a.args) bind(p);
+  if (a.vararg != nullptr) bind(a.vararg);
+  for (const Arg* p : a.kwonlyargs) bind(p);
+  if (a.kwarg != nullptr) bind(a.kwarg);
+}
+
+void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
+  LocalNames collector;
+  if (item.lambda_body != nullptr) {
+    collector.expr(*item.lambda_body);
+  } else {
+    collector.stmts(item.body);
+  }
+  push_scope(c, CompatScopeKind::Function);
+  CompatScope& scope = c.scopes.back();
+  for (std::string_view name : collector.bound) {
+    if (!collector.declared.contains(name)) scope.local_names.insert(name);
+  }
+  if (item.args != nullptr) bind_parameters(c, *item.args);
+  if (item.lambda_body != nullptr) {
+    visit_expression(c, item.lambda_body);
+  } else {
+    visit_statements(c, item.body);
+  }
+  c.finished_scopes.push_back(current_scope(c));
+  pop_scope(c);
+}
+
+void process(CompatChecker& c, DeferredFunction& item) {
+  std::vector<uint64_t> saved_stack = std::exchange(c.scope_stack, std::move(item.scope_stack));
+  BranchPath saved_path = std::exchange(c.branch_path, std::move(item.branch_path));
+  const PositionOverride saved_override = std::exchange(c.position_override, item.position_override);
+  switch (item.kind) {
+    case DeferredKind::FunctionBody: walk_function_body(c, item); break;
+    case DeferredKind::DeferredAnnotation: visit_annotation(c, item.expression); break;
+    case DeferredKind::DeferredExpression: visit_expression(c, item.expression); break;
+    case DeferredKind::StringAnnotation: {
+      c.position_override = {true, item.line, item.column_offset};
+      const Stmt* first = item.parsed->body[0];
+      visit_string_annotation(c, first->as<ast::ExprStmt>().value);
+      item.parsed.reset();
+      break;
+    }
+  }
+  c.scope_stack = std::move(saved_stack);
+  c.branch_path = std::move(saved_path);
+  c.position_override = saved_override;
+}
+
+}  // namespace
+
+void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts) {
+  Prescan prescan;
+  prescan.loaded = &c.loaded_names;
+  prescan.stmts(stmts);
+
+  for (const Stmt* s : stmts) {
+    const auto* from = s->get_if<ast::ImportFrom>();
+    if (from == nullptr || !from->module || *from->module != "__future__") continue;
+    for (const Alias* a : from->names) {
+      if (a->name == "annotations") c.future_annotations = true;
+    }
+  }
+
+  c.scopes.assign(1, CompatScope{});
+  c.scope_stack.assign(1, 0);
+  for (const auto& [name, loc] : prescan.globals) {
+    if (c.scopes[0].bindings.contains(name)) continue;
+    CompatBinding b;
+    b.kind = CompatBindingKind::GlobalDeclaration;
+    b.anchor = anchor_at(loc);
+    b.name = name;
+    b.used = true;
+    c.bindings.push_back(std::move(b));
+    c.scopes[0].bindings.emplace(name, c.bindings.size() - 1);
+  }
+
+  visit_statements(c, stmts);
+
+  while (!c.deferred.empty()) {
+    DeferredFunction item = std::move(c.deferred.front());
+    c.deferred.pop_front();
+    process(c, item);
+  }
+}
+
+}  // namespace qm

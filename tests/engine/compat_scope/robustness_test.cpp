@@ -1,0 +1,91 @@
+// The scope analysis on inputs at the parser's limits: every nesting the parser
+// accepts is walked on the analysis stack, and the work grows linearly with the
+// file (the CPU time of an input four times larger stays within a generous
+// multiple of four times the smaller one's).
+#include <ctime>
+
+#include "../robustness_support.hpp"
+#include "scope_test_support.hpp"
+
+namespace qm::test {
+namespace {
+
+// The deepest nesting of `open` around `inner` the parser accepts.
+std::string deepest(std::string_view open, std::string_view inner, std::string_view close) {
+  return deepest_accepted(
+      [&](int n) { return repeat_text(open, n) + std::string(inner) + repeat_text(close, n) + "\n"; }, 4000);
+}
+
+TEST(ScopeRobustness, DeepestTreesAreWalked) {
+  const std::string shapes[] = {
+      deepest("(", "x", ")"),
+      deepest("[", "x", "]"),
+      deepest("[", "x for x in y", " for y in z]"),
+      deepest("lambda: ", "x", ""),
+      deepest("f(", "y := 1", ")"),
+      deepest("x: List[", "'Foo'", "]"),
+  };
+  for (const auto& make : deep_shapes()) {
+    const std::string source = deepest_accepted(make, 4000);
+    ASSERT_FALSE(source.empty());
+    scope_findings(source);
+  }
+  for (const std::string& source : shapes) {
+    ASSERT_FALSE(source.empty());
+    const auto findings = scope_findings(source);
+    EXPECT_FALSE(findings.empty());
+  }
+  std::string nested;
+  for (int depth = 0; depth < 90; ++depth) nested += std::string(depth * 1, ' ') + "def f():\n";
+  nested += std::string(90, ' ') + "return undefined_name\n";
+  EXPECT_EQ(scope_texts(nested), (std::vector<std::string>{"F821 91:98 Undefined name `undefined_name`."}));
+}
+
+double cpu_seconds_of(const std::string& source) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const std::clock_t start = std::clock();
+    const auto findings = scope_findings(source);
+    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+    EXPECT_FALSE(findings.empty() && source.empty());
+  }
+  return best;
+}
+
+TEST(ScopeRobustness, LinearInTheFile) {
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> make;
+    int n;
+  };
+  const Shape shapes[] = {
+      {"undefined names on one line", [](int n) { return "x = [" + repeat_indexed("u", ", ", n) + "]\n"; }, 40000},
+      {"aliases on one line",
+       [](int n) { return "import " + repeat_indexed("a as b", ", ", n) + "z\n"; }, 60000},
+      {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat_text("os\n", n); }, 40000},
+      {"imports of one name", [](int n) { return repeat_text("import os.path\nos\n", n); }, 20000},
+      {"nested ifs with bindings",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < 200; ++i) s += std::string(i, ' ') + "if c:\n";
+         return s + repeat_indexed(std::string(200, ' ') + "import m", "\n", n);
+       },
+       20000},
+      {"guarded reads in deep try",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += std::string(i, ' ') + "try:\n";
+         s += repeat_indexed(std::string(100, ' ') + "u", "\n", n);
+         for (int i = 99; i >= 0; --i) s += std::string(i, ' ') + "except NameError:\n" + std::string(i + 1, ' ') + "pass\n";
+         return s;
+       },
+       20000},
+      {"functions and lambdas", [](int n) { return repeat_indexed("def f", "(a):\n    return lambda: a + g\n", n); },
+       10000},
+      {"string annotations", [](int n) { return repeat_indexed("x", ": 'List[\"Foo\"]'\n", n); }, 10000},
+  };
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+}
+
+}  // namespace
+}  // namespace qm::test

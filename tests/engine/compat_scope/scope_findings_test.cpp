@@ -1,0 +1,232 @@
+// Small programs and the exact findings of the scope analysis on them:
+// "CODE line:column message", the column 1-based and counted in characters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "scope_test_support.hpp"
+
+namespace qm::test {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string source;
+  std::vector<std::string> expected;
+};
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(scope_texts(c.source), expected) << c.name << "\n" << c.source;
+  }
+}
+
+TEST(ScopeFindings, UnusedImports) {
+  check_cases({
+      {"plain", "import os\n", {"F401 1:8 `os` imported but unused."}},
+      {"alias placed at as-name", "import numpy as np\n", {"F401 1:17 `numpy` imported but unused."}},
+      {"as inside a longer word", "import alias as np\n", {"F401 1:17 `alias` imported but unused."}},
+      {"from import", "from os import path\n", {"F401 1:16 `os.path` imported but unused."}},
+      {"relative", "from . import sibling\n", {"F401 1:15 `sibling` imported but unused."}},
+      {"relative package", "from .pkg import name\n", {"F401 1:18 `pkg.name` imported but unused."}},
+      {"future never reported", "from __future__ import annotations\n", {}},
+      {"explicit re-export", "from m import a as a\nimport b as b\n", {}},
+      {"used", "import os\nos.getcwd()\n", {}},
+      {"aliased submodule used covers plain", "import os.path\nimport os.path as osp\nosp\n", {}},
+      {"submodule then rebinding", "import os.path\nos = 1\n",
+       {"F401 1:8 `os.path` imported but unused.", "F811 2:1 Redefinition of unused `os` from line 1."}},
+      {"rebinding replaces", "import os\nos = 1\n", {"F811 2:1 Redefinition of unused `os` from line 1."}},
+      {"class body never reported", "class C:\n    import os\n", {}},
+      {"function import reported", "def f():\n    import os\n", {"F401 2:12 `os` imported but unused."}},
+      {"used in string annotation", "from typing import List\nx: \"List[int]\"\n", {}},
+      {"split alias", "from m import (\n    a,\n)\n", {"F401 2:5 `m.a` imported but unused."}},
+      {"type checking import unused", "from typing import TYPE_CHECKING\nif TYPE_CHECKING:\n    import x\n",
+       {"F401 3:12 `x` imported but unused."}},
+      {"same package both used", "import os.path\nimport os\nos\n", {}},
+      {"same package reverse", "import os\nimport os.path\nos\n", {}},
+      {"from twice", "from a import b\nfrom a import b\nb\n", {"F811 2:15 Redefinition of unused `b` from line 1."}},
+      {"all marks used", "import os\n__all__ = [\"os\"]\n", {}},
+      {"as name on a later line", "from m import (a\n    as b)\n", {"F401 1:16 `m.a` imported but unused."}},
+      {"as names along one line", "import a as b, c as d, é as ü\n",
+       {"F401 1:13 `a` imported but unused.", "F401 1:21 `c` imported but unused.",
+        "F401 1:29 `é` imported but unused."}},
+      {"global import in function", "def f():\n    global os\n    import os\n", {}},
+  });
+}
+
+TEST(ScopeFindings, UndefinedNames) {
+  check_cases({
+      {"undefined", "print(y)\n", {"F821 1:7 Undefined name `y`."}},
+      {"builtins", "print(len)\nprint(__file__)\nprint(WindowsError, __path__)\n", {}},
+      {"read before assignment", "x = 1\ndef f():\n    print(x)\n    x = 2\n",
+       {"F823 3:11 Local variable `x` referenced before assignment.",
+        "F841 4:5 Local variable `x` is assigned to but never used."}},
+      {"no outer binding", "def f():\n    print(x)\n    x = 2\n",
+       {"F821 2:11 Undefined name `x`.", "F841 3:5 Local variable `x` is assigned to but never used."}},
+      {"later module binding", "def f():\n    print(x)\nx = 1\n", {}},
+      {"later function", "def f():\n    return g()\ndef g():\n    pass\n", {}},
+      {"global declared", "def f():\n    global x\n    print(x)\n    x = 1\n", {}},
+      {"comprehension is its own scope", "x = 1\ndef f():\n    [x for _ in ()]\n    x = 2\n    return x\n", {}},
+      {"star import", "from os import *\nprint(y)\ndef f():\n    return z\n",
+       {"F403 1:1 `from os import *` used; unable to detect undefined names.",
+        "F405 2:7 `y` may be undefined, or defined from star imports.",
+        "F405 4:12 `z` may be undefined, or defined from star imports."}},
+      {"star import in class", "class C:\n    from os import *\n    a\n    def m(self):\n        return b\nc\n",
+       {"F403 2:5 `from os import *` used; unable to detect undefined names.",
+        "F406 2:5 `from os import *` only allowed at module level.",
+        "F405 3:5 `a` may be undefined, or defined from star imports.",
+        "F405 5:16 `b` may be undefined, or defined from star imports.", "F821 6:1 Undefined name `c`."}},
+      {"name error guard", "try:\n    unicode\nexcept NameError:\n    unicode = str\n", {}},
+      {"tuple guard", "try:\n    unicode\nexcept (NameError, TypeError):\n    pass\n", {}},
+      {"guard covers only the body",
+       "try:\n    pass\nexcept NameError:\n    a\nelse:\n    b\nfinally:\n    c\ntry:\n    def f():\n        d\n"
+       "except NameError:\n    pass\n",
+       {"F821 4:5 Undefined name `a`.", "F821 6:5 Undefined name `b`.", "F821 8:5 Undefined name `c`.",
+        "F821 11:9 Undefined name `d`."}},
+      {"guard and star", "from m import *\ntry:\n    q\nexcept NameError:\n    pass\n",
+       {"F403 1:1 `from m import *` used; unable to detect undefined names.",
+        "F405 3:5 `q` may be undefined, or defined from star imports."}},
+      {"class implicit names", "class C:\n    __qualname__, __module__\n    def m(self):\n        return __class__\n"
+                               "def f():\n    return __qualname__\n__class__\n",
+       {"F821 6:12 Undefined name `__qualname__`.", "F821 7:1 Undefined name `__class__`."}},
+      {"method does not see class body", "class C:\n    x = 1\n    def m(self):\n        return x\n",
+       {"F821 4:16 Undefined name `x`."}},
+      {"value before target", "x = x + 1\n", {"F821 1:5 Undefined name `x`."}},
+      {"del at top level", "x = 1\ndel x\nx\n", {"F821 3:1 Undefined name `x`."}},
+      {"del inside if keeps binding", "x = 1\nif x:\n    del x\nx\n", {}},
+      {"del of unbound", "from m import *\ndel y\n",
+       {"F403 1:1 `from m import *` used; unable to detect undefined names.", "F821 2:5 Undefined name `y`."}},
+      {"global placeholder", "def f():\n    global counter\n    counter += 1\n", {}},
+      {"except name restored", "e = 1\ntry:\n    pass\nexcept ValueError as e:\n    print(e)\nprint(e)\n", {}},
+      {"except name gone", "try:\n    pass\nexcept ValueError as err:\n    print(err)\nprint(err)\n",
+       {"F821 5:7 Undefined name `err`."}},
+      {"walrus in comprehension binds outside", "[y := 0 for x in z]\ny\n", {"F821 1:18 Undefined name `z`."}},
+  });
+}
+
+TEST(ScopeFindings, Redefinitions) {
+  check_cases({
+      {"loop shadows import", "import os\nfor os in x:\n    pass\n",
+       {"F402 2:5 Import `os` from line 1 shadowed by loop variable.", "F821 2:11 Undefined name `x`."}},
+      {"loop in function shadows module import", "import os\ndef f(x):\n    for os in x:\n        pass\n",
+       {"F402 3:9 Import `os` from line 1 shadowed by loop variable.", "F401 1:8 `os` imported but unused."}},
+      {"assignment replaced by assignment", "x = 1\nx = 2\n", {}},
+      {"assignment replaced by def", "x = 1\ndef x():\n    pass\n",
+       {"F811 2:5 Redefinition of unused `x` from line 1."}},
+      {"two methods", "class C:\n    def m(self):\n        pass\n    def m(self):\n        pass\n",
+       {"F811 4:9 Redefinition of unused `m` from line 2."}},
+      {"overload", "from typing import overload\n@overload\ndef f():\n    pass\ndef f():\n    pass\n", {}},
+      {"typing attribute overload", "import typing\n@typing.overload\ndef f():\n    pass\ndef f():\n    pass\n", {}},
+      {"property setter", "class C:\n    @property\n    def x(self):\n        pass\n    @x.setter\n    def x(self, v):\n"
+                          "        pass\n",
+       {}},
+      {"different branches", "if a:\n    import os\nelse:\n    import os\nos\n", {"F821 1:4 Undefined name `a`."}},
+      {"try except import", "try:\n    import json\nexcept ImportError:\n    json = None\njson\n", {}},
+      {"dummy name", "from m import _\n_ = 1\n", {}},
+      {"annotation does not replace", "import x\nx: int\n", {"F401 1:8 `x` imported but unused."}},
+      {"type checking then function", "if TYPE_CHECKING:\n    from m import T\ndef f():\n    T = 1\n",
+       {"F821 1:4 Undefined name `TYPE_CHECKING`.", "F401 2:19 `m.T` imported but unused.",
+        "F841 4:5 Local variable `T` is assigned to but never used."}},
+      {"type checking through an attribute",
+       "import typing\nif typing.TYPE_CHECKING:\n    from m import T\ndef f():\n    T = 2\n    return T\n",
+       {"F401 3:19 `m.T` imported but unused."}},
+      {"function rebinds unused import", "from m import T\ndef f():\n    T = 2\n    return T\n",
+       {"F401 1:15 `m.T` imported but unused.", "F811 3:5 Redefinition of unused `T` from line 1."}},
+      {"def replaces unused import", "import os\ndef os():\n    pass\n",
+       {"F811 2:5 Redefinition of unused `os` from line 1."}},
+      {"nonlocal lands outside", "def f():\n    n = 0\n    def g():\n        nonlocal n\n        n = 1\n    return g\n", {}},
+      {"function rebinds module import", "import os\ndef f():\n    os = 1\n    return os\n",
+       {"F811 3:5 Redefinition of unused `os` from line 1.", "F401 1:8 `os` imported but unused."}},
+  });
+}
+
+TEST(ScopeFindings, UnusedLocals) {
+  check_cases({
+      {"unused", "def f():\n    x = 1\n", {"F841 2:5 Local variable `x` is assigned to but never used."}},
+      {"locals call", "def f():\n    x = 1\n    return locals()\n", {}},
+      {"dummy names", "def f():\n    _ = g()\n    _tmp = 1\n    __ = 1\n    _1 = 1\n    _x_ = 1\n    x_ = 1\n",
+       {"F821 2:9 Undefined name `g`.", "F841 6:5 Local variable `_x_` is assigned to but never used.",
+        "F841 7:5 Local variable `x_` is assigned to but never used."}},
+      {"annotated only", "def f():\n    x: int\n", {"F842 2:5 Local variable `x` is annotated but never used."}},
+      {"annotated with value", "def f():\n    x: int = 1\n",
+       {"F841 2:5 Local variable `x` is assigned to but never used."}},
+      {"global", "def f():\n    global x\n    x = 1\n", {}},
+      {"unpacking", "def f():\n    a, b = g()\n", {"F821 2:12 Undefined name `g`."}},
+      {"tuple to tuple", "def f():\n    a, b = 1, 2\n",
+       {"F841 2:5 Local variable `a` is assigned to but never used.",
+        "F841 2:8 Local variable `b` is assigned to but never used."}},
+      {"starred unpacking", "def f():\n    a, *b = 1, 2, 3\n", {}},
+      {"traceback names", "def f():\n    __tracebackhide__ = True\n", {}},
+      {"module and class", "x = 1\nclass C:\n    y = 1\n", {}},
+      {"read by nested function", "def f():\n    x = 1\n    def g():\n        return x\n    return g\n", {}},
+      {"augmented", "def f():\n    x = 0\n    x += 1\n", {}},
+      {"except name", "def f():\n    try:\n        pass\n    except ValueError as err:\n        pass\n",
+       {"F841 4:26 Local variable `err` is assigned to but never used."}},
+      {"except name at module level", "try:\n    pass\nexcept ValueError as err:\n    pass\n",
+       {"F841 3:22 Local variable `err` is assigned to but never used."}},
+      {"with target", "def f():\n    with g() as h:\n        pass\n",
+       {"F821 2:10 Undefined name `g`.", "F841 2:17 Local variable `h` is assigned to but never used."}},
+      {"walrus in function", "def f():\n    (y := 1)\n", {"F841 2:6 Local variable `y` is assigned to but never used."}},
+      {"loop variable never reported", "def f():\n    for i in range(3):\n        pass\n", {}},
+      {"match capture", "def f(v):\n    match v:\n        case [a, *rest]:\n            pass\n        case {**kw}:\n"
+                        "            pass\n",
+       {"F841 3:18 Local variable `rest` is assigned to but never used.",
+        "F841 5:14 Local variable `kw` is assigned to but never used.",
+        "F841 3:15 Local variable `a` is assigned to but never used."}},
+  });
+}
+
+TEST(ScopeFindings, Annotations) {
+  check_cases({
+      {"undefined in string", "x: \"Undefined\"\n", {"F821 1:5 Undefined name `Undefined`."}},
+      {"literal", "from typing import Literal\nx: Literal[\"foo\"]\n", {}},
+      {"literal not from typing", "Literal = 1\nx: Literal[\"foo\"]\n", {"F821 2:13 Undefined name `foo`."}},
+      {"annotated metadata", "from typing import Annotated\nx: Annotated[int, \"meta\"]\n", {}},
+      {"cast", "from typing import cast\ncast(\"Foo\", 1)\n", {"F821 2:7 Undefined name `Foo`."}},
+      {"module cast", "import typing as t\nt.cast(\"Foo\", 1)\n", {"F821 2:9 Undefined name `Foo`."}},
+      {"other cast", "def mycast(a, b):\n    pass\nmycast(\"Foo\", 1)\n", {}},
+      {"typevar", "from typing import TypeVar\nTypeVar(\"T\", \"A\", bound=\"Foo\")\n",
+       {"F821 2:15 Undefined name `A`.", "F821 2:26 Undefined name `Foo`."}},
+      {"future annotations", "from __future__ import annotations\ndef f(x: Later):\n    pass\nclass Later:\n    pass\n",
+       {}},
+      {"no future annotations", "def f(x: Later):\n    pass\nclass Later:\n    pass\n",
+       {"F821 1:10 Undefined name `Later`."}},
+      {"string annotation deferred", "def f(x: \"Later\"):\n    pass\nclass Later:\n    pass\n", {}},
+      {"unparsable strings skipped", "x: \"a b\"\ny: \"\"\n", {}},
+      {"nested string", "from typing import List\nx: \"List['Foo']\"\n", {"F821 2:11 Undefined name `Foo`."}},
+      {"non-ascii before", "é: \"Undefined\"\n", {"F821 1:5 Undefined name `Undefined`."}},
+      {"type statement", "type A = B\n", {"F821 1:10 Undefined name `B`."}},
+      {"type parameters", "def f[T](x: T) -> T:\n    return x\nclass C[U: V]:\n    pass\n",
+       {"F821 3:12 Undefined name `V`."}},
+  });
+}
+
+TEST(ScopeFindings, ExportsOfAll) {
+  check_cases({
+      {"missing", "__all__ = [\"missing\"]\n", {"F822 1:12 Undefined name `missing` in `__all__`."}},
+      {"with star import", "from m import *\n__all__ = [\"missing\"]\n",
+       {"F403 1:1 `from m import *` used; unable to detect undefined names.",
+        "F405 2:12 `missing` may be undefined, or defined from star imports."}},
+      {"builtin", "__all__ = [\"len\"]\n", {}},
+      {"concatenation and extension", "a = b = c = 1\n__all__ = [\"a\"] + [\"b\"]\n__all__ += [\"x\"]\n"
+                                      "__all__.extend([\"y\"])\n__all__.append(\"c\")\n__all__.append(\"z\")\n",
+       {"F822 3:13 Undefined name `x` in `__all__`.", "F822 4:17 Undefined name `y` in `__all__`.",
+        "F822 6:16 Undefined name `z` in `__all__`."}},
+      {"append inside if ignored", "__all__ = []\nif True:\n    __all__.append(\"c\")\n", {}},
+      {"in function ignored", "def f():\n    __all__ = [\"q\"]\n    return __all__\n", {}},
+  });
+}
+
+TEST(ScopeFindings, AlsoLines) {
+  const auto findings = scope_findings("import os\n\n\ndef os():\n    pass\n__all__ = [\n    \"zz\"]\n"
+                                       "from m import (\n    a)\n");
+  std::vector<std::string> seen;
+  for (const CompatFinding& f : findings) seen.push_back(f.code + " " + std::to_string(f.line) + " " + std::to_string(f.also_line));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"F401 9 8", "F811 4 1", "F822 7 6"}));
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the scope-analysis tests: run the analysis over a program on a
+// large stack and list its findings as "CODE line:col message" (col 1-based,
+// in characters), sorted, with exact repeats dropped as the lint road does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/compat_scope/scope_analysis.hpp"
+#include "parser/grammar/parser.hpp"
+#include "support/stack_thread.hpp"
+
+namespace qm::test {
+
+inline std::string finding_text(const CompatFinding& f) {
+  return f.code + " " + std::to_string(f.line) + ":" + std::to_string(f.column) + " " + f.message;
+}
+
+// The findings of the module (with also_line when asked), or {"parse error"}.
+inline std::vector<CompatFinding> scope_findings(const std::string& source, std::string_view path = "t.py") {
+  std::vector<CompatFinding> out;
+  auto parsed = parse_module_with_comments(source);
+  if (!parsed) {
+    out.push_back(CompatFinding{"parse error: " + parsed.error().message, "ERR!", 0, 0, 0});
+    return out;
+  }
+  const SourceFile file = SourceFile::build(source, parsed->second);
+  auto started = run_with_stack(64u << 20, [&] { run_scope_analysis(path, parsed->first.body, source, file, out); });
+  if (!started) ADD_FAILURE() << "no analysis thread";
+  return out;
+}
+
+inline std::vector<std::string> scope_texts(const std::string& source, std::string_view path = "t.py") {
+  std::vector<std::string> out;
+  for (const CompatFinding& f : scope_findings(source, path)) out.push_back(finding_text(f));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace qm::test

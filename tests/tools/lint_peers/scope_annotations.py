@@ -1,0 +1,28 @@
+"""Annotations, string annotations and typing helpers."""
+from typing import Annotated, Literal, TypeVar, cast, Dict
+import typing as t
+
+
+def annotated(a: "Dict[str, int]", b: "Missing") -> "Later":
+    return a, b
+
+
+class Later:
+    pass
+
+
+x: "List[int]" = []
+y: Literal["not_a_name"] = "not_a_name"
+z: Annotated[int, "metadata"] = 1
+T = TypeVar("T", bound="Later")
+U = TypeVar("U", "Later", "Undefined2")
+value = cast("Later", None)
+other = t.cast("AlsoMissing", None)
+broken: "not valid python(" = 1
+empty: "" = 1
+nested: "Dict['Later', 'Gone']" = {}
+
+
+def uses_forward(arg: Later) -> None:
+    local: "Unresolved" = arg
+    return local
