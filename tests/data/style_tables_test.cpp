@@ -18,10 +18,12 @@ TEST(StyleTables, ImportPreludeCalls) {
   EXPECT_EQ(IMPORT_PRELUDE_CALLS.back(), "pytest.importorskip");
   const std::set<std::string_view> unique(IMPORT_PRELUDE_CALLS.begin(), IMPORT_PRELUDE_CALLS.end());
   EXPECT_EQ(unique.size(), 17u);
-  EXPECT_EQ(std::ranges::count_if(IMPORT_PRELUDE_CALLS, [](std::string_view n) { return n.starts_with("sys.path."); }),
+  EXPECT_EQ(std::ranges::count_if(IMPORT_PRELUDE_CALLS,
+                                  [](std::string_view n) { return n.starts_with("sys.path."); }),
             8);
-  EXPECT_EQ(
-      std::ranges::count_if(IMPORT_PRELUDE_CALLS, [](std::string_view n) { return n.starts_with("os.environ."); }), 5);
+  EXPECT_EQ(std::ranges::count_if(IMPORT_PRELUDE_CALLS,
+                                  [](std::string_view n) { return n.starts_with("os.environ."); }),
+            5);
 }
 
 TEST(StyleTables, BuiltinTypeNames) {

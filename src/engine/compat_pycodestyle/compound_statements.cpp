@@ -114,12 +114,15 @@ class TokenScan {
     const SpannedToken& t = tokens_[i];
     switch (t.kind) {
       case TokenKind::FStringStart:
-      case TokenKind::TStringStart: ++string_nesting_; return;
+      case TokenKind::TStringStart:
+        ++string_nesting_;
+        return;
       case TokenKind::FStringEnd:
       case TokenKind::TStringEnd:
         if (string_nesting_ > 0) --string_nesting_;
         return;
-      default: break;
+      default:
+        break;
     }
     if (string_nesting_ > 0 || !is_significant(t.kind)) return;
     if (t.kind == TokenKind::Newline || t.kind == TokenKind::Indent || t.kind == TokenKind::Dedent) {
@@ -141,7 +144,9 @@ class TokenScan {
     switch (word[0]) {
       case '(':
       case '[':
-      case '{': ++depth_; return;
+      case '{':
+        ++depth_;
+        return;
       case ')':
       case ']':
       case '}':
@@ -162,7 +167,8 @@ class TokenScan {
         semicolon(i);
         at_statement_start_ = true;
         return;
-      default: return;
+      default:
+        return;
     }
   }
 
@@ -190,8 +196,9 @@ class TokenScan {
 
 }  // namespace
 
-void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens, std::string_view text,
-                               const SourceFile& source, std::vector<CompatFinding>& out) {
+void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
+                               std::string_view text, const SourceFile& source,
+                               std::vector<CompatFinding>& out) {
   SoftKeywordPositions positions(source);
   positions.stmts(stmts);
   TokenScan(tokens, text, source, std::move(positions.positions), out).run();

@@ -16,7 +16,8 @@ namespace qm {
 // Scans the lint road's token list (token texts read from `text` by their byte
 // ranges); the statements only tell the soft keywords match and case from
 // ordinary names. Appends the findings to `out` in scan order.
-void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens, std::string_view text,
-                               const SourceFile& source, std::vector<CompatFinding>& out);
+void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
+                               std::string_view text, const SourceFile& source,
+                               std::vector<CompatFinding>& out);
 
 }  // namespace qm

@@ -72,7 +72,8 @@ bool keeps_prelude(const Stmt& s, std::size_t index, const ImportAliases& aliase
     case StmtKind::AsyncWith:
     case StmtKind::Match:
     case StmtKind::Try:
-    case StmtKind::TryStar: return true;
+    case StmtKind::TryStar:
+      return true;
     case StmtKind::Assign: {
       const auto& a = s.as<ast::Assign>();
       return assignment_keeps_prelude(a.targets, a.value, aliases);
@@ -82,12 +83,14 @@ bool keeps_prelude(const Stmt& s, std::size_t index, const ImportAliases& aliase
       Expr* target[] = {a.target};
       return assignment_keeps_prelude(NodeList<Expr*>(target, 1), a.value, aliases);
     }
-    case StmtKind::AugAssign: return is_environ_item(*s.as<ast::AugAssign>().target, aliases);
+    case StmtKind::AugAssign:
+      return is_environ_item(*s.as<ast::AugAssign>().target, aliases);
     case StmtKind::Delete: {
       const auto& targets = s.as<ast::Delete>().targets;
       return std::ranges::any_of(targets, [&](const Expr* t) { return is_environ_item(*t, aliases); });
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -39,14 +39,19 @@ struct StyleWalker : TreeWalker<StyleWalker> {
 
   void stmt(const Stmt& s) {
     switch (s.kind) {
-      case StmtKind::FunctionDef: definition_name("E743", s, s.as<ast::FunctionDef>().name.as_str()); break;
+      case StmtKind::FunctionDef:
+        definition_name("E743", s, s.as<ast::FunctionDef>().name.as_str());
+        break;
       case StmtKind::AsyncFunctionDef:
         definition_name("E743", s, s.as<ast::AsyncFunctionDef>().name.as_str());
         break;
-      case StmtKind::ClassDef: definition_name("E742", s, s.as<ast::ClassDef>().name.as_str()); break;
+      case StmtKind::ClassDef:
+        definition_name("E742", s, s.as<ast::ClassDef>().name.as_str());
+        break;
       case StmtKind::Assign: {
         const auto& a = s.as<ast::Assign>();
-        if (a.targets.size() == 1 && a.targets[0]->is<ast::Name>() && a.value->is<ast::Lambda>()) lambda_assigned(s);
+        if (a.targets.size() == 1 && a.targets[0]->is<ast::Name>() && a.value->is<ast::Lambda>())
+          lambda_assigned(s);
         break;
       }
       case StmtKind::AnnAssign: {
@@ -57,9 +62,14 @@ struct StyleWalker : TreeWalker<StyleWalker> {
       case StmtKind::Import:
         if (s.as<ast::Import>().names.size() > 1) push("E401", at(s.loc), "Multiple imports on one line.");
         return;
-      case StmtKind::Global: listed_names(s, s.as<ast::Global>().names); return;
-      case StmtKind::Nonlocal: listed_names(s, s.as<ast::Nonlocal>().names); return;
-      default: break;
+      case StmtKind::Global:
+        listed_names(s, s.as<ast::Global>().names);
+        return;
+      case StmtKind::Nonlocal:
+        listed_names(s, s.as<ast::Nonlocal>().names);
+        return;
+      default:
+        break;
     }
     walk_children(s);
   }
@@ -91,14 +101,18 @@ struct StyleWalker : TreeWalker<StyleWalker> {
         if (e.ctx == ExprContext::Store && is_ambiguous(e.as<ast::Name>().id.as_str()))
           push("E741", at(e.loc), AMBIGUOUS_MESSAGE);
         break;
-      case ExprKind::Compare: comparison(e); break;
-      default: break;
+      case ExprKind::Compare:
+        comparison(e);
+        break;
+      default:
+        break;
     }
     walk_children(e);
   }
 
   void definition_name(std::string_view code, const Stmt& s, std::string_view name) {
-    if (is_ambiguous(name)) push(code, checker.source->name_position(s.loc.line, s.loc.col, name), AMBIGUOUS_MESSAGE);
+    if (is_ambiguous(name))
+      push(code, checker.source->name_position(s.loc.line, s.loc.col, name), AMBIGUOUS_MESSAGE);
   }
 
   void lambda_assigned(const Stmt& s) {
@@ -119,7 +133,9 @@ struct StyleWalker : TreeWalker<StyleWalker> {
 
   void comparison(const Expr& e) {
     const auto& c = e.as<ast::Compare>();
-    const auto operand = [&](std::size_t i) -> const Expr& { return i == 0 ? *c.left : *c.comparators[i - 1]; };
+    const auto operand = [&](std::size_t i) -> const Expr& {
+      return i == 0 ? *c.left : *c.comparators[i - 1];
+    };
     for (std::size_t i = 0; i < c.ops.size(); ++i) {
       if (!is_equality(c.ops[i])) continue;
       const Expr& left = operand(i);

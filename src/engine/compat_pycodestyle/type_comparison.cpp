@@ -24,12 +24,23 @@ struct BoundNames : TreeWalker<BoundNames> {
 
   void stmt(const Stmt& s) {
     switch (s.kind) {
-      case StmtKind::FunctionDef: names.insert(s.as<ast::FunctionDef>().name.as_str()); break;
-      case StmtKind::AsyncFunctionDef: names.insert(s.as<ast::AsyncFunctionDef>().name.as_str()); break;
-      case StmtKind::ClassDef: names.insert(s.as<ast::ClassDef>().name.as_str()); break;
-      case StmtKind::Import: aliases(s.as<ast::Import>().names); break;
-      case StmtKind::ImportFrom: aliases(s.as<ast::ImportFrom>().names); break;
-      default: break;
+      case StmtKind::FunctionDef:
+        names.insert(s.as<ast::FunctionDef>().name.as_str());
+        break;
+      case StmtKind::AsyncFunctionDef:
+        names.insert(s.as<ast::AsyncFunctionDef>().name.as_str());
+        break;
+      case StmtKind::ClassDef:
+        names.insert(s.as<ast::ClassDef>().name.as_str());
+        break;
+      case StmtKind::Import:
+        aliases(s.as<ast::Import>().names);
+        break;
+      case StmtKind::ImportFrom:
+        aliases(s.as<ast::ImportFrom>().names);
+        break;
+      default:
+        break;
     }
     walk_children(s);
   }
@@ -38,7 +49,8 @@ struct BoundNames : TreeWalker<BoundNames> {
     walk_children(a);
   }
   void expr(const Expr& e) {
-    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx != ExprContext::Load) names.insert(n->id.as_str());
+    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx != ExprContext::Load)
+      names.insert(n->id.as_str());
     walk_children(e);
   }
 

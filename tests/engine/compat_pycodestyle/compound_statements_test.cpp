@@ -88,7 +88,8 @@ TEST(CompoundStatements, TokensOfUnparsedText) {
   const std::string text = "if x: if y: pass\n";
   Parser p = Parser::create(text, GrammarTier::Py312);
   std::vector<SpannedToken> tokens;
-  for (std::size_t i = 0; i < p.kinds.size(); ++i) tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
+  for (std::size_t i = 0; i < p.kinds.size(); ++i)
+    tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
   const SourceFile file = SourceFile::index_lines(text);
   std::vector<CompatFinding> out;
   check_compound_statements({}, tokens, text, file, out);
@@ -101,7 +102,8 @@ TEST(CompoundStatements, MessagesAndCharacterColumns) {
   const std::string text = "\xc3\xa9 = 1; \xc3\xa9 = 2;\n";
   Parser p = Parser::create(text, GrammarTier::Py312);
   std::vector<SpannedToken> tokens;
-  for (std::size_t i = 0; i < p.kinds.size(); ++i) tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
+  for (std::size_t i = 0; i < p.kinds.size(); ++i)
+    tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
   const SourceFile file = SourceFile::index_lines(text);
   std::vector<CompatFinding> out;
   check_compound_statements({}, tokens, text, file, out);

@@ -61,7 +61,8 @@ inline std::string expected_at(const std::string& source, std::string_view code,
   const std::size_t newline = source.rfind('\n', at);
   const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
   const auto line = static_cast<uint64_t>(std::count(source.begin(), source.begin() + at, '\n') + 1);
-  return finding_text(code, line, 1 + count_utf8_chars(std::string_view(source).substr(line_start, at - line_start)));
+  return finding_text(code, line,
+                      1 + count_utf8_chars(std::string_view(source).substr(line_start, at - line_start)));
 }
 
 struct Expect {
@@ -84,7 +85,8 @@ inline void run_cases(const std::vector<Case>& cases, const StyleRun& run = {}) 
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
       EXPECT_EQ(style_findings(c.source, static_cast<GrammarTier>(tier), run), expected)
-          << "tier " << tier << ":\n" << c.source;
+          << "tier " << tier << ":\n"
+          << c.source;
   }
 }
 

@@ -1,10 +1,10 @@
 // find_word_position: the first whole-word occurrence of a name in the lines a
 // node spans, from the node's start on its first line.
+#include "engine/compat_pycodestyle/word_position.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "engine/compat_pycodestyle/word_position.hpp"
 
 namespace qm {
 namespace {
