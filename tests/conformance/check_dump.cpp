@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "engine/road/check_road.hpp"
+#include "diagnostic_json.hpp"
 #include "json_text.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 
 namespace {
 
+using qm_conformance::json_diagnostics;
 using qm_conformance::json_string;
 
 // A reader of the settings object: strings, non-negative integers and arrays
@@ -216,22 +218,9 @@ std::string record(const std::string& path, const qm::CheckResult& result) {
     out += "]}";
     return out;
   }
-  out += ", \"result\": [";
-  bool first = true;
-  for (const qm::Diagnostic& d : *result) {
-    if (!first) out += ", ";
-    first = false;
-    out += '[';
-    json_string(out, d.path);
-    fmt::format_to(std::back_inserter(out), ", {}, {}, ", d.line, d.column);
-    json_string(out, d.code);
-    out += ", ";
-    json_string(out, d.severity);
-    out += ", ";
-    json_string(out, d.message);
-    out += ']';
-  }
-  out += "]}";
+  out += ", \"result\": ";
+  json_diagnostics(out, *result);
+  out += "}";
   return out;
 }
 

@@ -25,7 +25,6 @@ struct CompileFailure {
   bool operator==(const CompileFailure&) const = default;
 };
 
-inline constexpr std::string_view QX002_MESSAGE = "File is not UTF-8 or declares another encoding.";
 inline constexpr std::string_view QX000_MESSAGE = "Internal error in the Tern engine. Please report it.";
 inline constexpr std::string_view NUL_MESSAGE = "source code string cannot contain null bytes";
 

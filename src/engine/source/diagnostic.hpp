@@ -18,6 +18,9 @@ inline constexpr std::array<std::string_view, 4> STRICT_ONLY_CODES = {"QX203", "
 inline constexpr std::array<std::string_view, 6> ERROR_CODES = {"QX000", "QX001", "QX002",
                                                                 "QX101", "QX502", "QX503"};
 
+// The message of the single diagnostic of a file whose bytes cannot be decoded.
+inline constexpr std::string_view QX002_MESSAGE = "File is not UTF-8 or declares another encoding.";
+
 enum class Severity : uint8_t { Error, Warning };
 
 Severity severity_of(std::string_view code);

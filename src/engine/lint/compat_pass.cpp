@@ -1,0 +1,42 @@
+#include "engine/lint/compat_pass.hpp"
+
+#include <algorithm>
+
+#include "engine/source/diagnostic.hpp"
+
+namespace qm {
+
+bool any_code_selected(const Settings& settings, std::span<const std::string_view> codes) {
+  // None of these codes is always selected or strict-only, so the rule
+  // selection is exactly the prefix test.
+  return std::ranges::any_of(codes, [&](std::string_view code) { return is_rule_selected(settings, code); });
+}
+
+CompatGroups open_compat_groups(const Settings& settings, bool have_tokens) {
+  return CompatGroups{
+      .compound_statements = have_tokens && any_code_selected(settings, COMPOUND_STATEMENT_CODES),
+      .pyflakes = any_code_selected(settings, PYFLAKES_CODES),
+      .scope = any_code_selected(settings, SCOPE_CODES),
+      .import_prelude = any_code_selected(settings, IMPORT_PRELUDE_CODES),
+      .style = any_code_selected(settings, STYLE_CODES),
+  };
+}
+
+std::vector<CompatFinding> check_compat(const CompatInput& input) {
+  std::vector<CompatFinding> out;
+  const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
+  // Each group appends its findings to `out` under its gate, in this order.
+  if (groups.compound_statements) {
+  }
+  if (groups.pyflakes) {
+  }
+  if (groups.scope) {
+  }
+  if (groups.import_prelude) {
+  }
+  if (groups.style) {
+  }
+  return out;
+}
+
+}  // namespace qm
