@@ -43,6 +43,10 @@ struct LexicalReport {
 // table must be the analysed one, built from these statements. With
 // resolve_only on, the unreliability scan is skipped and only the classes of
 // the reads matter to the caller.
+// Whether the scope has a symbol of that name bound there (a DEF_BOUND bit:
+// assigned, a parameter, imported), or a child scope of exactly that name.
+bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string_view name);
+
 LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
                                        std::span<const std::pair<uint64_t, uint64_t>> comments, const SymbolTable& table,
                                        bool resolve_only);

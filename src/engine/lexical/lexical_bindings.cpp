@@ -1,0 +1,265 @@
+// Lexical binding analysis: the unreliability scan, the classification of the
+// reads that the scope correlation walk recorded, and the judgement of the
+// import bindings.
+
+#include "engine/lexical/lexical_bindings.hpp"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/lexical/lexical_builtins.hpp"
+#include "engine/lexical/scope_correlation.hpp"
+#include "engine/source/word_chars.hpp"
+#include "parser/ast/walk.hpp"
+#include "support/utf8.hpp"
+
+namespace qm {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> MODULE_ATTRIBUTES = {
+    "__doc__",    "__name__",    "__file__",     "__spec__",     "__path__",
+    "__loader__", "__cached__", "__package__", "__builtins__", "__annotations__"};
+
+constexpr std::array<std::string_view, 5> DYNAMIC_SCOPE_CALLS = {"exec", "eval", "vars", "locals", "globals"};
+
+template <std::size_t N>
+bool one_of(const std::array<std::string_view, N>& words, std::string_view name) {
+  for (std::string_view w : words)
+    if (w == name) return true;
+  return false;
+}
+
+// Whether the module uses a construct that makes lexical binding unreliable: a
+// read of exec, eval, vars, locals or globals, type parameters, a type alias, or
+// a star import.
+struct UnreliableScan : TreeWalker<UnreliableScan> {
+  bool found = false;
+
+  void stmt(const Stmt& s) {
+    if (found) return;
+    switch (s.kind) {
+      case StmtKind::FunctionDef: found = !s.as<ast::FunctionDef>().type_params.empty(); break;
+      case StmtKind::AsyncFunctionDef: found = !s.as<ast::AsyncFunctionDef>().type_params.empty(); break;
+      case StmtKind::ClassDef: found = !s.as<ast::ClassDef>().type_params.empty(); break;
+      case StmtKind::TypeAlias: found = true; break;
+      case StmtKind::ImportFrom:
+        for (const Alias* a : s.as<ast::ImportFrom>().names) found = found || a->name == "*";
+        break;
+      default: break;
+    }
+    if (!found) walk_children(s);
+  }
+  void expr(const Expr& e) {
+    if (found) return;
+    if (const auto* n = e.get_if<ast::Name>()) {
+      found = e.ctx == ExprContext::Load && one_of(DYNAMIC_SCOPE_CALLS, n->id.as_str());
+      return;
+    }
+    walk_children(e);
+  }
+};
+
+// Marks the names of `wanted` that occur as words (maximal runs of word
+// characters) of a text.
+class WordFinder {
+ public:
+  explicit WordFinder(std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {}
+  std::unordered_set<std::string_view> found;
+
+  void scan(std::string_view text) {
+    std::size_t start = 0;
+    bool in_word = false;
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      std::size_t size = 1;
+      bool word;
+      if (c < 0x80) {
+        word = is_word_char(c);
+      } else {
+        const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
+        size = d.size;
+        word = is_word_char(static_cast<uint32_t>(d.cp));
+      }
+      if (word && !in_word) start = i;
+      if (!word && in_word) take(text.substr(start, i - start));
+      in_word = word;
+      i += size;
+    }
+    if (in_word) take(text.substr(start));
+  }
+
+ private:
+  void take(std::string_view word) {
+    if (wanted_.contains(word)) found.insert(word);
+  }
+  std::unordered_set<std::string_view>& wanted_;
+};
+
+// Scans every string constant of the tree (f-string and t-string parts
+// included; byte strings are not text).
+struct StringWords : TreeWalker<StringWords> {
+  WordFinder* finder;
+  void expr(const Expr& e) {
+    if (const auto* c = e.get_if<ast::Constant>()) {
+      if (c->value.is_str()) finder->scan(c->value.str());
+      return;
+    }
+    walk_children(e);
+  }
+};
+
+// Whether a comment (starting at its "#") is a type comment: "type:" after the
+// "#" and any white space.
+bool is_type_comment(std::string_view comment) {
+  std::string_view rest = comment.substr(1);
+  rest.remove_prefix(std::min(rest.find_first_not_of(" \t\f\v"), rest.size()));
+  return rest.starts_with("type:");
+}
+
+struct PairHash {
+  std::size_t operator()(const std::pair<std::uint64_t, std::string_view>& p) const noexcept {
+    return SmallStrHash{}(p.second) ^ (p.first * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// The class of a read and the scope of the binding it reaches.
+struct Resolution {
+  std::string_view binding_class;
+  std::optional<std::uint64_t> binding_scope;
+};
+
+// Classifies reads by (scope, lookup name); each distinct pair is worked out
+// once, and the children of a scope are read into a name set once.
+class Classifier {
+ public:
+  Classifier(const SymbolTable& table, const LexicalWalker& walker)
+      : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
+
+  const Resolution& classify(std::uint64_t s, std::string_view n) {
+    auto [it, fresh] = memo_.try_emplace({s, n});
+    if (fresh) it->second = work_out(s, n);
+    return it->second;
+  }
+
+ private:
+  Resolution work_out(std::uint64_t s, std::string_view n) {
+    const ScopeEntry& scope = table_.scopes[s];
+    const std::optional<std::size_t> at = scope.lookup(n);
+    const std::uint32_t flags = at ? scope.flags[*at] : 0;
+    if (at && binds_here(scope, flags) && binds_name(s, n)) return {"local", s};
+    if (at && resolved_scope(flags) == ResolvedScope::Free) {
+      for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
+        const ScopeEntry& outer = table_.scopes[a];
+        if (outer.kind != ScopeKind::Function && outer.kind != ScopeKind::TypeParams) continue;
+        const std::optional<std::size_t> outer_at = outer.lookup(n);
+        if (outer_at && binds_here(outer, outer.flags[*outer_at])) return {"closure", a};
+      }
+      if (n == "__class__") return {"implicit_class", std::nullopt};
+    }
+    if (walker_.module_walrus_names.contains(std::string(n)) || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
+      return {"module", 0};
+    }
+    if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
+    return {"unresolved", std::nullopt};
+  }
+
+  // The symbol is a binding of its own scope: resolved local or cell, or bound
+  // at module level.
+  static bool binds_here(const ScopeEntry& scope, std::uint32_t flags) {
+    const ResolvedScope r = resolved_scope(flags);
+    return r == ResolvedScope::Local || r == ResolvedScope::Cell ||
+           (scope.name == "top" && (flags & SymbolFlags::DefBound) != 0);
+  }
+
+  // scope_binds_name with the children's names read once per scope.
+  bool binds_name(std::uint64_t s, std::string_view n) {
+    const ScopeEntry& scope = table_.scopes[s];
+    if ((scope.symbol_flags(n) & SymbolFlags::DefBound) != 0) return true;
+    std::unique_ptr<std::unordered_set<std::string_view>>& names = child_names_[s];
+    if (!names) {
+      names = std::make_unique<std::unordered_set<std::string_view>>();
+      for (std::uint64_t c : scope.children) names->insert(table_.scopes[c].name.as_str());
+    }
+    return names->contains(n);
+  }
+
+  const SymbolTable& table_;
+  const LexicalWalker& walker_;
+  std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
+  std::unordered_map<std::pair<std::uint64_t, std::string_view>, Resolution, PairHash> memo_;
+};
+
+}  // namespace
+
+bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string_view name) {
+  const ScopeEntry& entry = table.scopes[scope];
+  if ((entry.symbol_flags(name) & SymbolFlags::DefBound) != 0) return true;
+  for (std::uint64_t c : entry.children)
+    if (table.scopes[c].name == name) return true;
+  return false;
+}
+
+LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
+                                       std::span<const std::pair<uint64_t, uint64_t>> comments,
+                                       const SymbolTable& table, bool resolve_only) {
+  LexicalReport report;
+  if (!resolve_only) {
+    UnreliableScan scan;
+    scan.stmts(statements);
+    if (scan.found) return report;
+  }
+  const LexicalWalker walker = correlate_scopes(statements, table);
+  if (walker.failed) return report;
+
+  Classifier classifier(table, walker);
+  std::unordered_set<std::pair<std::uint64_t, std::string_view>, PairHash> read_set;
+  report.uses.reserve(walker.loads.size());
+  for (const LexicalLoad& load : walker.loads) {
+    Resolution r = classifier.classify(load.scope, load.lookup_name);
+    if (load.comprehension_bound) r = {"comprehension", std::nullopt};
+    if (r.binding_scope) read_set.emplace(*r.binding_scope, load.lookup_name);
+    const Position at = source.position(load.loc.line, load.loc.col);
+    report.uses.push_back(NameUse{std::string(load.name), r.binding_class, at.line, at.column, load.in_annotation});
+  }
+
+  // Imports: read and exported; the word set is only looked at for the names
+  // that nothing else marks as exported.
+  struct Pending {
+    std::size_t use;
+    std::string_view name;
+  };
+  std::vector<Pending> pending;
+  std::unordered_set<std::string_view> wanted;
+  for (const ImportBinding& b : walker.imports) {
+    const ScopeEntry& scope = table.scopes[b.scope];
+    const std::optional<std::size_t> at = scope.lookup(b.lookup_name);
+    if (!at) continue;
+    const std::uint32_t flags = scope.flags[*at];
+    const Position pos = source.position(b.alias->loc.line, b.alias->loc.col);
+    ImportUse use{std::string(b.bound_name), pos.line, pos.column, false, false};
+    use.read = (flags & SymbolFlags::Use) != 0 || read_set.contains({b.scope, b.lookup_name});
+    use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;
+    if (!use.exported) {
+      pending.push_back({report.imports.size(), b.bound_name});
+      wanted.insert(b.bound_name);
+    }
+    report.imports.push_back(std::move(use));
+  }
+  if (!wanted.empty()) {
+    WordFinder finder(wanted);
+    StringWords strings;
+    strings.finder = &finder;
+    strings.stmts(statements);
+    for (const auto& [start, end] : comments) {
+      const std::string_view comment = source.text.substr(start, end - start);
+      if (is_type_comment(comment)) finder.scan(comment);
+    }
+    for (const Pending& p : pending) report.imports[p.use].exported = finder.found.contains(p.name);
+  }
+  return report;
+}
+
+}  // namespace qm
