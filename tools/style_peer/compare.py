@@ -69,7 +69,12 @@ def ellipsis_class_body(facts, line, col):
         return False
     after = rest[1:].strip()
     tail = after[3:].strip()
-    return after.startswith("...") and (tail == "" or tail.startswith("#")) and bool(facts.nodes_at(line, ast.ClassDef))
+    if not (after.startswith("...") and (tail == "" or tail.startswith("#"))):
+        return False
+    # The header may span lines: the class's one statement, "...", stands on this line.
+    return any(isinstance(c, ast.ClassDef) and len(c.body) == 1 and c.body[0].lineno == line and
+               isinstance(c.body[0], ast.Expr) and isinstance(c.body[0].value, ast.Constant) and
+               c.body[0].value.value is Ellipsis for c in ast.walk(facts.tree))
 
 
 def bare_raise_handler(facts, line, col):
@@ -249,6 +254,12 @@ def suppressed_here(facts, line, col):
     return "noqa" in facts.line(line)
 
 
+def peer_noqa_for_other_codes(facts, line, col):
+    """A "# noqa: CODES" comment that names other codes: the peer takes it as a bare noqa."""
+    m = re.search(r"#\s*noqa\s*:\s*([A-Z0-9, ]+)", facts.line(line), re.I)
+    return bool(m)
+
+
 ALLOWED = [
     # Our anchors: E401 at the import statement (the peer: at the comma), E711 at the None constant
     # (the peer: at the operator), E712 and E721 at the comparison's start, E713 and E714 at the
@@ -292,6 +303,9 @@ ALLOWED = [
     ("peer", ("E402",), "prelude allowance", prelude_allowance_before),
     # The lint road honours suppression comments for every code; the peer ignores some of them.
     ("peer", CODES, "suppression comment", suppressed_here),
+    # A noqa comment that lists codes suppresses only those codes on the lint road; the peer takes
+    # it as suppressing everything on the line for the checks that read noqa (E402 among them).
+    ("ours", CODES, "noqa naming other codes", peer_noqa_for_other_codes),
 ]
 
 
