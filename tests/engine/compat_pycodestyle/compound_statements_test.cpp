@@ -82,10 +82,9 @@ TEST(CompoundStatements, StringsAreNotExamined) {
       TOKENS_ONLY);
 }
 
-// Token lists that the parser refuses still scan (the checks work on tokens
-// alone): one finding per header colon.
-TEST(CompoundStatements, TokensOfUnparsedText) {
-  const std::string text = "if x: if y: pass\n";
+// The token checks alone over the lexer's tokens of `text`, with no statements
+// (so no soft keywords), whether or not the text parses.
+std::vector<CompatFinding> scan_tokens(const std::string& text) {
   Parser p = Parser::create(text, GrammarTier::Py312);
   std::vector<SpannedToken> tokens;
   for (std::size_t i = 0; i < p.kinds.size(); ++i)
@@ -93,23 +92,21 @@ TEST(CompoundStatements, TokensOfUnparsedText) {
   const SourceFile file = SourceFile::index_lines(text);
   std::vector<CompatFinding> out;
   check_compound_statements({}, tokens, text, file, out);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0], (CompatFinding{"Multiple statements on one line (colon).", "E701", 1, 5, 0}));
-  EXPECT_EQ(out[1].column, 11u);
+  return out;
+}
+
+// Token lists that the parser refuses still scan: one finding per header colon.
+TEST(CompoundStatements, TokensOfUnparsedText) {
+  const std::string colon = "Multiple statements on one line (colon).";
+  EXPECT_EQ(scan_tokens("if x: if y: pass\n"),
+            (std::vector<CompatFinding>{{colon, "E701", 1, 5, 0}, {colon, "E701", 1, 11, 0}}));
 }
 
 TEST(CompoundStatements, MessagesAndCharacterColumns) {
-  const std::string text = "\xc3\xa9 = 1; \xc3\xa9 = 2;\n";
-  Parser p = Parser::create(text, GrammarTier::Py312);
-  std::vector<SpannedToken> tokens;
-  for (std::size_t i = 0; i < p.kinds.size(); ++i)
-    tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
-  const SourceFile file = SourceFile::index_lines(text);
-  std::vector<CompatFinding> out;
-  check_compound_statements({}, tokens, text, file, out);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0], (CompatFinding{"Multiple statements on one line (semicolon).", "E702", 1, 6, 0}));
-  EXPECT_EQ(out[1], (CompatFinding{"Statement ends with an unnecessary semicolon.", "E703", 1, 13, 0}));
+  EXPECT_EQ(
+      scan_tokens("\xc3\xa9 = 1; \xc3\xa9 = 2;\n"),
+      (std::vector<CompatFinding>{{"Multiple statements on one line (semicolon).", "E702", 1, 6, 0},
+                                  {"Statement ends with an unnecessary semicolon.", "E703", 1, 13, 0}}));
 }
 
 }  // namespace

@@ -236,8 +236,13 @@ TEST(StyleChecks, DeepTrees) {
     const std::string source = deepest_accepted(make);
     ASSERT_GT(source.size(), 1000u) << make(1);
     std::vector<std::string> found;
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES,
-                               [&] { found = test::style_findings(source, GrammarTier::Py314); }));
+    bool scanned = false;
+    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+      found = test::style_findings(source, GrammarTier::Py314);
+      auto m = parse_module_body(source);
+      for (const Stmt* s : m->body) scanned = has_type_comparison(*s) || scanned;
+    }));
+    EXPECT_EQ(scanned, source.find("type(") != std::string::npos) << make(1);
     ASSERT_FALSE(found.empty()) << make(1);
     EXPECT_EQ(found[0].find("parse error"), std::string::npos) << found[0];
   }
