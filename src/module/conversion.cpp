@@ -135,24 +135,31 @@ std::optional<uint64_t> unsigned_of(PyObject* object) {
   return static_cast<uint64_t>(value);
 }
 
-std::optional<std::vector<std::string>> text_list_of(PyObject* object) {
+Ref sequence_iterator(PyObject* object, std::size_t& size_hint) {
+  size_hint = 0;
   if (PyUnicode_Check(object)) {
     raise_type_error("Can't extract `str` to `Vec`");
-    return std::nullopt;
+    return Ref();
   }
   if (!PySequence_Check(object)) {
     raise_downcast_error(object, "Sequence");
-    return std::nullopt;
+    return Ref();
   }
-  std::vector<std::string> texts;
   const Py_ssize_t hint = PyObject_Size(object);
   if (hint < 0) {
     PyErr_Clear();
   } else {
-    texts.reserve(static_cast<std::size_t>(hint));
+    size_hint = static_cast<std::size_t>(hint);
   }
-  Ref iterator(PyObject_GetIter(object));
+  return Ref(PyObject_GetIter(object));
+}
+
+std::optional<std::vector<std::string>> text_list_of(PyObject* object) {
+  std::size_t hint = 0;
+  Ref iterator = sequence_iterator(object, hint);
   if (!iterator) return std::nullopt;
+  std::vector<std::string> texts;
+  texts.reserve(hint);
   while (Ref item{PyIter_Next(iterator.get())}) {
     std::optional<std::string_view> text = text_of(item.get());
     if (!text) return std::nullopt;

@@ -44,6 +44,10 @@ std::optional<std::string_view> text_of(PyObject* object);
 std::optional<std::string_view> bytes_of(PyObject* object);
 // An int, or an object with __index__, as an unsigned 64-bit value.
 std::optional<uint64_t> unsigned_of(PyObject* object);
+// The iterator over a sequence other than a str, with its length as a size hint
+// (0 when the length cannot be asked). A str and an object that is no sequence
+// are refused as text lists refuse them.
+Ref sequence_iterator(PyObject* object, std::size_t& size_hint);
 // A sequence other than a str whose items are all str, as owned texts.
 std::optional<std::vector<std::string>> text_list_of(PyObject* object);
 // The seven attributes of a Settings object, read and converted in order.

@@ -11,8 +11,10 @@
 #include "engine/lib/analysis_thread.hpp"
 #include "engine/road/check_road.hpp"
 #include "engine/source/decoding.hpp"
+#include "module/call_support.hpp"
 #include "module/conversion.hpp"
 #include "module/input_files.hpp"
+#include "module/lint_files.hpp"
 #include "support/grammar_version.hpp"
 #include "support/internal_failure.hpp"
 #include "support/work_pool.hpp"
@@ -23,74 +25,6 @@ namespace {
 
 constexpr const char* VERSION = "0.5.1";
 constexpr long RULE_CONTRACT_VERSION = 5;
-
-// The exception of an internal failure: derived from BaseException so that no
-// `except Exception` in the caller swallows a broken invariant. Created once
-// per process.
-PyObject* internal_failure_type = nullptr;
-
-void raise_internal_failure(const std::string& message) {
-  PyErr_SetString(internal_failure_type, message.empty() ? "panic from Tern code" : message.c_str());
-}
-
-// Runs `work` with the interpreter lock released; an exception that leaves it
-// comes back with the lock held again.
-template <class Work>
-std::optional<std::invoke_result_t<Work&>> without_lock(Work&& work, std::string& failure) {
-  std::optional<std::invoke_result_t<Work&>> result;
-  PyThreadState* state = PyEval_SaveThread();
-  try {
-    result.emplace(work());
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "";
-  }
-  PyEval_RestoreThread(state);
-  return result;
-}
-
-PyObject* unicode_of(std::string_view text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-// A Python object the interpreter could not create is an internal failure.
-PyObject* created(PyObject* object) {
-  if (object == nullptr) internal_failure("the interpreter could not create a result object");
-  return object;
-}
-
-PyObject* diagnostic_to_tuple(const Diagnostic& d) {
-  return created(Py_BuildValue("(NKKNNN)", created(unicode_of(d.path)), static_cast<unsigned long long>(d.line),
-                               static_cast<unsigned long long>(d.column), created(unicode_of(d.code)),
-                               created(unicode_of(d.severity)), created(unicode_of(d.message))));
-}
-
-using FileResult = std::optional<std::vector<Diagnostic>>;
-
-PyObject* file_result_to_python(const FileResult& result) {
-  if (!result) return Py_NewRef(Py_None);
-  Ref list(created(PyList_New(static_cast<Py_ssize_t>(result->size()))));
-  for (std::size_t i = 0; i < result->size(); ++i) {
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), diagnostic_to_tuple((*result)[i]));
-  }
-  return list.release();
-}
-
-// The Python result of a call's outcomes; an internal failure while building
-// it is raised as such.
-PyObject* file_results_to_python(const std::vector<FileResult>& results) {
-  try {
-    Ref list(created(PyList_New(static_cast<Py_ssize_t>(results.size()))));
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), file_result_to_python(results[i]));
-    }
-    return list.release();
-  } catch (const std::exception& e) {
-    raise_internal_failure(e.what());
-    return nullptr;
-  }
-}
 
 // A file the check road refused goes back to the Python package, whose
 // quillmarsh.validation.compile_error_tuple compiles it with the interpreter:
@@ -132,14 +66,6 @@ std::optional<FileResult> resolve_compile_failure(std::string_view path, std::st
     diagnostics.push_back(make_diagnostic(path, *line, *column, "QX001", std::string(*message)));
   }
   return FileResult(std::move(diagnostics));
-}
-
-// Converts one argument; a refusal gets the parameter's note.
-template <class Convert>
-auto convert_parameter(const char* name, PyObject* object, Convert convert) {
-  auto value = convert(object);
-  if (!value) add_parameter_note(name);
-  return value;
 }
 
 constexpr std::array<const char*, 3> CHECK_SOURCE_PARAMETERS = {"path", "raw", "settings"};
@@ -190,8 +116,7 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   for (const std::string& path : *paths) {
     auto bytes = read_input_file(path);
     if (!bytes) {
-      Ref text(unicode_of(fmt::format("{}: {}", path, bytes.error())));
-      if (text) PyErr_SetObject(PyExc_OSError, text.get());
+      raise_os_error(fmt::format("{}: {}", path, bytes.error()));
       return nullptr;
     }
     contents.push_back(std::move(*bytes));
@@ -209,8 +134,7 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     return nullptr;
   }
   if (!*outcomes) {
-    Ref text(unicode_of(outcomes->error().description()));
-    if (text) PyErr_SetObject(PyExc_OSError, text.get());
+    raise_os_error(outcomes->error().description());
     return nullptr;
   }
   std::vector<FileResult> results;
@@ -235,6 +159,7 @@ PyMethodDef FUNCTIONS[] = {
      "check_files(paths, settings, jobs=0)\n--\n\n"
      "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
      "core); an unreadable file raises OSError."},
+    {"lint_files", QM_FASTCALL(lint_files), METH_FASTCALL | METH_KEYWORDS, LINT_FILES_DOC},
 };
 
 // Appends `name` to the module's __all__ (created on first use) and sets the
@@ -268,12 +193,7 @@ int module_exec(PyObject* module) {
     raise_downcast_error(module, "module");
     return -1;
   }
-  if (internal_failure_type == nullptr) {
-    internal_failure_type = PyErr_NewExceptionWithDoc(
-        "quillmarsh_core.InternalFailure", "A broken invariant inside the native core.", PyExc_BaseException,
-        nullptr);
-    if (internal_failure_type == nullptr) return -1;
-  }
+  if (!create_internal_failure_type()) return -1;
   Ref sys(PyImport_ImportModule("sys"));
   if (!sys) return -1;
   Ref version_info(PyObject_GetAttrString(sys.get(), "version_info"));

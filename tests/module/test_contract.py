@@ -13,7 +13,8 @@ GOOD = b"import os\nx = 1\n"
 class ModuleAttributes(unittest.TestCase):
     def test_attributes_and_all(self):
         self.assertEqual(core.__all__,
-                         ["PYTHON_GRAMMAR", "check_source", "check_files", "__version__", "RULE_CONTRACT_VERSION"])
+                         ["PYTHON_GRAMMAR", "check_source", "check_files", "lint_files", "__version__",
+                          "RULE_CONTRACT_VERSION"])
         self.assertEqual(core.PYTHON_GRAMMAR, "3.%d" % sys.version_info.minor)
         self.assertEqual(core.__version__, "0.5.1")
         self.assertEqual(core.RULE_CONTRACT_VERSION, 5)
@@ -27,6 +28,10 @@ class ModuleAttributes(unittest.TestCase):
             (core.check_files, "(paths, settings, jobs=0)",
              "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
              "core); an unreadable file raises OSError."),
+            (core.lint_files, "(snapshots, select, ignore, jobs=0)",
+             "Lint (path, bytes) snapshots in parallel (`jobs` threads, 0 = one per\n"
+             "core). A file that does not compile gives None, so the caller can take\n"
+             "CPython's exact refusal from the Python engine."),
         ]
         for function, signature, doc in table:
             with self.subTest(function.__name__):

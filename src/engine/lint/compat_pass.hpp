@@ -32,11 +32,11 @@ inline constexpr std::array<std::string_view, 3> COMPOUND_STATEMENT_CODES = {"E7
 inline constexpr std::array<std::string_view, 23> PYFLAKES_CODES = {
     "F501", "F502", "F503", "F504", "F505", "F506", "F507", "F508", "F509", "F521", "F522", "F523",
     "F524", "F525", "F541", "F601", "F602", "F631", "F632", "F633", "F634", "F722", "F901"};
-inline constexpr std::array<std::string_view, 11> SCOPE_CODES = {"F401", "F402", "F403", "F405", "F406", "F811",
-                                                                 "F821", "F822", "F823", "F841", "F842"};
+inline constexpr std::array<std::string_view, 11> SCOPE_CODES = {
+    "F401", "F402", "F403", "F405", "F406", "F811", "F821", "F822", "F823", "F841", "F842"};
 inline constexpr std::array<std::string_view, 1> IMPORT_PRELUDE_CODES = {"E402"};
-inline constexpr std::array<std::string_view, 11> STYLE_CODES = {"E401", "E711", "E712", "E713", "E714", "E721",
-                                                                 "E722", "E731", "E741", "E742", "E743"};
+inline constexpr std::array<std::string_view, 11> STYLE_CODES = {
+    "E401", "E711", "E712", "E713", "E714", "E721", "E722", "E731", "E741", "E742", "E743"};
 
 // Whether one of `codes` is selected: some select entry is a byte prefix of it
 // and no ignore entry is.

@@ -1,12 +1,14 @@
 #include "engine/lint/lint_road.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <span>
 #include <tuple>
 #include <utility>
 
 #include "engine/correctness/correctness.hpp"
+#include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lint/compat_pass.hpp"
 #include "engine/source/decoding.hpp"
 #include "engine/source/source_file.hpp"
@@ -71,7 +73,8 @@ std::optional<ParsedSnapshot> parse_snapshot(std::string_view text, bool want_to
   std::vector<SpannedToken> tokens;
   const std::size_t count = std::min<std::size_t>(parser.ranges.size(), parser.kinds.size());
   tokens.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) tokens.push_back({parser.ranges[i].start, parser.ranges[i].end, parser.kinds[i]});
+  for (std::size_t i = 0; i < count; ++i)
+    tokens.push_back({parser.ranges[i].start, parser.ranges[i].end, parser.kinds[i]});
   auto module = std::move(parser).parse_module();
   if (!module) {
     std::ignore = locate_syntax_error(std::move(module.error()), text);
@@ -102,7 +105,8 @@ std::optional<SymbolTable> compile_snapshot(NodeList<Stmt*> statements) {
 // Collects the violations that pass selection and suppression.
 class ViolationFilter {
  public:
-  ViolationFilter(const Settings& settings, const SourceFile& source) : settings_(settings), source_(source) {}
+  ViolationFilter(const Settings& settings, const SourceFile& source)
+      : settings_(settings), source_(source) {}
 
   bool passes(std::string_view code, uint64_t line, uint64_t also_line = 0) const {
     return is_rule_selected(settings_, code) && !source_.noqa.suppresses(line, code) &&
@@ -165,8 +169,8 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   ViolationFilter filter(settings, source);
 
   // 7. The compatibility pass.
-  for (CompatFinding& f : check_compat(CompatInput{path, text, statements, parsed->tokens, source, parsed->comments,
-                                                   *table, settings})) {
+  for (CompatFinding& f : check_compat(
+           CompatInput{path, text, statements, parsed->tokens, source, parsed->comments, *table, settings})) {
     if (filter.passes(f.code, f.line, f.also_line)) {
       filter.add(std::move(f.code), f.line, f.column, std::move(f.message));
     }
@@ -178,7 +182,27 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   for (const Stmt* statement : statements) check_correctness(correctness, *statement);
   for (CorrectnessFinding& f : correctness) {
     const Position at = source.position(f.loc.line, f.loc.col);
-    if (filter.passes(f.code, at.line)) filter.add(std::string(f.code), at.line, at.column, std::move(f.message));
+    if (filter.passes(f.code, at.line))
+      filter.add(std::string(f.code), at.line, at.column, std::move(f.message));
+  }
+
+  // 9. Lexical binding checks.
+  if (is_rule_selected(settings, "QK201") || is_rule_selected(settings, "QK202")) {
+    const LexicalReport report =
+        analyze_lexical_bindings(statements, source, parsed->comments, *table, false);
+    for (const NameUse& use : report.uses) {
+      if (use.binding_class == "unresolved" && !use.suppressed && filter.passes("QK201", use.line)) {
+        filter.add("QK201", use.line, use.column, fmt::format(fmt::runtime(QK201_MESSAGE), use.name));
+      }
+    }
+    if (!skips_import_uses(path)) {
+      for (const ImportUse& import : report.imports) {
+        if (!import.read && !import.exported && filter.passes("QK202", import.line)) {
+          filter.add("QK202", import.line, import.column,
+                     fmt::format(fmt::runtime(QK202_MESSAGE), import.name));
+        }
+      }
+    }
   }
 
   // 10-11. Sort on every field, then drop exact repeats.

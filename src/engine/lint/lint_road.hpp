@@ -31,7 +31,8 @@ using FileResult = std::optional<std::vector<Diagnostic>>;
 
 inline constexpr std::string_view QK201_MESSAGE =
     "No lexical binding found for '{}'; dynamic availability is unverified.";
-inline constexpr std::string_view QK202_MESSAGE = "Import '{}' has no lexical read; review exports and side effects.";
+inline constexpr std::string_view QK202_MESSAGE =
+    "Import '{}' has no lexical read; review exports and side effects.";
 
 // The settings of a lint call: the standard profile with the call's select and
 // ignore lists.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../../python_runs.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
-#include "../../python_runs.hpp"
 
 namespace qm::test {
 namespace {

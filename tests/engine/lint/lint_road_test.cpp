@@ -1,6 +1,8 @@
 // The lint road: which files give no result, selection and suppression, the
 // order of the findings, the token gate and the QK202 path test.
 
+#include "engine/lint/lint_road.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/lint/compat_pass.hpp"
-#include "engine/lint/lint_road.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 
@@ -36,11 +37,11 @@ std::vector<std::string> lint(std::string_view source, std::vector<std::string> 
 TEST(LintRoad, FilesWithoutResult) {
   const std::vector<std::string> none = {"none"};
   for (const std::string& source : {
-           "x = 1\0\n"s,                       // NUL in code
-           "# \0\n"s,                          // NUL in a comment
-           "def f(:\n"s,                       // syntax error
-           "return 1\n"s,                      // compile error: return outside a function
-           "def f():\n    nonlocal x\n"s,     // analysis error: no binding for nonlocal
+           "x = 1\0\n"s,                                    // NUL in code
+           "# \0\n"s,                                       // NUL in a comment
+           "def f(:\n"s,                                    // syntax error
+           "return 1\n"s,                                   // compile error: return outside a function
+           "def f():\n    nonlocal x\n"s,                   // analysis error: no binding for nonlocal
            "x = 1\nfrom __future__ import annotations\n"s,  // late future import
            "from __future__ import braces\n"s,
            "for x in y:\n    pass\nbreak\n"s,  // statement check
@@ -51,8 +52,9 @@ TEST(LintRoad, FilesWithoutResult) {
 }
 
 TEST(LintRoad, UndecodableIsQx002WhateverTheSelection) {
-  for (std::string_view raw : {std::string_view("\xFF\xFE"), std::string_view("# coding: latin-1\nx = 1  # noqa\n"),
-                               std::string_view("# flake8: noqa\n\xC3")}) {
+  for (std::string_view raw :
+       {std::string_view("\xFF\xFE"), std::string_view("# coding: latin-1\nx = 1  # noqa\n"),
+        std::string_view("# flake8: noqa\n\xC3")}) {
     EXPECT_EQ(lint(raw, {}, {"QX"}), std::vector<std::string>{"1:1 QX002"}) << raw;
   }
   const Settings settings = lint_road_settings({"QK"}, {});
@@ -73,13 +75,13 @@ TEST(LintRoad, EmptyAndCleanFilesGiveEmptyLists) {
 // Findings of the correctness checks at known places: QK105 and QK103 share
 // the position of line 3.
 constexpr std::string_view FINDINGS =
-    "def f(a=[]):\n"            // 1:9 QK101
+    "def f(a=[]):\n"  // 1:9 QK101
     "    return\n"
-    "    (1,) is 1\n"           // 3:5 QK103, 3:5 QK105
-    "d = {1: 1, 1: 2}\n"        // 4:12 QK102
+    "    (1,) is 1\n"     // 3:5 QK103, 3:5 QK105
+    "d = {1: 1, 1: 2}\n"  // 4:12 QK102
     "try:\n"
     "    pass\n"
-    "except:\n"                 // 7:1 QK104
+    "except:\n"  // 7:1 QK104
     "    pass\n";
 
 TEST(LintRoad, SelectionAndOrder) {
@@ -102,8 +104,8 @@ TEST(LintRoad, SelectionAndOrder) {
       {{"QK"}, {""}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lint(FINDINGS, c.select, c.ignore), c.expected) << testing::PrintToString(c.select) << " / "
-                                                               << testing::PrintToString(c.ignore);
+    EXPECT_EQ(lint(FINDINGS, c.select, c.ignore), c.expected)
+        << testing::PrintToString(c.select) << " / " << testing::PrintToString(c.ignore);
   }
 }
 
@@ -138,9 +140,10 @@ TEST(LintRoad, TokenGate) {
     bool wanted;
   };
   const Case cases[] = {
-      {{"E7"}, {}, true},     {{"E"}, {"E70"}, false},    {{"F"}, {}, true},       {{"F54"}, {}, true},
-      {{"F5"}, {"F541"}, false}, {{"E703"}, {}, true},    {{"E7011"}, {}, false},  {{"QK", "E4"}, {}, false},
-      {{"E701"}, {"E7"}, false}, {{}, {}, false},         {{""}, {}, true},        {{"E70"}, {"E701", "E702"}, true},
+      {{"E7"}, {}, true},     {{"E"}, {"E70"}, false},   {{"F"}, {}, true},
+      {{"F54"}, {}, true},    {{"F5"}, {"F541"}, false}, {{"E703"}, {}, true},
+      {{"E7011"}, {}, false}, {{"QK", "E4"}, {}, false}, {{"E701"}, {"E7"}, false},
+      {{}, {}, false},        {{""}, {}, true},          {{"E70"}, {"E701", "E702"}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wants_lint_tokens(lint_road_settings(c.select, c.ignore)), c.wanted)
@@ -155,7 +158,8 @@ TEST(LintRoad, TokenListDoesNotChangeFindings) {
     std::vector<std::string> plain = lint(source, {"QK"});
     EXPECT_EQ(lint(source, {"QK", "E70"}, {"E70"}), plain) << source;
     std::vector<std::string> with_tokens = lint(source, {"QK", "E701", "F541"});
-    std::erase_if(with_tokens, [](const std::string& s) { return !s.ends_with("none") && s.find(" QK") == s.npos; });
+    std::erase_if(with_tokens,
+                  [](const std::string& s) { return !s.ends_with("none") && s.find(" QK") == s.npos; });
     EXPECT_EQ(with_tokens, plain) << source;
   }
 }
@@ -166,14 +170,66 @@ TEST(LintRoad, ImportUsePathTest) {
     bool skipped;
   };
   const Case cases[] = {
-      {"__init__.py", true},   {"pkg/__init__.py", true},  {"pkg\\__init__.py", true}, {"a.pyi", true},
-      {"d/x.y.pyi", true},     {"d\\x.pyi", true},         {"pkg/__init__.py/", true}, {"d/a.pyi/.", true},
-      {".pyi", false},         {"d/.pyi", false},          {"__INIT__.py", false},     {"a.PYI", false},
-      {"a.pyi.py", false},     {"a.py", false},            {"", false},                {"/", false},
-      {"d/__init__.py/..", false}, {"..", false},          {"pyi", false},             {"a.pyi.", false},
-      {"x__init__.py", false}, {"a..pyi", true},
+      {"__init__.py", true},
+      {"pkg/__init__.py", true},
+      {"pkg\\__init__.py", true},
+      {"a.pyi", true},
+      {"d/x.y.pyi", true},
+      {"d\\x.pyi", true},
+      {"pkg/__init__.py/", true},
+      {"d/a.pyi/.", true},
+      {".pyi", false},
+      {"d/.pyi", false},
+      {"__INIT__.py", false},
+      {"a.PYI", false},
+      {"a.pyi.py", false},
+      {"a.py", false},
+      {"", false},
+      {"/", false},
+      {"d/__init__.py/..", false},
+      {"..", false},
+      {"pyi", false},
+      {"a.pyi.", false},
+      {"x__init__.py", false},
+      {"a..pyi", true},
   };
   for (const Case& c : cases) EXPECT_EQ(skips_import_uses(c.path), c.skipped) << c.path;
+}
+
+// QK201 and QK202 from the lexical report: the unresolved reads outside
+// annotations and the imports nobody reads or exports, by path.
+TEST(LintRoad, LexicalBindingChecks) {
+  constexpr std::string_view source =
+      "import os\n"
+      "import sys as system  # noqa: QK202\n"
+      "from json import loads\n"
+      "print(missing, system)\n"
+      "def f(x: Later) -> None:\n"
+      "    return other  # noqa\n";
+  struct Case {
+    std::vector<std::string> select;
+    std::string_view path;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"QK2"}, "t.py", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK201"}, "t.py", {"4:7 QK201"}},
+      {{"QK202"}, "pkg/mod.py", {"1:8 QK202", "3:18 QK202"}},
+      {{"QK2"}, "pkg/__init__.py", {"4:7 QK201"}},
+      {{"QK2"}, "pkg\\stub.pyi", {"4:7 QK201"}},
+      {{"QK2"}, ".pyi", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK2"}, "pkg/__INIT__.py", {"1:8 QK202", "3:18 QK202", "4:7 QK201"}},
+      {{"QK1"}, "t.py", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lint(source, c.select, {}, c.path), c.expected) << c.path;
+  // The messages name the read and the import.
+  const Settings settings = lint_road_settings({"QK2"}, {});
+  FileResult result;
+  run_with_stack(ANALYSIS_STACK_BYTES,
+                 [&] { result = lint_snapshot("t.py", "import os\nprint(nope)\n", settings); });
+  ASSERT_TRUE(result && result->size() == 2);
+  EXPECT_EQ((*result)[0].message, "Import 'os' has no lexical read; review exports and side effects.");
+  EXPECT_EQ((*result)[1].message, "No lexical binding found for 'nope'; dynamic availability is unverified.");
 }
 
 TEST(LintRoad, RoadSettings) {

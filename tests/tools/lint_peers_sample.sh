@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The lint road against flake8 (Debian's, on the system Python) over a fixed
+# sample: the corpus beside this script and every 16th file of the 3.12
+# standard library. GATED lists the code prefixes whose disagreements fail the
+# run (those not in tools/lint_peers/allowed.txt): each compatibility group
+# adds its codes here when it joins the pass. The whole standard library:
+#   python3 tools/lint_peers/compare.py "$(tools/pyref --stdlib 12)"
+set -euo pipefail
+GATED=""
+root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+build=${QM_BINARY_DIR:-$root/build}
+command -v flake8 > /dev/null || { echo "flake8 is not installed (scripts/install-deps installs it)"; exit 1; }
+stdlib=$(realpath "$("$root/tools/pyref" --stdlib 12)")
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+find "$stdlib" -name '*.py' -not -path '*/site-packages/*' | LC_ALL=C sort | awk 'NR % 16 == 1' > "$work/list"
+find "$root/tests/tools/lint_peers" -name '*.py' | LC_ALL=C sort >> "$work/list"
+[ "$(wc -l < "$work/list")" -gt 100 ] || { echo "sample too small"; exit 1; }
+cd "$root"
+exec /usr/bin/python3 tools/lint_peers/compare.py --build "$build" --list "$work/list" --gate "${GATED:-none}" --show 10
