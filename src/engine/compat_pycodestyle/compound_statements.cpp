@@ -92,15 +92,24 @@ class TokenScan {
     out_.push_back({std::string(message), std::string(code), p.line, p.column, 0});
   }
 
+  // Whether a case pattern starts right after token i. A parenthesised pattern
+  // starts inside its parentheses ("case (1):" has the pattern 1), so the
+  // opening parentheses after the keyword are passed over until one of them, or
+  // the token after them, is a recorded start.
+  bool opens_case_pattern(std::size_t i) const {
+    for (auto next = next_after(i); next; next = next_after(*next)) {
+      if (is_soft_keyword_start(*next)) return true;
+      if (tokens_[*next].kind != TokenKind::Op || text_of(tokens_[*next]) != "(") return false;
+    }
+    return false;
+  }
+
   std::optional<std::string_view> header_of(std::size_t i) const {
     const SpannedToken& t = tokens_[i];
     if (t.kind != TokenKind::Name) return std::nullopt;
     const std::string_view word = text_of(t);
     if (word == "match") return is_soft_keyword_start(i) ? std::optional(word) : std::nullopt;
-    if (word == "case") {
-      const auto next = next_after(i);
-      return next && is_soft_keyword_start(*next) ? std::optional(word) : std::nullopt;
-    }
+    if (word == "case") return opens_case_pattern(i) ? std::optional(word) : std::nullopt;
     if (std::ranges::find(HEADER_KEYWORDS, word) == HEADER_KEYWORDS.end()) return std::nullopt;
     if (word == "async") {
       // "async def", "async for" and "async with" act as their second word.

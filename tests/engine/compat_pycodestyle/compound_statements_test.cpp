@@ -50,6 +50,10 @@ TEST(CompoundStatements, SoftKeywords) {
           {"match x:\n    case {'a': 1}: pass\n", {{"E701", ": pass"}}},
           {"def f():\n    match x:\n        case [a, b]: return a\n", {{"E701", ": return"}}},
           {"match x: \n    case 1:\n        case = 3\n", {}},
+          // Parenthesised patterns start inside their parentheses.
+          {"match x:\n    case (1): pass\n    case ((a, b)): pass\n    case (\n        2\n    ): pass\n",
+           {{"E701", ": pass"}, {"E701", ": pass", 2}, {"E701", ": pass", 3}}},
+          {"case(x)\ncase((1)); y = 2\n", {{"E702", ";"}}},
       },
       TOKENS_ONLY);
 }
