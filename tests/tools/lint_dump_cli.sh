@@ -17,10 +17,11 @@ printf '\377\n' > "$work/c.py"
 printf 'type X[T = int] = T\n' > "$work/d.py"
 
 qk104="[\"$work/a.py\", 3, 1, \"QK104\", \"warning\", \"Bare except also catches process-control exceptions such as KeyboardInterrupt.\"]"
+e722="[\"$work/a.py\", 3, 1, \"E722\", \"warning\", \"Do not use a bare except.\"]"
 qk103="[\"$work/a.py\", 4, 9, \"QK103\", \"warning\", \"Identity comparison uses a non-singleton literal; review whether equality is intended.\"]"
-expect defaults "{\"path\": \"$work/a.py\", \"result\": [$qk104, $qk103]}" "$("$driver" "$work/a.py")"
+expect defaults "{\"path\": \"$work/a.py\", \"result\": [$e722, $qk104, $qk103]}" "$("$driver" "$work/a.py")"
 expect select "{\"path\": \"$work/a.py\", \"result\": [$qk103]}" "$("$driver" --select F,QK103 "$work/a.py")"
-expect ignore "{\"path\": \"$work/a.py\", \"result\": [$qk103]}" "$("$driver" --ignore QK104, "$work/a.py")"
+expect ignore "{\"path\": \"$work/a.py\", \"result\": [$e722, $qk103]}" "$("$driver" --ignore QK104, "$work/a.py")"
 expect empty_select "{\"path\": \"$work/a.py\", \"result\": []}" "$("$driver" --select '' "$work/a.py")"
 expect null "{\"path\": \"$work/b.py\", \"result\": null}" "$("$driver" "$work/b.py")"
 expect qx002 "{\"path\": \"$work/c.py\", \"result\": [[\"$work/c.py\", 1, 1, \"QX002\", \"error\", \"File is not UTF-8 or declares another encoding.\"]]}" \
