@@ -71,9 +71,8 @@ void timed_steps(const Input& in, std::map<std::string, double>& shares) {
   shares["facts: constants, type aliases"] += since(t);
   qm::RuleContext context{
       std::move(bindings),  std::move(functions), std::move(classes), {}, source, body, SETTINGS,
-      std::move(constants), std::move(aliases)};
+      std::move(constants), std::move(aliases), {}};
   for (const qm::RuleGroup& group : qm::RULE_GROUPS) {
-    if (!group.run) continue;
     t = Clock::now();
     group.run(context);
     shares["group: " + std::string(group.label)] += since(t);

@@ -14,15 +14,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/road/check_road.hpp"
 #include "diagnostic_json.hpp"
+#include "driver_files.hpp"
 #include "json_text.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
@@ -31,6 +30,8 @@ namespace {
 
 using qm_conformance::json_diagnostics;
 using qm_conformance::json_string;
+using qm_conformance::read_file;
+using qm_conformance::read_path_list;
 
 // A reader of the settings object: strings, non-negative integers and arrays
 // of strings, the only values the seven fields take.
@@ -198,16 +199,6 @@ class SettingsReader {
   std::size_t pos_ = 0;
 };
 
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) return false;
-  out = std::move(ss).str();
-  return true;
-}
-
 std::string record(const std::string& path, const qm::CheckResult& result) {
   std::string out = "{\"path\": ";
   json_string(out, path);
@@ -246,14 +237,7 @@ int main(int argc, char** argv) {
       minor = std::atoi(argv[++i]);
       if (minor < 12 || minor > 14) return usage();
     } else if (a == "--list" && i + 1 < argc) {
-      std::ifstream f(argv[++i]);
-      if (!f) {
-        std::fprintf(stderr, "check_dump: cannot read the list %s\n", argv[i]);
-        return 2;
-      }
-      for (std::string line; std::getline(f, line);) {
-        if (!line.empty()) paths.push_back(line);
-      }
+      if (!read_path_list("check_dump", argv[++i], paths)) return 2;
     } else if (a.starts_with("--")) {
       return usage();
     } else {

@@ -15,13 +15,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostic_json.hpp"
+#include "driver_files.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "json_text.hpp"
 #include "support/grammar_version.hpp"
@@ -31,6 +30,8 @@ namespace {
 
 using qm_conformance::json_diagnostics;
 using qm_conformance::json_string;
+using qm_conformance::read_file;
+using qm_conformance::read_path_list;
 
 std::vector<std::string> split_codes(std::string_view text) {
   std::vector<std::string> codes;
@@ -42,16 +43,6 @@ std::vector<std::string> split_codes(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
   return codes;
-}
-
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) return false;
-  out = std::move(ss).str();
-  return true;
 }
 
 std::string record(const std::string& path, const qm::FileResult& result) {
@@ -96,14 +87,7 @@ int main(int argc, char** argv) {
       jobs = std::atol(argv[++i]);
       if (jobs < 0) return usage();
     } else if (a == "--list" && i + 1 < argc) {
-      std::ifstream f(argv[++i]);
-      if (!f) {
-        std::fprintf(stderr, "lint_dump: cannot read the list %s\n", argv[i]);
-        return 2;
-      }
-      for (std::string line; std::getline(f, line);) {
-        if (!line.empty()) paths.push_back(line);
-      }
+      if (!read_path_list("lint_dump", argv[++i], paths)) return 2;
     } else if (a.starts_with("--")) {
       return usage();
     } else {

@@ -22,6 +22,30 @@ def settings_without(name):
     return values
 
 
+class Text(str):
+    """A str subclass: accepted wherever a str is."""
+
+
+class Raw(bytes):
+    """A bytes subclass: accepted wherever bytes are."""
+
+
+class Index:
+    """Not an int, but an integer through the index protocol."""
+
+    def __index__(self):
+        return 2
+
+
+def assert_refused(test, call, kind, message, note):
+    """`call` raises `kind` (with `message`, unless None) carrying the parameter note `note` (or none)."""
+    with test.assertRaises(kind) as caught:
+        call()
+    if message is not None:
+        test.assertEqual(str(caught.exception), message)
+    test.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+
+
 def stdlib_files(count=None):
     """The .py files of this interpreter's standard library, sorted (every k-th for `count`)."""
     root = sysconfig.get_paths()["stdlib"]

@@ -4,7 +4,7 @@ import sys
 import unittest
 
 import quillmarsh_core as core
-from module_support import ValidationReplaced, settings, settings_without
+from module_support import Index, Raw, Text, assert_refused, ValidationReplaced, settings, settings_without
 
 BAD = b"def f(:\n    pass\n"
 GOOD = b"import os\nx = 1\n"
@@ -78,11 +78,7 @@ class Binding(unittest.TestCase):
 
 class Conversions(unittest.TestCase):
     def assert_refused(self, call, kind, message, note):
-        with self.assertRaises(kind) as caught:
-            call()
-        if message is not None:
-            self.assertEqual(str(caught.exception), message)
-        self.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+        assert_refused(self, call, kind, message, note)
 
     def test_argument_refusals(self):
         s = settings()
@@ -119,16 +115,6 @@ class Conversions(unittest.TestCase):
                 self.assert_refused(call, kind, message, name and "while processing '%s'" % name)
 
     def test_accepted_forms(self):
-        class Text(str):
-            pass
-
-        class Raw(bytes):
-            pass
-
-        class Index:
-            def __index__(self):
-                return 2
-
         s = settings()
         expected = core.check_source("a.py", GOOD, s)
         self.assertEqual(core.check_source(Text("a.py"), Raw(GOOD), s), expected)

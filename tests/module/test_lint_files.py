@@ -4,7 +4,7 @@ import threading
 import unittest
 
 import quillmarsh_core as core
-from module_support import stdlib_files
+from module_support import Index, Raw, Text, assert_refused, stdlib_files
 
 CODES = ["F", "E4", "E7", "E9", "QK"]
 FINDINGS = b"def f(a=[]):\n    return\n    (1,) is 1\ntry:\n    pass\nexcept:  # noqa: E722\n    pass\n"
@@ -23,11 +23,7 @@ SAMPLE = snapshots_of(stdlib_files(300))
 
 class Parameters(unittest.TestCase):
     def assert_refused(self, call, kind, message, note):
-        with self.assertRaises(kind) as caught:
-            call()
-        if message is not None:
-            self.assertEqual(str(caught.exception), message)
-        self.assertEqual(getattr(caught.exception, "__notes__", []), [note] if note else [])
+        assert_refused(self, call, kind, message, note)
 
     def test_binding(self):
         table = [
@@ -83,16 +79,6 @@ class Parameters(unittest.TestCase):
                 self.assert_refused(call, kind, message, "while processing '%s'" % name)
 
     def test_accepted_forms(self):
-        class Text(str):
-            pass
-
-        class Raw(bytes):
-            pass
-
-        class Index:
-            def __index__(self):
-                return 2
-
         expected = core.lint_files([("a.py", FINDINGS)], ["QK"], [])
         self.assertEqual(core.lint_files(((Text("a.py"), Raw(FINDINGS)),), ("QK",), ()), expected)
         self.assertEqual(core.lint_files(snapshots=[("a.py", FINDINGS)], ignore=[], jobs=Index(), select=["QK"]),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole check road over the standard library of one interpreter:
 #   tools/check_road/stdlib.sh MINOR
-# Runs check_dump (all rule groups, strict profile) over every file and checks
-# its records against the interpreter's verdicts (compare.py). The verdicts are
+# Runs check_dump (all rule groups, under the strict and the standard profile)
+# over every file and checks its records against the interpreter's verdicts
+# (compare.py), which also counts the findings per code. The verdicts are
 # cached in the build folder, keyed by the oracle script and the file list.
 set -euo pipefail
 minor=$1
@@ -28,5 +29,10 @@ if [ ! -s "$oracle" ]; then
   mv "$oracle.tmp" "$oracle"
 fi
 
-"$driver" --minor "$minor" --settings '{"profile": "strict"}' --list "$work/list" > "$work/ours.jsonl"
-"$pyref" --minor 12 "$here/compare.py" --label "check road, 3.$minor standard library" "$oracle" "$work/ours.jsonl"
+status=0
+for profile in strict standard; do
+  "$driver" --minor "$minor" --settings "{\"profile\": \"$profile\"}" --list "$work/list" > "$work/ours-$profile.jsonl"
+  "$pyref" --minor 12 "$here/compare.py" --label "check road, 3.$minor standard library, $profile" \
+    --profile "$profile" "$oracle" "$work/ours-$profile.jsonl" || status=1
+done
+exit $status

@@ -129,9 +129,13 @@ void count_pattern(NameWeights& weights, const Pattern& p) {
   }
 }
 
-std::string_view first_component(std::string_view dotted) { return dotted.substr(0, dotted.find('.')); }
-
 }  // namespace
+
+std::string_view import_bound_name(const Alias& alias) {
+  if (alias.asname) return alias.asname->as_str();
+  const std::string_view dotted = alias.name.as_str();
+  return dotted.substr(0, dotted.find('.'));
+}
 
 void count_module_bindings(NameWeights& weights, const Stmt& s) {
   auto expr = [&](const Expr* e) {
@@ -142,7 +146,7 @@ void count_module_bindings(NameWeights& weights, const Stmt& s) {
   };
   auto aliases = [&](NodeList<Alias*> names) {
     for (const Alias* a : names) {
-      ++weights[a->asname ? a->asname->as_str() : first_component(a->name.as_str())];
+      ++weights[import_bound_name(*a)];
     }
   };
   auto handlers = [&](NodeList<ExceptHandler*> hs) {

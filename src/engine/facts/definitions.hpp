@@ -38,6 +38,10 @@ std::string_view function_name(const Stmt& def);
 NodeList<Expr*> function_decorators(const Stmt& def);
 const Arguments& function_args(const Stmt& def);
 
+// The name an import binds: the name after 'as', else the imported name up to
+// its first ".".
+std::string_view import_bound_name(const Alias& alias);
+
 // Appends every def and class of the statements, at any depth, in pre-order.
 void collect_definitions(NodeList<Stmt*> statements, bool in_class, std::vector<FunctionFact>& functions,
                          std::vector<ClassFact>& classes);

@@ -103,7 +103,7 @@ bool LexicalWalker::enter(std::string_view name, std::uint32_t line, bool type_p
   if (search_scope() == NO_SCOPE) {
     // Inside an annotation whose scopes the table does not link: the construct
     // is read in the scope around the annotation.
-    scope_stack.push_back({read_scope(), NO_SCOPE});
+    scope_stack.push_back({read_scope(), NO_SCOPE, scope_stack.back().moved_from_class});
     return true;
   }
   auto found = find_child(search_scope(), name, line, type_params ? Want::TypeParams : Want::Other);
@@ -229,14 +229,15 @@ template <class F>
 void LexicalWalker::in_annotations(std::optional<std::uint64_t> annotation_scope, F&& walk) {
   const bool saved = std::exchange(in_annotation, true);
   bool pushed = true;
+  const bool moved = scope_stack.back().moved_from_class;
   if (future_annotations_ || search_scope() == NO_SCOPE) {
-    scope_stack.push_back({read_scope(), NO_SCOPE});
+    scope_stack.push_back({read_scope(), NO_SCOPE, moved});
   } else if (annotation_scope) {
     if (!matched[*annotation_scope]) {
       matched[*annotation_scope] = true;
       parent[*annotation_scope] = search_scope();
     }
-    scope_stack.push_back({read_scope(), *annotation_scope});
+    scope_stack.push_back({read_scope(), *annotation_scope, moved});
   } else {
     pushed = false;
   }
@@ -328,6 +329,7 @@ void LexicalWalker::record_read(const Expr& e, const ast::Name& n) {
   load.loc = e.loc;
   load.scope = read_scope();
   load.in_annotation = in_annotation;
+  load.moved_from_class = scope_stack.back().moved_from_class;
   if (!comprehension_targets_.empty()) {
     auto it = comprehension_targets_.find(load.name);
     load.comprehension_bound = it != comprehension_targets_.end() && it->second > 0;
@@ -379,7 +381,7 @@ void LexicalWalker::comprehension_expr(const Expr& e, const Comp& c, const Expr*
   if (table_.scopes[read_scope()].kind == ScopeKind::Class) {
     std::size_t i = scope_stack.size();
     while (i > 1 && table_.scopes[scope_stack[i - 1].scope].kind == ScopeKind::Class) --i;
-    scope_stack.push_back({scope_stack[i - 1].scope, search_scope()});
+    scope_stack.push_back({scope_stack[i - 1].scope, search_scope(), true});
     pushed = true;
   }
   walk_clauses(c.generators, key, value);

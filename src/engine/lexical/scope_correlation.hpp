@@ -46,6 +46,9 @@ struct LexicalLoad {
   std::uint64_t scope = 0;  // the table scope the read belongs to
   bool in_annotation = false;
   bool comprehension_bound = false;  // a target of an enclosing list, set or dict comprehension
+  // Read inside a list, set or dict comprehension of a class body, so recorded
+  // in the nearest enclosing scope that is not a class.
+  bool moved_from_class = false;
 };
 
 // One name bound by an import.
@@ -79,6 +82,7 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   struct Level {
     std::uint64_t scope = 0;
     std::uint64_t search = 0;
+    bool moved_from_class = false;  // inside a comprehension of a class body
   };
 
   // `future_annotations`: the module imports annotations from __future__.

@@ -30,10 +30,8 @@ std::optional<std::vector<Violation>> run_rule_groups(const SourceFile& source, 
     TypeAliasNames type_aliases = collect_type_alias_names(module);
     RuleContext context{
         std::move(bindings),  std::move(functions),   std::move(classes), {}, source, module, settings,
-        std::move(constants), std::move(type_aliases)};
-    for (const RuleGroup& group : groups) {
-      if (group.run) group.run(context);
-    }
+        std::move(constants), std::move(type_aliases), {}};
+    for (const RuleGroup& group : groups) group.run(context);
     return std::move(context.violations);
   } catch (const InternalFailure& failure) {
     std::fprintf(stderr, "%s\n", failure.what());

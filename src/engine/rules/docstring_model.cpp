@@ -163,23 +163,9 @@ DocstringSections parse_docstring_sections(std::string_view normalized) {
 }
 
 std::vector<std::string> parameter_names(const Stmt &def, bool in_class) {
-  const Arguments &a = function_args(def);
   std::vector<std::string> names;
-  for (const Arg *p : a.posonlyargs)
+  for (const Arg *p : explicit_parameters(def, in_class, true))
     names.emplace_back(p->arg.as_str());
-  for (const Arg *p : a.args)
-    names.emplace_back(p->arg.as_str());
-  const std::size_t positional = names.size();
-  if (a.vararg)
-    names.emplace_back(a.vararg->arg.as_str());
-  for (const Arg *p : a.kwonlyargs)
-    names.emplace_back(p->arg.as_str());
-  if (a.kwarg)
-    names.emplace_back(a.kwarg->arg.as_str());
-  if (has_implicit_first_parameter(def, in_class,
-                                   static_cast<unsigned>(positional))) {
-    names.erase(names.begin());
-  }
   return names;
 }
 

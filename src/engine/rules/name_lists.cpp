@@ -106,4 +106,16 @@ bool has_implicit_first_parameter(const Stmt& def, bool in_class, unsigned count
   return std::ranges::find(names, "staticmethod") == names.end();
 }
 
+std::vector<const Arg*> explicit_parameters(const Stmt& def, bool in_class, bool with_variadic) {
+  const Arguments& a = function_args(def);
+  std::vector<const Arg*> params(a.posonlyargs.begin(), a.posonlyargs.end());
+  params.insert(params.end(), a.args.begin(), a.args.end());
+  if (has_implicit_first_parameter(def, in_class, static_cast<unsigned>(params.size())))
+    params.erase(params.begin());
+  if (with_variadic && a.vararg != nullptr) params.push_back(a.vararg);
+  params.insert(params.end(), a.kwonlyargs.begin(), a.kwonlyargs.end());
+  if (with_variadic && a.kwarg != nullptr) params.push_back(a.kwarg);
+  return params;
+}
+
 }  // namespace qm

@@ -38,4 +38,9 @@ bool is_exempt_function(const Stmt& def, bool in_class);
 // directly in a class body that is not a staticmethod.
 bool has_implicit_first_parameter(const Stmt& def, bool in_class, unsigned count);
 
+// A def's parameters in order (positional-only, ordinary, '*', keyword-only,
+// '**') without the implicit self or cls; without the '*' and '**' ones unless
+// `with_variadic`.
+std::vector<const Arg*> explicit_parameters(const Stmt& def, bool in_class, bool with_variadic);
+
 }  // namespace qm

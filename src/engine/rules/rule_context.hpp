@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/facts/bindings.hpp"
 #include "engine/facts/definitions.hpp"
+#include "engine/rules/type_words.hpp"
 #include "engine/settings.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
@@ -38,6 +40,8 @@ struct RuleContext {
   const Settings& settings;
   ModuleConstants constants;
   TypeAliasNames type_aliases;
+  // Unbuilt until a type word first needs it (type_words.cpp), then kept.
+  std::optional<BuiltinShadows> builtin_shadows;
 
   // Records a finding unless its code is not selected or a suppression comment
   // of its line (or of the file) covers it.
@@ -47,11 +51,10 @@ struct RuleContext {
   }
 };
 
-// A rule group: its label and its operation. An entry without an operation is
-// a group not built yet; the driver passes over it.
+// A rule group: its label and its operation.
 struct RuleGroup {
   std::string_view label;
-  void (*run)(RuleContext&) = nullptr;
+  void (*run)(RuleContext&);
 };
 
 inline constexpr std::size_t RULE_GROUP_COUNT = 17;

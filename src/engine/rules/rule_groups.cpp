@@ -2,7 +2,6 @@
 
 namespace qm {
 
-// The groups without an operation are not built yet; the driver passes over them.
 const std::array<RuleGroup, RULE_GROUP_COUNT> RULE_GROUPS = {{
     {"line_length", &check_line_length},
     {"constant_names", &check_constant_names},
@@ -10,15 +9,15 @@ const std::array<RuleGroup, RULE_GROUP_COUNT> RULE_GROUPS = {{
     {"module_code", &check_module_code},
     {"short_names", &check_short_names},
     {"verb_names", &check_verb_names},
-    {"dtype_suffixes", nullptr},
+    {"dtype_suffixes", &check_dtype_suffixes},
     {"conventions", &check_conventions},
     {"generic_names", &check_generic_names},
-    {"signature_suffixes", nullptr},
+    {"signature_suffixes", &check_signature_suffixes},
     {"missing_docstrings", &check_missing_docstrings},
     {"docstring_sections", &check_docstring_sections},
     {"documented_arguments", &check_documented_arguments},
-    {"parameter_annotations", nullptr},
-    {"return_annotations", nullptr},
+    {"parameter_annotations", &check_parameter_annotations},
+    {"return_annotations", &check_return_annotations},
     {"function_sizes", &check_function_sizes},
     {"main_block_size", &check_main_block_size},
 }};

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <functional>
 
-#include "../deep_inputs.hpp"
+#include "../robustness_support.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "support/stack_thread.hpp"
 
@@ -35,12 +35,6 @@ TEST(LintRobustness, DeepestTreesOnTheAnalysisStack) {
     ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = lint_snapshot("t.py", source, ALL); }));
     EXPECT_TRUE(result.has_value()) << source.substr(0, 60);
   }
-}
-
-std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(before) + std::to_string(i) + std::string(after);
-  return out;
 }
 
 double cpu_seconds_of(const std::string& source) {
@@ -75,17 +69,7 @@ TEST(LintRobustness, LinearInTheFile) {
        5000},
       {"one_line", [](int n) { return repeat_indexed("x", " = 1; ", n) + "\n"; }, 20000},
   };
-  for (const Shape& s : shapes) {
-    // A busy machine can slow one measurement down by more than the margin;
-    // quadratic work fails every attempt, so three attempts are allowed.
-    double small = 0, large = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      small = cpu_seconds_of(s.make(s.n / 4));
-      large = cpu_seconds_of(s.make(s.n));
-      if (large <= 4 * 3 * small + 0.05) break;
-    }
-    EXPECT_LE(large, 4 * 3 * small + 0.05) << s.name << ": " << small << " s, then " << large << " s";
-  }
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
 }
 
 }  // namespace

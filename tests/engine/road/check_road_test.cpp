@@ -26,7 +26,10 @@ TEST(CheckRoad, RuleGroupTable) {
       "signature_suffixes",   "missing_docstrings",    "docstring_sections",
       "documented_arguments", "parameter_annotations", "return_annotations",
       "function_sizes",       "main_block_size"};
-  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(RULE_GROUPS[i].label, labels[i]) << i;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(RULE_GROUPS[i].label, labels[i]) << i;
+    EXPECT_NE(RULE_GROUPS[i].run, nullptr) << labels[i];
+  }
 }
 
 TEST(CheckRoad, UndecodableIsQx002Always) {
@@ -66,7 +69,7 @@ TEST(CheckRoad, SortSelectionAndSuppression) {
   const std::string_view source =
       "import os\n"
       "log = make()\n"         // QX504 (2:1), QX201 nothing
-      "def Value(a): pass\n"   // QX202 and QX204 at 3:5, QX201 at 3:11
+      "def Value(a): pass\n"   // QX202, QX204 and QX402 at 3:5, QX201 and QX401 at 3:11
       "x = 1  # noqa\n"        // QX201 suppressed
       "y = 2  # noqa: QX2\n"   // QX201 suppressed by prefix
       "z = 3  # noqa: QX1\n";  // QX201 stays
@@ -76,7 +79,9 @@ TEST(CheckRoad, SortSelectionAndSuppression) {
           "2:1 QX504 Module runs code at import time; move it into functions called from the main block.",
           "3:5 QX202 Function 'Value' should start with a verb describing its operation.",
           "3:5 QX204 Name 'Value' should be snake_case.",
+          "3:5 QX402 Function 'Value' has no return annotation.",
           "3:11 QX201 Name 'a' is a single character; use a meaningful name.",
+          "3:11 QX401 Parameter 'a' of 'Value' has no type annotation.",
           "5:1 QX102 Constant 'y' should be UPPER_CASE ('Y').",
           "5:1 QX103 Constant 'y' should be defined after the imports, before other code.",
           "6:1 QX201 Name 'z' is a single character; use a meaningful name."}));

@@ -1,7 +1,7 @@
 // The check road on the deepest trees the parser accepts, on the analysis
 // stack: every walk of the facts and the rule groups recurses once per level.
 
-#include "../deep_inputs.hpp"
+#include "../robustness_support.hpp"
 #include "../rules/check_support.hpp"
 #include "support/stack_thread.hpp"
 

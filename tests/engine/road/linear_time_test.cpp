@@ -5,16 +5,11 @@
 #include <ctime>
 #include <functional>
 
+#include "../robustness_support.hpp"
 #include "../rules/check_support.hpp"
 
 namespace qm::test {
 namespace {
-
-std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(before) + std::to_string(i) + std::string(after);
-  return out;
-}
 
 double cpu_seconds_of(const std::string& source) {
   const Settings settings = settings_for({"QX"}, "strict");
@@ -44,20 +39,12 @@ TEST(RoadGrowth, LinearInTheFile) {
        10000},
       {"one_tuple_target", [](int n) { return repeat_indexed("a", ", ", n) + "z = t\n"; }, 20000},
       {"long_lines", [](int n) { return repeat_indexed("x = '", std::string(200, 'y') + "'\n", n); }, 10000},
+      {"annotated_defs_and_typed_values",
+       [](int n) { return repeat_indexed("def f", "(a: int, b, *c) -> list:\n    x = len(a)\n", n); }, 10000},
       {"nested_comprehension_walrus",
        [](int n) { return "def f():\n" + repeat_indexed("    [(w", " := v) for v in d]\n", n); }, 10000},
   };
-  for (const Shape& s : shapes) {
-    // A busy machine can slow one measurement down by more than the margin;
-    // quadratic work fails every attempt, so three attempts are allowed.
-    double small = 0, large = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      small = cpu_seconds_of(s.make(s.n / 4));
-      large = cpu_seconds_of(s.make(s.n));
-      if (large <= 4 * 3 * small + 0.05) break;
-    }
-    EXPECT_LE(large, 4 * 3 * small + 0.05) << s.name << ": " << small << " s, then " << large << " s";
-  }
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
 }
 
 }  // namespace

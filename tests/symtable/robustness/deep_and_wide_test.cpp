@@ -5,12 +5,12 @@
 // with a generous margin; no absolute timings.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "../../deep_forms.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
@@ -18,21 +18,10 @@
 
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t n) {
-  std::string s;
-  s.reserve(piece.size() * n);
-  for (std::size_t i = 0; i < n; ++i) s += piece;
-  return s;
-}
-
-// User processor time of this thread. The system time is left out: it is
-// mostly the kernel filling fresh pages, which depends on what the allocator
-// has kept from earlier runs more than on the work done.
-double thread_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
-}
+using qm::test::deepest_accepted;
+using qm::test::nested_blocks;
+using qm::test::repeat;
+using qm::test::thread_user_seconds;
 
 struct TableRun {
   bool parsed = false;
@@ -50,7 +39,7 @@ TableRun run_table(const std::string& source, unsigned minor) {
     auto module = qm::parse_module_body(source);
     if (!module) return;
     out.parsed = true;
-    double t0 = thread_seconds();
+    double t0 = thread_user_seconds();
     auto table = qm::build_symbol_table(module->body, false, tier);
     if (table) {
       auto done = qm::analyze_symbol_table(*table, tier);
@@ -60,7 +49,7 @@ TableRun run_table(const std::string& source, unsigned minor) {
     } else {
       out.error = table.error().message;
     }
-    out.seconds = thread_seconds() - t0;
+    out.seconds = thread_user_seconds() - t0;
   });
   EXPECT_TRUE(started.has_value());
   return out;
@@ -70,39 +59,6 @@ struct DeepForm {
   const char* name;
   std::function<std::string(std::size_t)> make;
 };
-
-// The largest n at which the parser accepts make(n) (it accepts n = 1).
-std::size_t deepest_accepted(const DeepForm& f, unsigned minor) {
-  auto accepted = [&](std::size_t n) {
-    bool ok = false;
-    auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
-      qm::GRAMMAR_MINOR_VERSION.store(minor);
-      ok = qm::parse_module_body(f.make(n)).has_value();
-    });
-    return started && ok;
-  };
-  // Every level of these forms is at least one level of the parser's bound.
-  std::size_t lo = 1, hi = qm::MAX_NESTING_DEPTH + 1;
-  EXPECT_FALSE(accepted(hi)) << f.name;
-  while (hi - lo > 1) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    (accepted(mid) ? lo : hi) = mid;
-  }
-  return lo;
-}
-
-std::string nested_blocks(std::string_view head, std::string_view tail, std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s.append(i, ' ');
-    s += head;
-    s += std::to_string(i);
-    s += tail;
-  }
-  s.append(n, ' ');
-  s += "return x\n";
-  return s;
-}
 
 const DeepForm DEEP_FORMS[] = {
     {"lambdas", [](std::size_t n) { return "f = " + repeat("lambda: ", n) + "x\n"; }},
@@ -131,7 +87,7 @@ TEST_P(DeepTable, DeepestAcceptedFormBuildsAndAnalyses) {
   const DeepForm& f = GetParam();
   // 3.14: the tier with the most scopes per definition (annotation scopes).
   for (unsigned minor : {14u}) {
-    std::size_t n = deepest_accepted(f, minor);
+    std::size_t n = deepest_accepted(f.make, minor, f.name);
     TableRun r = run_table(f.make(n), minor);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;
     EXPECT_TRUE(r.built) << f.name << " at n=" << n << ": " << r.error;

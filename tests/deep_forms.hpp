@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the robustness tests over deep and wide generated modules: text
+// repetition, nested blocks, the deepest nesting of a form that the parser
+// accepts, and the user processor time of the calling thread (for the n
+// against 4n growth comparisons).
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "parser/grammar/parser.hpp"
+#include "support/grammar_version.hpp"
+#include "support/stack_thread.hpp"
+
+namespace qm::test {
+
+inline std::string repeat(std::string_view piece, std::size_t n) {
+  std::string s;
+  s.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// User processor time of this thread. The system time is left out: it is
+// mostly the kernel filling fresh pages, which depends on what the allocator
+// has kept from earlier runs more than on the work done.
+inline double thread_user_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
+}
+
+// n blocks, each nested in the one before: head + i + tail on line i, indented
+// by i spaces, then "return x" at the innermost level.
+inline std::string nested_blocks(std::string_view head, std::string_view tail, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.append(i, ' ');
+    s += head;
+    s += std::to_string(i);
+    s += tail;
+  }
+  s.append(n, ' ');
+  s += "return x\n";
+  return s;
+}
+
+// The largest n at which the parser accepts make(n) at the tier of `minor` (it
+// accepts n = 1), by bisection; every level of the form must be at least one
+// level of the parser's nesting bound.
+inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)>& make, unsigned minor,
+                                    std::string_view name) {
+  auto accepted = [&](std::size_t n) {
+    bool ok = false;
+    auto started = run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+      GRAMMAR_MINOR_VERSION.store(minor);
+      ok = parse_module_body(make(n)).has_value();
+    });
+    return started && ok;
+  };
+  std::size_t lo = 1, hi = MAX_NESTING_DEPTH + 1;
+  EXPECT_FALSE(accepted(hi)) << name;
+  while (hi - lo > 1) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    (accepted(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace qm::test
