@@ -11,7 +11,6 @@
 
 #include "engine/lexical/lexical_builtins.hpp"
 #include "engine/lexical/scope_correlation.hpp"
-#include "engine/source/position_cache.hpp"
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
@@ -216,14 +215,13 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   if (walker.failed) return report;
 
   Classifier classifier(table, walker);
-  PositionCache positions(source);
   std::unordered_set<std::pair<std::uint64_t, std::string_view>, PairHash> read_set;
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
     Resolution r = classifier.classify(load.scope, load.lookup_name);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
     if (r.binding_scope) read_set.emplace(*r.binding_scope, load.lookup_name);
-    const Position at = positions.position(load.loc.line, load.loc.col);
+    const Position at = source.position(load.loc.line, load.loc.col);
     report.uses.push_back(NameUse{std::string(load.name), r.binding_class, at.line, at.column, load.in_annotation});
   }
 
@@ -240,7 +238,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     const std::optional<std::size_t> at = scope.lookup(b.lookup_name);
     if (!at) continue;
     const std::uint32_t flags = scope.flags[*at];
-    const Position pos = positions.position(b.alias->loc.line, b.alias->loc.col);
+    const Position pos = source.position(b.alias->loc.line, b.alias->loc.col);
     ImportUse use{std::string(b.bound_name), pos.line, pos.column, false, false};
     use.read = (flags & SymbolFlags::Use) != 0 || read_set.contains({b.scope, b.lookup_name});
     use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;

@@ -26,7 +26,19 @@ SourceFile SourceFile::index_lines(std::string_view text) {
     file.line_starts.push_back(start);
   }
   if (start < n) file.lines.push_back(text.substr(start));
+  if (count_utf8_chars(text) != n) {
+    file.char_marks.reserve(n / CHAR_MARK_STEP + 1);
+    file.char_marks.push_back(0);
+    for (std::size_t at = 0; at + CHAR_MARK_STEP <= n; at += CHAR_MARK_STEP)
+      file.char_marks.push_back(file.char_marks.back() + count_utf8_chars(text.substr(at, CHAR_MARK_STEP)));
+  }
   return file;
+}
+
+uint64_t SourceFile::chars_before(uint64_t offset) const {
+  if (char_marks.empty()) return offset;  // all ASCII
+  const uint64_t k = offset / CHAR_MARK_STEP;
+  return char_marks[k] + count_utf8_chars(text.substr(k * CHAR_MARK_STEP, offset - k * CHAR_MARK_STEP));
 }
 
 Position SourceFile::offset_to_position(uint64_t offset) const {
@@ -34,7 +46,7 @@ Position SourceFile::offset_to_position(uint64_t offset) const {
   const auto line = static_cast<uint64_t>(std::ranges::upper_bound(line_starts, offset) - line_starts.begin());
   ensure(line >= 1, "line starts begin with 0");
   const uint64_t start = line_starts[line - 1];
-  return {line, 1 + count_utf8_chars(text.substr(start, offset - start))};
+  return {line, 1 + chars_before(offset) - chars_before(start)};
 }
 
 Position SourceFile::position(uint32_t line, uint32_t byte_column) const {
@@ -43,7 +55,7 @@ Position SourceFile::position(uint32_t line, uint32_t byte_column) const {
   const uint64_t start = line - 1 < line_starts.size() ? line_starts[line - 1] : size;
   const uint64_t end = std::min<uint64_t>(start + byte_column, size);
   if (line < line_starts.size() && end >= line_starts[line]) return offset_to_position(end);
-  return {line, 1 + count_utf8_chars(text.substr(start, end - start))};
+  return {line, 1 + chars_before(end) - chars_before(start)};
 }
 
 namespace {

@@ -22,6 +22,11 @@ struct SourceFile {
   std::vector<uint64_t> line_starts;    // 0, then the offset after every terminator
   std::string_view text;                // borrowed; must outlive the SourceFile
   NoqaMap noqa;
+  // For a text with non-ASCII bytes: the number of characters that begin in its
+  // first k * CHAR_MARK_STEP bytes, for every k. A conversion then counts at
+  // most one step of bytes, so many findings on one long line stay linear.
+  std::vector<uint64_t> char_marks;
+  static constexpr uint64_t CHAR_MARK_STEP = 256;
 
   // Indexes the lines (LF, CR and CR LF each end one), then reads the comments,
   // given as (start, end) byte ranges in source order, into the NoqaMap. Each
@@ -51,6 +56,9 @@ struct SourceFile {
   // (line, byte column); the statement's own position when its line does not
   // read keyword, white space, name there.
   Position name_position(uint32_t line, uint32_t byte_column, std::string_view name) const;
+
+  // The number of characters that begin before the byte offset.
+  uint64_t chars_before(uint64_t offset) const;
 };
 
 }  // namespace qm
