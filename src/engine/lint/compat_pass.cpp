@@ -5,6 +5,7 @@
 #include "engine/compat_pycodestyle/compound_statements.hpp"
 #include "engine/compat_pycodestyle/import_prelude.hpp"
 #include "engine/compat_pycodestyle/style_checks.hpp"
+#include "engine/compat_pyflakes/pyflakes_checker.hpp"
 #include "engine/source/diagnostic.hpp"
 
 namespace qm {
@@ -33,6 +34,7 @@ std::vector<CompatFinding> check_compat(const CompatInput& input) {
     check_compound_statements(input.statements, input.tokens, input.text, input.source, out);
   }
   if (groups.pyflakes) {
+    run_pyflakes_checks(input.statements, input.text, input.source, input.tokens, out);
   }
   if (groups.scope) {
   }

@@ -100,7 +100,8 @@ TEST(LintRoad, SelectionAndOrder) {
       {{"QK"}, {"Q"}, {}},
       {{"QK1011"}, {}, {}},
       {{"qk"}, {}, {}},
-      {{""}, {}, {"1:9 QK101", "3:5 QK103", "3:5 QK105", "4:12 QK102", "7:1 E722", "7:1 QK104"}},
+      // The empty prefix selects every code, those of the pyflakes-like and style groups too.
+      {{""}, {}, {"1:9 QK101", "3:5 F632", "3:5 QK103", "3:5 QK105", "4:12 F601", "4:12 QK102", "7:1 E722", "7:1 QK104"}},
       {{"QK"}, {""}, {}},
   };
   for (const Case& c : cases) {

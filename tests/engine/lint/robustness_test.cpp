@@ -63,7 +63,7 @@ TEST(LintRobustness, LinearInTheFile) {
          return repeat_indexed("v", " = 1\n", n) + "class C:\n" +
                 repeat_indexed("    def m", "(self): return v1\n", n);
        },
-       10000},
+       20000},
       {"repeated_findings",
        [](int n) { return repeat_indexed("try:\n    x", " = {1: 1, 1: 2} is 1\nexcept:\n    pass\n", n); },
        5000},

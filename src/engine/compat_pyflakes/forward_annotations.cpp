@@ -1,0 +1,74 @@
+#include "engine/compat_pyflakes/forward_annotations.hpp"
+
+#include <string>
+#include <vector>
+
+#include "engine/compat_pyflakes/pyflakes_text.hpp"
+#include "engine/source/unicode_classes.hpp"
+#include "parser/ast/walk.hpp"
+#include "parser/grammar/parser.hpp"
+#include "parser/literals/unicode.hpp"
+#include "support/grammar_version.hpp"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view F722 = "Syntax error in forward annotation {}.";
+
+// Puts the direct child expressions of a node on the work stack: the children
+// of the expression visitor's descent (a lambda's parameter annotations and
+// defaults, then its body).
+struct ChildCollector : TreeWalker<ChildCollector> {
+  std::vector<const Expr*>& stack;
+  explicit ChildCollector(std::vector<const Expr*>& s) : stack(s) {}
+  void expr(const Expr& e) { stack.push_back(&e); }
+};
+
+// Whether the text, trimmed of White_Space, parses as a module of exactly one
+// expression statement.
+bool is_one_expression(std::u32string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && is_white_space(text[first])) ++first;
+  while (last > first && is_white_space(text[last - 1])) --last;
+  if (first == last) return false;
+  const std::string source = code_points_to_utf8(text.substr(first, last - first));
+  auto module = Parser::create(source, current_grammar_tier()).parse_module();
+  return module && module->body.size() == 1 && module->body[0]->kind == StmtKind::Expr;
+}
+
+// The word naming a subscripted value: a name's identifier or an attribute's name.
+std::string_view subscripted_word(const ast::Subscript& s) {
+  if (const auto* n = s.value->get_if<ast::Name>()) return n->id.as_str();
+  if (const auto* a = s.value->get_if<ast::Attribute>()) return a->attr.as_str();
+  return {};
+}
+
+}  // namespace
+
+void check_annotation(PyflakesChecker& checker, const Expr& annotation) {
+  std::vector<const Expr*> stack{&annotation};
+  ChildCollector children(stack);
+  while (!stack.empty()) {
+    const Expr& e = *stack.back();
+    stack.pop_back();
+    if (const std::optional<std::u32string> text = string_constant_text(e)) {
+      if (!is_one_expression(*text)) push_finding(checker, "F722", e.loc, fill_message(F722, {quoted_text(*text)}));
+      continue;
+    }
+    if (const auto* s = e.get_if<ast::Subscript>()) {
+      const std::string_view word = subscripted_word(*s);
+      if (word == "Literal") continue;
+      if (word == "Annotated") {
+        if (const auto* t = s->slice->get_if<ast::Tuple>()) {
+          if (!t->elts.empty()) stack.push_back(t->elts[0]);
+          continue;
+        }
+      }
+    }
+    children.walk_children(e);
+  }
+}
+
+}  // namespace qm

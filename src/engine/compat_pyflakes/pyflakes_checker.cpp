@@ -1,0 +1,98 @@
+#include "engine/compat_pyflakes/pyflakes_checker.hpp"
+
+#include <algorithm>
+
+#include "engine/compat_pyflakes/expression_checks.hpp"
+#include "engine/compat_pyflakes/forward_annotations.hpp"
+#include "parser/ast/walk.hpp"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view F631 = "Assert test is a non-empty tuple, which is always true.";
+constexpr std::string_view F634 = "If test is a tuple, which is always true.";
+constexpr std::string_view F901 = "raise NotImplemented should be raise NotImplementedError.";
+
+bool is_non_empty_tuple(const Expr& e) {
+  const auto* t = e.get_if<ast::Tuple>();
+  return t != nullptr && !t->elts.empty();
+}
+
+template <class Function>
+void check_function_annotations(PyflakesChecker& checker, const Function& f) {
+  const Arguments& a = *f.args;
+  const auto check_arg = [&](const Arg* p) {
+    if (p != nullptr && p->annotation != nullptr) check_annotation(checker, *p->annotation);
+  };
+  for (const Arg* p : a.posonlyargs) check_arg(p);
+  for (const Arg* p : a.args) check_arg(p);
+  check_arg(a.vararg);
+  for (const Arg* p : a.kwonlyargs) check_arg(p);
+  check_arg(a.kwarg);
+  if (f.returns != nullptr) check_annotation(checker, *f.returns);
+}
+
+// The statement walk: the statement's own checks, then its children through
+// the tree walker's descent; every expression reached goes to check_expression
+// (which descends on its own), so each is seen once.
+struct StatementWalker : TreeWalker<StatementWalker> {
+  PyflakesChecker& checker;
+  explicit StatementWalker(PyflakesChecker& c) : checker(c) {}
+
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::FunctionDef: check_function_annotations(checker, s.as<ast::FunctionDef>()); break;
+      case StmtKind::AsyncFunctionDef: check_function_annotations(checker, s.as<ast::AsyncFunctionDef>()); break;
+      case StmtKind::AnnAssign: check_annotation(checker, *s.as<ast::AnnAssign>().annotation); break;
+      case StmtKind::If: {
+        const Expr& test = *s.as<ast::If>().test;
+        if (is_non_empty_tuple(test)) push_finding(checker, "F634", test.loc, std::string(F634));
+        break;
+      }
+      case StmtKind::Assert:
+        if (is_non_empty_tuple(*s.as<ast::Assert>().test))
+          push_finding(checker, "F631", s.loc, std::string(F631));
+        break;
+      case StmtKind::Raise:
+        if (const Expr* exc = s.as<ast::Raise>().exc) {
+          const auto* call = exc->get_if<ast::Call>();
+          const auto* name = (call != nullptr ? call->func : exc)->get_if<ast::Name>();
+          if (name != nullptr && name->id.as_str() == "NotImplemented")
+            push_finding(checker, "F901", exc->loc, std::string(F901));
+        }
+        break;
+      default: break;
+    }
+    walk_children(s);
+  }
+  void expr(const Expr& e) { check_expression(checker, e); }
+};
+
+}  // namespace
+
+Position offset_position(PyflakesChecker& checker, uint64_t offset) {
+  return checker.source.offset_to_position(offset);
+}
+
+void push_finding(PyflakesChecker& checker, std::string_view code, uint32_t line, uint32_t byte_column,
+                  std::string message) {
+  const Position at = checker.source.position(line, byte_column);
+  checker.findings.push_back(CompatFinding{std::move(message), std::string(code), at.line, at.column, 0});
+}
+
+void check_statements_pyflakes(PyflakesChecker& checker, const Stmt& stmt) { StatementWalker(checker).stmt(stmt); }
+
+void check_pattern_pyflakes(PyflakesChecker& checker, const Pattern& pattern) {
+  StatementWalker(checker).pattern(pattern);
+}
+
+void run_pyflakes_checks(NodeList<Stmt*> stmts, std::string_view /*text*/, const SourceFile& source,
+                         std::span<const SpannedToken> tokens, std::vector<CompatFinding>& out) {
+  PyflakesChecker checker(source, tokens);
+  for (const Stmt* s : stmts) check_statements_pyflakes(checker, *s);
+  out.insert(out.end(), std::make_move_iterator(checker.findings.begin()),
+             std::make_move_iterator(checker.findings.end()));
+}
+
+}  // namespace qm

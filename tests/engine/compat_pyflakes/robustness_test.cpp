@@ -1,0 +1,92 @@
+// The group on the deepest trees the parser accepts (on the analysis stack) and
+// on inputs that would show super-linear work: the CPU time of an input four
+// times larger stays within a generous multiple of four times the smaller one's.
+
+#include <ctime>
+#include <functional>
+
+#include "../robustness_support.hpp"
+#include "pyflakes_support.hpp"
+
+namespace qm::test {
+namespace {
+
+// An f-string nested n levels, quotes alternating, with no placeholder at the bottom.
+std::string nested_fstring(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += std::string("f") + (i % 2 ? '"' : '\'') + "{";
+  out += "f'x'";
+  for (int i = n - 1; i >= 0; --i) out += std::string("}") + (i % 2 ? '"' : '\'');
+  return out;
+}
+
+TEST(PyflakesRobustness, DeepestTreesOnTheAnalysisStack) {
+  const std::function<std::string(int)> shapes[] = {
+      [](int n) { return "x = " + repeat_text("'%s' % ", n) + "y\n"; },
+      [](int n) { return "x = (" + repeat_text("'{}'.format(", n) + "1" + repeat_text(")", n) + ")\n"; },
+      [](int n) { return "x: " + repeat_text("-", n) + "'a b'\n"; },
+      [](int n) { return "def f(a: " + repeat_text("not ", n) + "'a b') -> " + repeat_text("~", n) + "'c': pass\n"; },
+      [](int n) { return "d = {" + repeat_text("-", n) + "x: 1, " + repeat_text("-", n) + "x: 2}\n"; },
+      [](int n) { return "d = {" + repeat_text("lambda: ", n) + "f'a': 1}\n"; },
+      [](int n) { return "y = " + repeat_text("print >> ", n) + "x\n"; },
+      [](int n) { return "y = " + repeat_text("x is ", n) + "1\n"; },
+      [](int n) { return "if " + repeat_text("(a, ", n / 20) + "1" + repeat_text(")", n / 20) + ": pass\n"; },
+      [](int n) { return "raise " + repeat_text("f(", n / 20) + repeat_text(")", n / 20) + "\n"; },
+      [](int n) { return "x = " + nested_fstring(n) + "\n"; },
+      [](int n) { return "x = f'{x:" + repeat_text("{y:", n) + repeat_text("}", n) + "}'\n"; },
+  };
+  for (const auto& make : shapes) {
+    const std::string source = deepest_accepted(make, 4000);
+    ASSERT_FALSE(source.empty());
+    std::vector<std::string> found;
+    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { found = pyflakes_findings(source); }));
+    for (const std::string& f : found) EXPECT_FALSE(f.starts_with("parse error")) << source.substr(0, 60);
+  }
+}
+
+double cpu_seconds_of(const std::string& source) {
+  auto m = parse_module_body(source);
+  EXPECT_TRUE(m.has_value());
+  if (!m) return 0;
+  const SourceFile file = SourceFile::index_lines(source);
+  const std::vector<SpannedToken> tokens = spanned_tokens(source, GrammarTier::Py314);
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<CompatFinding> out;
+    const std::clock_t start = std::clock();
+    run_pyflakes_checks(m->body, source, file, tokens, out);
+    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
+TEST(PyflakesRobustness, LinearInTheInput) {
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> make;
+    int n;
+  };
+  const Shape shapes[] = {
+      {"percent_placeholders", [](int n) { return "x = '" + repeat_text("%s", n) + "' % y\n"; }, 1000000},
+      {"percent_keys",
+       [](int n) { return "x = '" + repeat_indexed("%(k", ")s", n) + "' % {" + repeat_indexed("'j", "': 1, ", n) + "}\n"; },
+       100000},
+      {"percent_open_keys", [](int n) { return "x = '%(" + repeat_text("(", n) + "' % y\n"; }, 1000000},
+      {"format_nested_fields", [](int n) { return "'" + repeat_text("{:", n) + repeat_text("}", n) + "'.format(1)\n"; }, 40000},
+      {"format_auto_fields", [](int n) { return "'" + repeat_text("{}", n) + "'.format()\n"; }, 400000},
+      {"format_named_fields",
+       [](int n) { return "'" + repeat_indexed("{a", ".b[c]}", n) + "'.format(" + repeat_indexed("z", "=1, ", n) + ")\n"; },
+       100000},
+      {"format_open_brackets", [](int n) { return "'{" + repeat_text("[", n) + "'.format()\n"; }, 1000000},
+      {"dict_keys", [](int n) { return "d = {" + repeat_indexed("k", ": 1, ", n) + "}\n"; }, 200000},
+      {"dict_repeated_keys", [](int n) { return "d = {" + repeat_text("(a, b.c): 1, ", n) + "}\n"; }, 200000},
+      {"fstring_pieces", [](int n) { return "x = (" + repeat_text("f'a' ", n) + ")\n"; }, 200000},
+      {"fstrings", [](int n) { return repeat_text("x = f'a'\n", n); }, 100000},
+      {"string_annotations", [](int n) { return repeat_indexed("x: 'List[int", "]'\n", n); }, 40000},
+      {"long_comparison", [](int n) { return "x = a" + repeat_text(" is 1", n) + "\n"; }, 100000},
+  };
+  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+}
+
+}  // namespace
+}  // namespace qm::test
