@@ -2,8 +2,10 @@
 
     PYTHONPATH=build/python:python python3.12 bench/check_files_bench.py [FOLDER] [--jobs 1,0] [--runs 3]
 
-Prints the best and the median wall time of each job count and the scaling
-against the first.
+Prints the best and the median wall time of each job count, the scaling
+against the first, the CPU time of the whole process and of the calling thread
+(the part no worker can take over), and the load average of the machine, since
+other work on it skews the wall times.
 """
 
 import argparse
@@ -29,18 +31,22 @@ def main():
     paths = python_files(args.folder)
     settings = Settings()
     size = sum(os.path.getsize(p) for p in paths)
-    print(f"{len(paths)} files, {size / 1e6:.1f} MB, {os.cpu_count()} logical processors")
+    print(f"{len(paths)} files, {size / 1e6:.1f} MB, {os.cpu_count()} logical processors, "
+          f"load average {os.getloadavg()[0]:.1f}")
     first = None
     for jobs in (int(j) for j in args.jobs.split(",")):
-        times = []
+        times, process, caller = [], [], []
         for _ in range(args.runs):
-            start = time.perf_counter()
+            start, start_process, start_caller = time.perf_counter(), time.process_time(), time.thread_time()
             quillmarsh_core.check_files(paths, settings, jobs)
             times.append(time.perf_counter() - start)
+            process.append(time.process_time() - start_process)
+            caller.append(time.thread_time() - start_caller)
         best = min(times)
         first = first or best
         print(f"jobs={jobs}: best {best:.3f} s, median {statistics.median(times):.3f} s, "
-              f"{first / best:.2f}x the first")
+              f"{first / best:.2f}x the first; CPU {min(process):.3f} s, "
+              f"calling thread {min(caller):.3f} s")
 
 
 if __name__ == "__main__":

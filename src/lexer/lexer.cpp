@@ -53,8 +53,8 @@ bool Lexer<Sink>::run() {
         case '\\': ok = continuation(); break;
         default:
           ok = op();
-          // A field's ":" (format specifier) or closing "}" hands the mode back to
-          // literal text; note whether that text follows a nested field.
+          // A field's ":" (format specifier) or closing "}" hands the mode back
+          // to literal text; note whether that text follows a nested field.
           if (ok && (c == ':' || c == '}') && !modes_.empty() && !modes_.back().in_expr) {
             FStringMode& m = modes_.back();
             m.field_closed_in_spec = c == '}' && m.expr_start >= 0 && tier_ != GrammarTier::Py312;

@@ -45,10 +45,10 @@ struct FStringMode {
   bool raw = false;
   bool in_expr = false;  // reading a field's expression, not literal text
   bool spec = false;     // with expr_start >= 0: literal text is a format specifier
-  // Python 3.13 on: a field nested in the current format specifier has closed (set
-  // at its "}", cleared at the next ":" that opens a format specifier). The format specifier's text
-  // after it reads "{{" as an escaped brace and a line break as it would
-  // outside a format specifier; a single "}" still ends the format specifier.
+  // Python 3.13 on: a field nested in the current format specifier has closed
+  // (set at its "}", cleared at the next ":" that opens a format specifier).
+  // The specifier's text after it reads "{{" as an escaped brace and a line
+  // break as it would outside a specifier; a single "}" still ends it.
   bool field_closed_in_spec = false;
   bool template_ = false;
 };

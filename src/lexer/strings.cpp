@@ -193,8 +193,8 @@ bool Lexer<Sink>::scan_fstring_middle() {
   std::uint32_t start_col = column();
   bool has_cr = false;
   const bool in_spec = m.expr_start >= 0 && m.spec;
-  // Whether line breaks and "{{" read as in a format specifier: not after a nested field
-  // from 3.13 on (see FStringMode).
+  // Whether line breaks and "{{" read as in a format specifier: not after a
+  // nested field from 3.13 on (see FStringMode).
   const bool spec_text = in_spec && !m.field_closed_in_spec;
   bool restarted = false;
   bool named_escape = false;  // inside "\N{...", before its "}"
@@ -289,9 +289,9 @@ bool Lexer<Sink>::scan_fstring_middle() {
           restart();
           break;
         }
-        // A "}" that ends a format specifier gets an empty piece before it, and so does a
-        // "{{" that opens a field in a format specifier, but not a "{" right after a
-        // doubled brace or a named escape.
+        // A "}" that ends a format specifier gets an empty piece before it, and
+        // so does a "{{" that opens a field in a format specifier, but not a "{"
+        // right after a doubled brace or a named escape.
         push_middle_or_empty(c == '}' || (spec_text && !restarted));
         if (c == '{') return open_field(m);
         m.in_expr = true;

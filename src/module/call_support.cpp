@@ -8,20 +8,12 @@ namespace {
 
 PyObject* internal_failure_type = nullptr;
 
-// A Python object the interpreter could not create is an internal failure.
+}  // namespace
+
 PyObject* created(PyObject* object) {
   if (object == nullptr) internal_failure("the interpreter could not create a result object");
   return object;
 }
-
-PyObject* diagnostic_to_tuple(const Diagnostic& d) {
-  return created(Py_BuildValue("(NKKNNN)", created(unicode_of(d.path)),
-                               static_cast<unsigned long long>(d.line),
-                               static_cast<unsigned long long>(d.column), created(unicode_of(d.code)),
-                               created(unicode_of(d.severity)), created(unicode_of(d.message))));
-}
-
-}  // namespace
 
 bool create_internal_failure_type() {
   if (internal_failure_type == nullptr) {
@@ -40,20 +32,46 @@ PyObject* unicode_of(std::string_view text) {
   return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }
 
-PyObject* file_result_to_python(const FileResult& result) {
+PyObject* DiagnosticConverter::list_of(const FileResult& result) {
   if (!result) return Py_NewRef(Py_None);
   Ref list(created(PyList_New(static_cast<Py_ssize_t>(result->size()))));
+  Ref path;
+  std::string_view path_text;
   for (std::size_t i = 0; i < result->size(); ++i) {
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), diagnostic_to_tuple((*result)[i]));
+    const Diagnostic& d = (*result)[i];
+    if (!path || d.path != path_text) {
+      path = Ref(created(unicode_of(d.path)));
+      path_text = d.path;
+    }
+    Ref tuple(created(PyTuple_New(6)));
+    PyTuple_SetItem(tuple.get(), 0, Py_NewRef(path.get()));
+    PyTuple_SetItem(tuple.get(), 1, created(PyLong_FromUnsignedLongLong(d.line)));
+    PyTuple_SetItem(tuple.get(), 2, created(PyLong_FromUnsignedLongLong(d.column)));
+    PyTuple_SetItem(tuple.get(), 3, shared_text(d.code));
+    PyTuple_SetItem(tuple.get(), 4, shared_text(d.severity));
+    PyTuple_SetItem(tuple.get(), 5, created(unicode_of(d.message)));
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), tuple.release());
   }
   return list.release();
 }
 
+PyObject* DiagnosticConverter::shared_text(std::string_view value) {
+  auto found = shared_.find(value);
+  if (found == shared_.end()) {
+    Ref text(created(unicode_of(value)));
+    found = shared_.emplace(std::string(value), std::move(text)).first;
+  }
+  return Py_NewRef(found->second.get());
+}
+
+PyObject* file_result_to_python(const FileResult& result) { return DiagnosticConverter().list_of(result); }
+
 PyObject* file_results_to_python(const std::vector<FileResult>& results) {
   try {
+    DiagnosticConverter converter;
     Ref list(created(PyList_New(static_cast<Py_ssize_t>(results.size()))));
     for (std::size_t i = 0; i < results.size(); ++i) {
-      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), file_result_to_python(results[i]));
+      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), converter.list_of(results[i]));
     }
     return list.release();
   } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 // parameter with its note, and turning diagnostics into Python results.
 
 #include <exception>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +56,26 @@ PyObject* unicode_of(std::string_view text);
 // Nothing (the file goes back to the Python package), or the diagnostics.
 using FileResult = std::optional<std::vector<Diagnostic>>;
 
-// None, or a list of (path, line, column, code, severity, message) tuples. A
-// Python object the interpreter cannot create is an internal failure (thrown).
+// A Python object the interpreter could not create is an internal failure
+// (thrown).
+PyObject* created(PyObject* object);
+
+// Turns results into None or lists of (path, line, column, code, severity,
+// message) tuples. The diagnostics of one file share the str of its path, and
+// all share one str per code and severity: with the interpreter lock held,
+// this conversion is the part of a batch that no worker can take over, and
+// object creation is most of its cost.
+class DiagnosticConverter {
+ public:
+  PyObject* list_of(const FileResult& result);
+
+ private:
+  // A new reference to the one str of a code or a severity.
+  PyObject* shared_text(std::string_view value);
+
+  std::map<std::string, Ref, std::less<>> shared_;
+};
+
 PyObject* file_result_to_python(const FileResult& result);
 
 // The list of a batch's results in input order; an internal failure while

@@ -135,6 +135,53 @@ std::optional<uint64_t> unsigned_of(PyObject* object) {
   return static_cast<uint64_t>(value);
 }
 
+namespace {
+
+// A type named "bool_" or "bool" whose __module__ is "numpy".
+bool is_numpy_bool_type(PyObject* object) {
+  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(object));
+  auto attribute_is = [&](const char* name, auto accept) {
+    Ref value(PyObject_GetAttrString(type, name));
+    if (!value) {
+      PyErr_Clear();
+      return false;
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(value.get()) ? PyUnicode_AsUTF8AndSize(value.get(), &size) : nullptr;
+    if (text == nullptr) {
+      PyErr_Clear();
+      return false;
+    }
+    return accept(std::string_view(text, static_cast<std::size_t>(size)));
+  };
+  return attribute_is("__module__", [](std::string_view m) { return m == "numpy"; }) &&
+         attribute_is("__name__", [](std::string_view n) { return n == "bool_" || n == "bool"; });
+}
+
+}  // namespace
+
+std::optional<bool> flag_of(PyObject* object) {
+  if (PyBool_Check(object)) return object == Py_True;
+  if (!is_numpy_bool_type(object)) {
+    raise_downcast_error(object, "bool");
+    return std::nullopt;
+  }
+  Ref method(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__bool__"));
+  if (!method) {
+    PyErr_Clear();
+    raise_type_error(
+        fmt::format("object of type '{}' does not define a '__bool__' conversion", type_name(object)));
+    return std::nullopt;
+  }
+  Ref answer(PyObject_CallFunctionObjArgs(method.get(), object, nullptr));
+  if (!answer) return std::nullopt;
+  if (!PyBool_Check(answer.get())) {
+    raise_downcast_error(answer.get(), "bool");
+    return std::nullopt;
+  }
+  return answer.get() == Py_True;
+}
+
 Ref sequence_iterator(PyObject* object, std::size_t& size_hint) {
   size_hint = 0;
   if (PyUnicode_Check(object)) {

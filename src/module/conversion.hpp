@@ -48,6 +48,8 @@ std::optional<uint64_t> unsigned_of(PyObject* object);
 // (0 when the length cannot be asked). A str and an object that is no sequence
 // are refused as text lists refuse them.
 Ref sequence_iterator(PyObject* object, std::size_t& size_hint);
+// Exactly True or False, or a numpy bool through its type's __bool__.
+std::optional<bool> flag_of(PyObject* object);
 // A sequence other than a str whose items are all str, as owned texts.
 std::optional<std::vector<std::string>> text_list_of(PyObject* object);
 // The seven attributes of a Settings object, read and converted in order.

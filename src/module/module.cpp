@@ -1,10 +1,15 @@
 // The extension module quillmarsh_core: its initialisation, its functions with
 // their argument binding, and the conversion of the results back to Python.
 
-#include <array>
-#include <exception>
 #include <fmt/format.h>
+
+#include <array>
+#include <atomic>
+#include <exception>
+#include <expected>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "engine/source/decoding.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/format_text.hpp"
 #include "module/input_files.hpp"
 #include "module/lint_files.hpp"
 #include "support/grammar_version.hpp"
@@ -100,6 +106,61 @@ PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
 constexpr std::array<const char*, 3> CHECK_FILES_PARAMETERS = {"paths", "settings", "jobs"};
 constexpr Signature CHECK_FILES{"check_files", CHECK_FILES_PARAMETERS, 2};
 
+using ReadResult = std::expected<std::string, std::string>;
+
+// Reads every path before anything is analysed, on the pool (the caller has
+// released the interpreter lock), or on this thread when the pool's threads
+// cannot start. Paths after one that cannot be read are left unopened where
+// the failure is already known: only the first failure in input order counts.
+std::vector<ReadResult> read_input_files(const std::vector<std::string>& paths, uint64_t jobs) {
+  std::atomic<std::size_t> first_failure = paths.size();
+  auto read = parallel_map(paths.size(), jobs, [&](std::size_t i) -> ReadResult {
+    if (i > first_failure.load(std::memory_order_relaxed)) return std::unexpected(std::string());
+    ReadResult bytes = read_input_file(paths[i]);
+    if (!bytes) {
+      std::size_t known = first_failure.load(std::memory_order_relaxed);
+      while (i < known && !first_failure.compare_exchange_weak(known, i, std::memory_order_relaxed)) {
+      }
+    }
+    return bytes;
+  });
+  if (read) return std::move(*read);
+  std::vector<ReadResult> serial;
+  serial.reserve(paths.size());
+  for (const std::string& path : paths) {
+    serial.push_back(read_input_file(path));
+    if (!serial.back()) break;
+  }
+  return serial;
+}
+
+// The interpreter lock of the calling thread, released for the work of a batch
+// and taken again for the parts that create Python objects.
+class InterpreterLock {
+ public:
+  InterpreterLock() : state_(PyEval_SaveThread()) {}
+  InterpreterLock(const InterpreterLock&) = delete;
+  InterpreterLock& operator=(const InterpreterLock&) = delete;
+  ~InterpreterLock() { PyEval_RestoreThread(state_); }
+
+  // Runs `work` with the lock held; the lock is released again however
+  // `work` ends.
+  template <class Work>
+  void holding(Work&& work) {
+    PyEval_RestoreThread(state_);
+    try {
+      work();
+    } catch (...) {
+      state_ = PyEval_SaveThread();
+      throw;
+    }
+    state_ = PyEval_SaveThread();
+  }
+
+ private:
+  PyThreadState* state_;
+};
+
 PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::array<PyObject*, 3> bound{};
   if (!bind_arguments(CHECK_FILES, args, nargs, kwnames, bound)) return nullptr;
@@ -110,42 +171,94 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   if (!jobs) return nullptr;
   const std::optional<Settings> settings = settings_of(bound[1]);
   if (!settings) return nullptr;
+  const std::size_t count = paths->size();
 
+  std::string failure;
+  std::optional<std::vector<ReadResult>> read =
+      without_lock([&] { return read_input_files(*paths, *jobs); }, failure);
+  if (!read) {
+    raise_internal_failure(failure);
+    return nullptr;
+  }
   std::vector<std::string> contents;
-  contents.reserve(paths->size());
-  for (const std::string& path : *paths) {
-    auto bytes = read_input_file(path);
+  contents.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ReadResult& bytes = (*read)[i];
     if (!bytes) {
-      raise_os_error(fmt::format("{}: {}", path, bytes.error()));
+      raise_os_error(fmt::format("{}: {}", (*paths)[i], bytes.error()));
       return nullptr;
     }
     contents.push_back(std::move(*bytes));
   }
+  read.reset();
 
-  std::string failure;
-  auto outcomes = without_lock(
-      [&] {
-        return parallel_map(paths->size(), *jobs,
-                            [&](std::size_t i) { return check_file_rules((*paths)[i], contents[i], *settings); });
-      },
-      failure);
-  if (!outcomes) {
+  // The workers check the files; this thread, between batches of finished
+  // files, takes the interpreter lock and turns each checked file's
+  // diagnostics into Python objects, so that the conversion overlaps the
+  // checking. Files the road refused wait for the end: their hand-back calls
+  // into Python in input order.
+  std::vector<std::optional<CheckResult>> outcomes(count);
+  std::vector<Ref> converted(count);
+  DiagnosticConverter converter;
+  std::optional<std::string> conversion_failure;
+  std::optional<std::expected<void, ThreadStartError>> ran;
+  {
+    InterpreterLock lock;
+    auto check = [&](std::size_t i) {
+      outcomes[i].emplace(check_file_rules((*paths)[i], contents[i], *settings));
+      if (*outcomes[i]) std::string().swap(contents[i]);
+    };
+    auto convert = [&](std::span<const std::size_t> finished) {
+      lock.holding([&] {
+        for (std::size_t i : finished) {
+          if (conversion_failure || !*outcomes[i]) continue;
+          try {
+            converted[i] = Ref(converter.list_of(FileResult(std::move(**outcomes[i]))));
+          } catch (const std::exception& e) {
+            conversion_failure = e.what();
+            PyErr_Clear();
+          }
+          outcomes[i].reset();
+        }
+      });
+    };
+    try {
+      ran = run_pool_observed(count, *jobs, check, convert);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "";
+    }
+  }
+  if (!ran) {
     raise_internal_failure(failure);
     return nullptr;
   }
-  if (!*outcomes) {
-    raise_os_error(outcomes->error().description());
+  if (!*ran) {
+    raise_os_error(ran->error().description());
     return nullptr;
   }
-  std::vector<FileResult> results;
-  results.reserve(paths->size());
-  for (std::size_t i = 0; i < paths->size(); ++i) {
-    std::optional<FileResult> result =
-        resolve_compile_failure((*paths)[i], contents[i], std::move((**outcomes)[i]), *settings);
-    if (!result) return nullptr;
-    results.push_back(std::move(*result));
+  std::vector<std::optional<FileResult>> handed_back(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (converted[i] || !outcomes[i]) continue;
+    handed_back[i] = resolve_compile_failure((*paths)[i], contents[i], std::move(*outcomes[i]), *settings);
+    if (!handed_back[i]) return nullptr;
   }
-  return file_results_to_python(results);
+  if (conversion_failure) {
+    raise_internal_failure(*conversion_failure);
+    return nullptr;
+  }
+  try {
+    Ref list(created(PyList_New(static_cast<Py_ssize_t>(count))));
+    for (std::size_t i = 0; i < count; ++i) {
+      PyObject* item = converted[i] ? converted[i].release() : converter.list_of(*handed_back[i]);
+      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+  } catch (const std::exception& e) {
+    raise_internal_failure(e.what());
+    return nullptr;
+  }
 }
 
 #define QM_FASTCALL(function) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(function))
@@ -160,6 +273,7 @@ PyMethodDef FUNCTIONS[] = {
      "Read and check many files in parallel (`jobs` threads, 0 = one per\n"
      "core); an unreadable file raises OSError."},
     {"lint_files", QM_FASTCALL(lint_files), METH_FASTCALL | METH_KEYWORDS, LINT_FILES_DOC},
+    {"format_text", QM_FASTCALL(format_text), METH_FASTCALL | METH_KEYWORDS, FORMAT_TEXT_DOC},
 };
 
 // Appends `name` to the module's __all__ (created on first use) and sets the

@@ -15,6 +15,13 @@ enum class ErrorKind : std::uint8_t {
   InvalidSyntax,
   // A specific message of a rule: it ends the parse where it arises.
   Specific,
+  // A specific message about an expression that cannot be assigned to
+  // ("cannot assign to ..."): the for-targets rule reads it as a plain failure
+  // when nothing in the targets themselves is at fault.
+  AssignTarget,
+  // 3.14's "expected expression after 'else', but statement is given": the
+  // f-string field rule looks for a lambda behind it.
+  StatementAfterElse,
   // An indentation error: the parser's "unexpected indent" and "unexpected
   // unindent"; the lexer's mixed tabs and spaces, an unindent that matches no
   // outer level, and more than 100 levels.

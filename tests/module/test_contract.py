@@ -13,7 +13,7 @@ GOOD = b"import os\nx = 1\n"
 class ModuleAttributes(unittest.TestCase):
     def test_attributes_and_all(self):
         self.assertEqual(core.__all__,
-                         ["PYTHON_GRAMMAR", "check_source", "check_files", "lint_files", "__version__",
+                         ["PYTHON_GRAMMAR", "check_source", "check_files", "lint_files", "format_text", "__version__",
                           "RULE_CONTRACT_VERSION"])
         self.assertEqual(core.PYTHON_GRAMMAR, "3.%d" % sys.version_info.minor)
         self.assertEqual(core.__version__, "0.5.1")

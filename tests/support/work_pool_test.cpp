@@ -208,6 +208,89 @@ TEST(WorkPool, FirstFailureIsRethrownAfterEveryWorkerStopped) {
   EXPECT_EQ(ran, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
 }
 
+// The calling thread sees every input once, after its work has returned, while
+// the workers go on: input 0 of the slow batch waits until the observer has
+// seen another input.
+TEST(WorkPool, ObserverSeesEachFinishedInputOnceOnTheCallingThread) {
+  for (std::size_t jobs : {1, 2, 8, 0}) {
+    constexpr std::size_t N = 3000;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> results(N, 0);
+    std::vector<int> seen(N, 0);
+    std::size_t observed = 0;
+    auto ran = run_pool_observed(
+        N, jobs, [&](std::size_t i) { results[i] = i + 1; },
+        [&](std::span<const std::size_t> finished) {
+          EXPECT_EQ(std::this_thread::get_id(), caller);
+          EXPECT_FALSE(finished.empty());
+          for (std::size_t i : finished) {
+            ++seen[i];
+            EXPECT_EQ(results[i], i + 1) << "announced before its work returned";
+          }
+          observed += finished.size();
+        });
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_EQ(observed, N) << "jobs " << jobs;
+    for (std::size_t i = 0; i < N; ++i) ASSERT_EQ(seen[i], 1) << i << ", jobs " << jobs;
+  }
+  Waiter waiter;
+  bool other_seen = false;
+  auto ran = run_pool_observed(
+      50, 2,
+      [&](std::size_t i) {
+        if (i == 0) {
+          EXPECT_TRUE(waiter.wait([&] { return other_seen; })) << "nothing observed meanwhile";
+        }
+      },
+      [&](std::span<const std::size_t> finished) {
+        for (std::size_t i : finished) {
+          if (i != 0) waiter.change([&] { other_seen = true; });
+        }
+      });
+  ASSERT_TRUE(ran.has_value());
+}
+
+TEST(WorkPool, AFailingObserverStopsTheBatchLikeAFailingInput) {
+  // The inputs after the first wait until the observer has failed, so that
+  // the one worker stops long before the end.
+  Waiter waiter;
+  bool thrown = false;
+  std::atomic<std::size_t> runs = 0;
+  std::size_t calls = 0;
+  EXPECT_THROW((void)run_pool_observed(
+                   100, 1,
+                   [&](std::size_t i) {
+                     ++runs;
+                     if (i > 0) {
+                       EXPECT_TRUE(waiter.wait([&] { return thrown; }));
+                     }
+                   },
+                   [&](std::span<const std::size_t>) {
+                     ++calls;
+                     waiter.change([&] { thrown = true; });
+                     throw std::runtime_error("observer");
+                   }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 1u);
+  EXPECT_LT(runs.load(), 100u);
+  // A failing input: rethrown, and the observer never sees it.
+  std::vector<std::size_t> seen;
+  try {
+    (void)run_pool_observed(
+        100, 1,
+        [&](std::size_t i) {
+          if (i == 7) internal_failure("input 7 is broken");
+        },
+        [&](std::span<const std::size_t> finished) {
+          seen.insert(seen.end(), finished.begin(), finished.end());
+        });
+    FAIL() << "nothing was rethrown";
+  } catch (const InternalFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("input 7 is broken"), std::string::npos);
+  }
+  for (std::size_t i : seen) EXPECT_LT(i, 7u);
+}
+
 TEST(WorkPool, AWorkerThatCannotStartIsAValueAndNothingRuns) {
   for (std::size_t refuse_at : {0, 1, 3}) {
     CountingStarter starter;

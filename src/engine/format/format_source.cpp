@@ -1,7 +1,10 @@
 #include "engine/format/format_source.hpp"
 
+#include <algorithm>
+
 #include "parser/ast/dump.hpp"
 #include "engine/format/layout.hpp"
+#include "engine/format/line_measures.hpp"
 #include "engine/format/wrap.hpp"
 
 namespace qm {
@@ -23,37 +26,63 @@ bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<L
   return true;
 }
 
+namespace {
+
+bool has_line_wider_than(std::string_view text, std::uint64_t width) {
+  return std::ranges::any_of(split_lines_keep_terminators(text),
+                             [&](std::string_view piece) { return char_count(piece) > width; });
+}
+
+}  // namespace
+
 FormatResult format_source(std::string_view text, std::optional<std::uint64_t> width, bool hug) {
-  const std::string before = normalize_newlines(text);
-  FormatResult laid = normalize_layout(text);
+  ParsedText input;
+  FormatResult laid = normalize_layout(text, &input);
   if (!std::holds_alternative<Formatted>(laid)) return laid;
+  const std::string& before = input.text;
   std::string candidate = std::move(std::get<Formatted>(laid).text);
-  if (width) {
-    FormatResult wrapped = wrap_long_lines(candidate, *width, hug);
+  // A text without an over-wide line comes out of the wrapping as it went in,
+  // or with the parse or lexer failure that the layout pass below meets too.
+  // Each step reads its text once; a step given the text that the step before
+  // it read works on that reading.
+  ParsedText last;
+  if (width && (*width - 40 >= 161 || has_line_wider_than(candidate, *width))) {
+    FormatResult wrapped = wrap_long_lines(candidate, *width, hug, &last);
     if (!std::holds_alternative<Formatted>(wrapped)) return wrapped;
-    FormatResult again = normalize_layout(std::get<Formatted>(wrapped).text);
+    FormatResult again = normalize_layout(std::get<Formatted>(wrapped).text, &last);
+    if (!std::holds_alternative<Formatted>(again)) return again;
+    candidate = std::move(std::get<Formatted>(again).text);
+  } else if (width) {
+    FormatResult again = normalize_layout(candidate, &last);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   }
-  const std::string after = normalize_newlines(candidate);
+  std::string after = normalize_newlines(candidate);
+  // The input itself passed the checks in the layout pass: nothing to prove.
+  if (after == before) return Formatted{std::move(candidate)};
 
-  // Proof 1: the result parses and passes the compile-time checks.
-  auto result_module = parse_for_check(after);
-  if (!result_module) return std::move(result_module.error());
-  // Proof 2: the same tree.
-  // The input passed the same checks inside the layout pass.
-  auto input_module = parse_for_check(before);
-  if (!input_module) return std::move(input_module.error());
-  const std::string dump_after = dump_module(*result_module);
-  const std::string dump_before = dump_module(*input_module);
+  // Proof 1: the result parses and passes the compile-time checks (parse
+  // failures come before lexer failures, as the proofs are ordered).
+  if (!(last.module && last.tokens && last.text == after)) {
+    last.module.reset();
+    last.tokens.reset();
+    last.text = std::move(after);
+    auto module = parse_for_check(last.text);
+    if (!module) return std::move(module.error());
+    last.module.emplace(std::move(*module));
+  }
+  // Proof 2: the same tree as the input's, read in the layout pass.
+  const std::string dump_after = dump_module(*last.module);
+  const std::string dump_before = dump_module(*input.module);
   if (dump_after.size() != dump_before.size() || dump_after != dump_before) return Refused{AST_CHANGED_MESSAGE};
   // Proof 3: the same string and comment tokens.
-  auto tokens_before = tokenize_for_format(before);
-  if (!tokens_before) return Failed{std::move(tokens_before.error().message), tokens_before.error().line};
-  auto tokens_after = tokenize_for_format(after);
-  if (!tokens_after) return Failed{std::move(tokens_after.error().message), tokens_after.error().line};
-  const auto literals_before = literal_and_comment_tokens(tokens_before->tokens);
-  const auto literals_after = literal_and_comment_tokens(tokens_after->tokens);
+  if (!last.tokens) {
+    auto tokens = tokenize_for_format(last.text);
+    if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+    last.tokens.emplace(std::move(*tokens));
+  }
+  const auto literals_before = literal_and_comment_tokens(input.tokens->tokens);
+  const auto literals_after = literal_and_comment_tokens(last.tokens->tokens);
   if (literals_before.size() != literals_after.size() ||
       !same_literal_tokens(literals_before, literals_after, literals_before.size())) {
     return Refused{TOKENS_CHANGED_MESSAGE};

@@ -1,5 +1,7 @@
 #include "engine/format/format_tokens.hpp"
 
+#include <algorithm>
+
 #include "support/parse_error.hpp"
 #include "lexer/lexer.hpp"
 #include "parser/grammar/parser.hpp"
@@ -64,21 +66,47 @@ std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text)
   return out;
 }
 
+bool is_line_token(const FormatToken& t) {
+  switch (t.kind) {
+    case TokenKind::Newline:
+    case TokenKind::NL:
+    case TokenKind::Indent:
+    case TokenKind::Dedent:
+    case TokenKind::EndOfFile: return false;
+    default: return t.start_line == t.end_line;
+  }
+}
+
 LineTokens tokens_by_line(const std::vector<FormatToken>& tokens) {
   LineTokens by_line;
   for (const FormatToken& t : tokens) {
-    switch (t.kind) {
-      case TokenKind::Newline:
-      case TokenKind::NL:
-      case TokenKind::Indent:
-      case TokenKind::Dedent:
-      case TokenKind::EndOfFile: continue;
-      default: break;
-    }
-    if (t.start_line != t.end_line) continue;
-    by_line[t.start_line].push_back(t);
+    if (is_line_token(t)) by_line[t.start_line].push_back(t);
   }
   return by_line;
+}
+
+std::vector<FormatToken> tokens_on_line(const FormatTokens& tokens, std::uint32_t line) {
+  std::vector<FormatToken> out;
+  const auto first = std::ranges::lower_bound(tokens.starts, TokenStart{line, 0});
+  for (auto i = static_cast<std::size_t>(first - tokens.starts.begin());
+       i < tokens.tokens.size() && tokens.tokens[i].start_line == line; ++i) {
+    if (is_line_token(tokens.tokens[i])) out.push_back(tokens.tokens[i]);
+  }
+  return out;
+}
+
+std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string normalized) {
+  if (into.module && into.tokens && into.text == normalized) return std::nullopt;
+  into.module.reset();
+  into.tokens.reset();
+  into.text = std::move(normalized);
+  auto module = parse_for_check(into.text);
+  if (!module) return std::move(module.error());
+  auto tokens = tokenize_for_format(into.text);
+  if (!tokens) return FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}};
+  into.module.emplace(std::move(*module));
+  into.tokens.emplace(std::move(*tokens));
+  return std::nullopt;
 }
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,21 @@ std::vector<std::string_view> split_lines_keep_terminators(std::string_view text
 // The text cut at every "\n", as FormatTokens::lines.
 std::vector<std::string_view> split_at_newlines(std::string_view text);
 
+// A text with its line ends normalised, its module and its tokens, read once
+// and used by several steps. The tokens' lines borrow from `text`, so the
+// record stays where it was made.
+struct ParsedText {
+  std::string text;
+  std::optional<Module> module;
+  std::optional<FormatTokens> tokens;
+};
+
+// Reads `normalized` (a text whose line ends are normalised) into `into` with
+// parse_for_check and tokenize_for_format, unless `into` already holds a
+// reading of the same text. Gives the outcome of a failed parse or lexer run,
+// or none.
+std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string normalized);
+
 // The module of a text for the current grammar tier, checked as the compiler
 // checks it; a text holding a NUL is Refused, a syntax error or a compile-time
 // error is Failed with its reported message and line.
@@ -61,5 +77,13 @@ std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text)
 // Indent, Dedent and EndOfFile tokens and tokens that span lines are left out.
 using LineTokens = std::map<std::uint32_t, std::vector<FormatToken>>;
 LineTokens tokens_by_line(const std::vector<FormatToken>& tokens);
+
+// Whether tokens_by_line files the token under its line: it lies on one line
+// and is not a Newline, NL, Indent, Dedent or EndOfFile token.
+bool is_line_token(const FormatToken& t);
+
+// The tokens that tokens_by_line files under `line`, found by the tokens'
+// starts instead of a map of every line.
+std::vector<FormatToken> tokens_on_line(const FormatTokens& tokens, std::uint32_t line);
 
 }  // namespace qm

@@ -35,23 +35,24 @@ std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& n
   return std::nullopt;
 }
 
-// The line rewritten by the spacing rules, trailing spaces and tabs removed.
-std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* tokens,
-                         const OperatorPositions& operators) {
-  std::u32string chars = utf8_to_code_points(line);
+// The line, as a sequence of characters (bytes of an ASCII line, code points
+// otherwise), rewritten by the spacing rules, trailing spaces and tabs removed.
+template <class Chars>
+Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& tokens,
+                    const OperatorPositions& operators) {
   const std::size_t n = chars.size();
   std::vector<Edit> edits;
-  if (tokens != nullptr) {
-    for (std::size_t i = 0; i + 1 < tokens->size(); ++i) {
-      const FormatToken& cur = (*tokens)[i];
-      const FormatToken& next = (*tokens)[i + 1];
+  {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const FormatToken& cur = *tokens[i];
+      const FormatToken& next = *tokens[i + 1];
       std::optional<bool> space = gap_replacement(cur, next, operators);
       if (!space) continue;
       const std::size_t from = std::min<std::size_t>(n, cur.end_col);
       const std::size_t to = std::min<std::size_t>(n, next.start_col);
       bool blank = true;
       for (std::size_t c = from; c < to && next.start_col > cur.end_col; ++c) {
-        if (chars[c] != U' ' && chars[c] != U'\t') {
+        if (chars[c] != ' ' && chars[c] != '\t') {
           blank = false;
           break;
         }
@@ -61,18 +62,29 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
   }
   // The edits come in token order and do not overlap, so one forward copy
   // applies them all (columns past the line's end are clamped to it).
-  std::u32string edited;
+  Chars edited;
   edited.reserve(n + edits.size());
   std::size_t pos = 0;
   for (const Edit& e : edits) {
     const std::size_t a = std::max(pos, std::min<std::size_t>(e.start, n));
     const std::size_t b = std::max(a, std::min<std::size_t>(e.end, n));
     edited.append(chars, pos, a - pos);
-    if (e.space) edited += U' ';
+    if (e.space) edited += ' ';
     pos = b;
   }
   edited.append(chars, pos);
-  while (!edited.empty() && (edited.back() == U' ' || edited.back() == U'\t')) edited.pop_back();
+  while (!edited.empty() && (edited.back() == ' ' || edited.back() == '\t')) edited.pop_back();
+  return edited;
+}
+
+// The line rewritten by the spacing rules. Columns count characters, so an
+// ASCII line is worked on as it is and any other as code points.
+std::string rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
+                         const OperatorPositions& operators) {
+  if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return rewrite_chars(std::string(line), tokens, operators);
+  }
+  const std::u32string edited = rewrite_chars(utf8_to_code_points(line), tokens, operators);
   std::string out;
   out.reserve(edited.size());
   for (char32_t c : edited) append_utf8(out, c);
@@ -81,22 +93,23 @@ std::string rewrite_line(std::string_view line, const std::vector<FormatToken>* 
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text) {
-  const std::string copy = normalize_newlines(text);
-  auto module = parse_for_check(copy);
-  if (!module) return std::move(module.error());
-  auto tokens = tokenize_for_format(copy);
-  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+FormatResult normalize_layout(std::string_view text, ParsedText* input) {
+  ParsedText own;
+  ParsedText& read = input != nullptr ? *input : own;
+  if (auto failed = read_parsed_text(read, normalize_newlines(text))) return std::move(*failed);
+  const Module& module = *read.module;
+  const FormatTokens& tokens = *read.tokens;
 
-  const LineSet protected_set = protected_lines(*tokens, module->body, true);
+  const LineSet protected_set = protected_lines(tokens, module.body, true);
   OperatorPositions operators;
-  OperatorCollector collector(*tokens, operators);
-  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
-  const LineTokens by_line = tokens_by_line(tokens->tokens);
+  OperatorCollector collector(tokens, operators);
+  for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
   out.reserve(text.size() + 16);
+  std::size_t next_token = 0;
+  std::vector<const FormatToken*> line_tokens;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i % 2 == 1) {
       out += pieces[i];
@@ -107,8 +120,14 @@ FormatResult normalize_layout(std::string_view text) {
       out += pieces[i];
       continue;
     }
-    auto found = by_line.find(line);
-    out += rewrite_line(pieces[i], found == by_line.end() ? nullptr : &found->second, operators);
+    // The line's tokens as tokens_by_line files them; the tokens come in
+    // order of their starts, so one cursor serves every line.
+    while (next_token < tokens.tokens.size() && tokens.tokens[next_token].start_line < line) ++next_token;
+    line_tokens.clear();
+    for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
+      if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
+    }
+    out += rewrite_line(pieces[i], line_tokens, operators);
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
     out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "engine/format/format_result.hpp"
+#include "engine/format/format_tokens.hpp"
 
 namespace qm {
 
 // Formatted with the normalised text, or the Refused or Failed outcome of the
-// parse (NUL, syntax error) or of the lexer.
-FormatResult normalize_layout(std::string_view text);
+// parse (NUL, syntax error) or of the lexer. When `input` is given it receives
+// what was read, for the proofs of the result; when it already holds a reading
+// of the same text, that reading is used.
+FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr);
 
 }  // namespace qm

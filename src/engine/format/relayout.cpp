@@ -100,7 +100,7 @@ std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken
   return segments;
 }
 
-FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug) {
+FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::vector<std::string> lines;
   std::vector<std::string> terminators;
@@ -113,10 +113,13 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     if (i > 0) analysed += '\n';
     analysed += lines[i];
   }
-  auto module = parse_for_check(analysed);
-  if (!module) return std::move(module.error());
-  auto tokens = tokenize_for_format(analysed);
-  if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
+  ParsedText own;
+  if (parsed == nullptr || !parsed->module || !parsed->tokens || parsed->text != analysed) {
+    if (auto failed = read_parsed_text(own, std::move(analysed))) return std::move(*failed);
+    parsed = &own;
+  }
+  const Module* module = &*parsed->module;
+  const FormatTokens* tokens = &*parsed->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
@@ -154,9 +157,14 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     if (!segments || segments->empty()) continue;
     if (indentation.find('\t') != std::string::npos) continue;
     const bool header = std::ranges::find(HEADER_WORDS, segments->front().text) != HEADER_WORDS.end();
+    // The layout's work is bounded by the statement's size; a statement that
+    // needs more is left as it is.
+    std::uint64_t size = segments->size();
+    for (const std::string& line : old) size += line.size() + 1;
     LayoutContext context{*segments, width, hug, {}};
+    context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
-    if (!laid || *laid == old) continue;
+    if (context.exhausted() || !laid || *laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }
 

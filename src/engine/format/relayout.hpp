@@ -17,7 +17,9 @@ namespace qm {
 
 // The text with its over-wide statements re-laid out, or the Failed outcome of
 // its parse or tokenisation. A type-ignore comment anywhere leaves it as it is.
-FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug);
+// `parsed`, when given and read from this same text, saves reading it again.
+FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug,
+                                 const ParsedText* parsed = nullptr);
 
 // The segments of one statement's tokens (its lines give the text of whole
 // f-strings and t-strings), or none when the statement must be left alone.

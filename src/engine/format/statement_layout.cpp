@@ -33,16 +33,26 @@ bool one_of(std::string_view text, const std::array<std::string_view, N>& words)
 
 bool fits(const LayoutContext& context, std::string_view line) { return char_count(line) <= context.width; }
 
-std::string join_range(const LayoutContext& context, std::size_t start, std::size_t end) {
-  return join_segments(context.segments.subspan(start, end - start));
+std::string join_range(LayoutContext& context, std::size_t start, std::size_t end) {
+  std::string joined = join_segments(context.segments.subspan(start, end - start));
+  context.spend(end - start + joined.size());
+  return joined;
+}
+
+// The lines' count and bytes, the cost of copying them.
+std::uint64_t size_of(const Lines& lines) {
+  std::uint64_t size = lines.size();
+  for (const std::string& line : lines) size += line.size();
+  return size;
 }
 
 void append(Lines& to, const Lines& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // The priority of each candidate split point of the range (segments at the
 // smallest depth), or none.
-std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(const LayoutContext& context,
+std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(LayoutContext& context,
                                                                                std::size_t start, std::size_t end) {
+  context.spend(end - start);
   std::span<const Segment> range = context.segments.subspan(start, end - start);
   std::uint64_t m = UINT64_MAX;
   for (const Segment& s : range) m = std::min(m, s.depth);
@@ -138,11 +148,12 @@ std::vector<std::pair<std::size_t, std::size_t>> outermost_bracket_pairs(std::sp
   return pairs;
 }
 
-std::pair<std::size_t, std::size_t> hug_narrow(const LayoutContext& context, std::size_t start, std::size_t end,
+std::pair<std::size_t, std::size_t> hug_narrow(LayoutContext& context, std::size_t start, std::size_t end,
                                                std::size_t open, std::size_t close) {
   // Narrowing goes one pair deeper each round; a loop keeps the stack flat.
   (void)end;
   for (;;) {
+    if (!context.spend(close - open)) return {open, close};
     std::size_t e = open + 1;
     while (e < close && context.segments[start + e].kind == SegmentKind::Operator) ++e;
     if (e >= close || context.segments[start + e].kind != SegmentKind::OpenBracket) return {open, close};
@@ -158,14 +169,19 @@ std::pair<std::size_t, std::size_t> hug_narrow(const LayoutContext& context, std
 
 std::optional<Lines> layout_statement(LayoutContext& context, std::size_t start, std::size_t end,
                                       const std::string& indent, bool header) {
+  if (context.exhausted()) return std::nullopt;
   LayoutKey key{indent, start, end, static_cast<std::uint8_t>(header ? 2 : 1)};
-  if (auto found = context.memo.find(key); found != context.memo.end()) return found->second;
+  if (auto found = context.memo.find(key); found != context.memo.end()) {
+    if (found->second) context.spend(size_of(*found->second));
+    return found->second;
+  }
 
   std::optional<Lines> result;
   std::string flat = indent + join_range(context, start, end);
   if (fits(context, flat)) {
     result = Lines{std::move(flat)};
   } else {
+    context.spend(end - start);
     auto pairs = outermost_bracket_pairs(context.segments.subspan(start, end - start));
     std::erase_if(pairs, [](const auto& p) { return p.second <= p.first + 1; });
     if (context.hug) {
@@ -180,6 +196,7 @@ std::optional<Lines> layout_statement(LayoutContext& context, std::size_t start,
     std::optional<Lines> narrowest;
     std::uint64_t narrowest_width = 0;
     for (const auto& [open, close] : pairs) {
+      if (context.exhausted()) return std::nullopt;
       const std::size_t head_end = start + open + 1;
       Lines candidate;
       if (auto head = layout_statement(context, start, head_end, indent, header)) {
@@ -200,6 +217,7 @@ std::optional<Lines> layout_statement(LayoutContext& context, std::size_t start,
           candidate.push_back(indent + tail_text);
         }
       }
+      context.spend(size_of(candidate));
       const std::uint64_t candidate_width = max_line_width(candidate);
       if (candidate_width <= context.width) {
         if (!best_fitting || candidate.size() < best_fitting->size()) best_fitting = candidate;
@@ -215,13 +233,19 @@ std::optional<Lines> layout_statement(LayoutContext& context, std::size_t start,
       result = std::move(narrowest);
     }
   }
+  if (context.exhausted()) return std::nullopt;
   context.memo.emplace(std::move(key), result);
   return result;
 }
 
 Lines split_at_delimiters(LayoutContext& context, std::size_t start, std::size_t end, const std::string& indent) {
+  // Once the budget is spent the caller drops whatever comes back.
+  if (context.exhausted()) return Lines{indent};
   LayoutKey key{indent, start, end, 0};
-  if (auto found = context.memo.find(key); found != context.memo.end()) return *found->second;
+  if (auto found = context.memo.find(key); found != context.memo.end()) {
+    context.spend(size_of(*found->second));
+    return *found->second;
+  }
 
   Lines result;
   std::string flat = indent + join_range(context, start, end);
@@ -253,6 +277,7 @@ Lines split_at_delimiters(LayoutContext& context, std::size_t start, std::size_t
     }
     if (pieces.size() >= 2) {
       for (const auto& [a, b] : pieces) {
+        if (context.exhausted()) return Lines{indent};
         Lines piece = split_at_delimiters(context, start + a, start + b, indent);
         if (context.hug && piece.size() == 1 && !result.empty()) {
           std::string joined = result.back() + " ";
@@ -270,6 +295,7 @@ Lines split_at_delimiters(LayoutContext& context, std::size_t start, std::size_t
       result.push_back(std::move(flat));
     }
   }
+  if (context.exhausted()) return Lines{indent};
   context.memo.emplace(std::move(key), result);
   return result;
 }

@@ -48,11 +48,31 @@ struct LayoutKeyHash {
 
 using LayoutMemo = std::unordered_map<LayoutKey, std::optional<Lines>, LayoutKeyHash>;
 
+// The layout budget of a statement per unit of its size (its segments plus its
+// bytes). Over the standard libraries no statement needs more than about 120
+// at any width; a run of many bracket pairs at one depth would need work that
+// grows with the fourth power of its length.
+inline constexpr std::uint64_t LAYOUT_WORK_PER_UNIT = 512;
+
+// The layout of one statement. Opening one pair of a run of k pairs at one
+// depth (a call chain f(a)(b)(c)..., a method chain) lays out every prefix and
+// suffix of the run, and those again: polynomial work. `work` counts the
+// segments and bytes handled; once it passes `budget` every layout step gives
+// up at once and the statement is left as it was.
 struct LayoutContext {
   std::span<const Segment> segments;
   std::uint64_t width = 0;
   bool hug = false;
   LayoutMemo memo;
+  std::uint64_t work = 0;
+  std::uint64_t budget = UINT64_MAX;
+
+  // Adds `units` to the work; false once the budget is spent.
+  bool spend(std::uint64_t units) {
+    work += units;
+    return work <= budget;
+  }
+  bool exhausted() const { return work > budget; }
 };
 
 // The segments' texts, one space before each segment (but the first) whose
@@ -65,7 +85,7 @@ std::vector<std::pair<std::size_t, std::size_t>> outermost_bracket_pairs(std::sp
 
 // The pair (open, close) of the range [start, end) narrowed to a non-empty
 // inner pair that fills it (after any operators such as "*").
-std::pair<std::size_t, std::size_t> hug_narrow(const LayoutContext& context, std::size_t start, std::size_t end,
+std::pair<std::size_t, std::size_t> hug_narrow(LayoutContext& context, std::size_t start, std::size_t end,
                                                std::size_t open, std::size_t close);
 
 // The lines of the segments [start, end) at `indent`, or none when no layout

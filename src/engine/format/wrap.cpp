@@ -57,20 +57,18 @@ LineSet continuation_lines(const std::vector<FormatToken>& tokens) {
 }
 
 // One phase-1 pass: the new text, or the Failed outcome that ends the wrapping.
-std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std::uint64_t width, bool hug) {
-  const std::string copy = normalize_newlines(text);
-  auto module = parse_for_check(copy);
-  if (!module) return std::unexpected(std::move(module.error()));
-  auto tokens = tokenize_for_format(copy);
-  if (!tokens) return std::unexpected(FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}});
+// `parsed` receives the pass's reading of the text.
+std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std::uint64_t width, bool hug,
+                                                   ParsedText& parsed) {
+  if (auto failed = read_parsed_text(parsed, normalize_newlines(text))) return std::unexpected(std::move(*failed));
+  const Module* module = &*parsed.module;
+  const FormatTokens* tokens = &*parsed.tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) return text;
   }
   const LineSet protected_set = protected_lines(*tokens, module->body, true);
-  const LineTokens by_line = tokens_by_line(tokens->tokens);
   const LineSet one_line = one_line_statements(tokens->tokens);
   const LineSet continued = continuation_lines(tokens->tokens);
-  const std::vector<FormatToken> no_tokens;
 
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::string out;
@@ -82,8 +80,7 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
       continue;
     }
     const auto n = static_cast<std::uint32_t>(i / 2 + 1);
-    auto found = by_line.find(n);
-    const std::vector<FormatToken>& line_tokens = found == by_line.end() ? no_tokens : found->second;
+    const std::vector<FormatToken> line_tokens = tokens_on_line(*tokens, n);
     std::vector<std::string> replacement;
     if (protected_set.contains(n)) {
       replacement.emplace_back(piece);
@@ -107,17 +104,21 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
 
 }  // namespace
 
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug) {
+FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading) {
   std::string current(text);
+  // The last pass read the text that it left unchanged; the second phase
+  // works on that same reading.
+  ParsedText own;
+  ParsedText& parsed = reading != nullptr ? *reading : own;
   for (std::uint32_t passes = 0;; ++passes) {
     if (passes >= WRAP_PASS_LIMIT) return Refused{PASS_LIMIT_MESSAGE};
     if (width - 40 >= 161) return Refused{LINE_LENGTH_MESSAGE};
-    auto next = wrap_pass(current, width, hug);
+    auto next = wrap_pass(current, width, hug, parsed);
     if (!next) return std::move(next.error());
     if (*next == current) break;
     current = std::move(*next);
   }
-  return relayout_statements(current, width, hug);
+  return relayout_statements(current, width, hug, &parsed);
 }
 
 }  // namespace qm

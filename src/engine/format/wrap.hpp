@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/format/format_result.hpp"
+#include "engine/format/format_tokens.hpp"
 
 namespace qm {
 
@@ -18,6 +19,8 @@ inline constexpr const char* LINE_LENGTH_MESSAGE = "Line length must be a whole 
 inline constexpr const char* PASS_LIMIT_MESSAGE = "Bracket wrapping exceeded its 200-pass resource limit";
 inline constexpr std::uint32_t WRAP_PASS_LIMIT = 200;
 
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug);
+// `reading`, when given, is used and left holding the reading of the text
+// that the last phase-1 pass left unchanged.
+FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading = nullptr);
 
 }  // namespace qm

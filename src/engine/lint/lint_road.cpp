@@ -68,13 +68,14 @@ std::optional<ParsedSnapshot> parse_snapshot(std::string_view text, bool want_to
   }
   Parser parser = Parser::create(text, current_grammar_tier());
   std::vector<std::pair<uint64_t, uint64_t>> comments;
-  comments.reserve(parser.comments.size());
-  for (const ByteRange& r : parser.comments) comments.emplace_back(r.start, r.end);
+  comments.reserve(parser.comment_ranges().size());
+  for (const ByteRange& r : parser.comment_ranges()) comments.emplace_back(r.start, r.end);
   std::vector<SpannedToken> tokens;
-  const std::size_t count = std::min<std::size_t>(parser.ranges.size(), parser.kinds.size());
+  const std::span<const ByteRange> ranges = parser.token_ranges();
+  const std::span<const TokenKind> kinds = parser.token_kinds();
+  const std::size_t count = std::min(ranges.size(), kinds.size());
   tokens.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    tokens.push_back({parser.ranges[i].start, parser.ranges[i].end, parser.kinds[i]});
+  for (std::size_t i = 0; i < count; ++i) tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
   auto module = std::move(parser).parse_module();
   if (!module) {
     std::ignore = locate_syntax_error(std::move(module.error()), text);

@@ -67,7 +67,8 @@ PResult<CallArguments> Parser::call_arguments() {
       if (!value) return fail(std::move(value.error()));
       if (second_pass && at_op(OperatorCode::Equal)) {
         return std::unexpected(
-            ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking"));
+            ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking",
+                             ErrorKind::AssignTarget));
       }
       keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
       double_star_seen = true;
@@ -272,7 +273,7 @@ bool Parser::expression_starts_after(std::uint64_t star) {
   {
     FirstPassScope first_pass(*this);
     pos = star + 1;
-    prefix = longest(*this, &Parser::expression).has_value();
+    prefix = longest(&Parser::expression).has_value();
   }
   pos = saved;
   return prefix;

@@ -164,7 +164,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
         // follows it: `{1: 2, a.: 3}` lacks the ":" after `a`.
         const std::uint64_t failed_at = pos;
         pos = key_start;
-        auto prefix = longest(*this, &Parser::expression);
+        auto prefix = longest(&Parser::expression);
         if (prefix && !at_op(OperatorCode::Colon)) return prefix;
         pos = failed_at;
       }

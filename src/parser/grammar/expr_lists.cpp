@@ -51,7 +51,8 @@ std::optional<ParseError> Parser::starred_assignment_value(std::uint64_t star) {
   if (!value) {
     if (!value.error().is_invalid_syntax()) err = std::move(value.error());
   } else {
-    err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking");
+    err = ParseError::make(locs[star].line, locs[star].col, "cannot assign to iterable argument unpacking",
+                           ErrorKind::AssignTarget);
   }
   pos = saved;
   return err;

@@ -134,7 +134,7 @@ PResult<Expr*> Parser::expression() {
     if (second_pass) {
       // The interpreters look for the 'else' after the longest test that parses.
       pos = if_token + 1;
-      auto shorter = longest(*this, &Parser::disjunction);
+      auto shorter = longest(&Parser::disjunction);
       if (!shorter && !shorter.error().is_invalid_syntax()) return shorter;
       if (shorter && !at_keyword(KeywordCode::Else) && !at_op(OperatorCode::Colon)) {
         const Loc& b = (*body)->loc;
@@ -164,11 +164,12 @@ PResult<Expr*> Parser::expression() {
       {
         FirstPassScope first_pass(*this);
         pos = after_else;
-        some_expression = longest(*this, &Parser::expression).has_value();
+        some_expression = longest(&Parser::expression).has_value();
       }
       if (!some_expression) {
         return std::unexpected(ParseError::make(locs[after_else].line, locs[after_else].col,
-                                                "expected expression after 'else', but statement is given"));
+                                                "expected expression after 'else', but statement is given",
+                                                ErrorKind::StatementAfterElse));
       }
     }
     if (!longest_prefix) return orelse;

@@ -32,9 +32,11 @@ std::optional<ParseError> Parser::set_target_context(Expr* e, ExprContext ctx) {
       e->ctx = ctx;
       return std::nullopt;
     default:
-      return ParseError::make(e->loc.line, e->loc.col,
-                              fmt::format("cannot {} {}", ctx == ExprContext::Del ? "delete" : "assign to",
-                                          expression_name(*e)));
+      if (ctx == ExprContext::Del) {
+        return ParseError::make(e->loc.line, e->loc.col, fmt::format("cannot delete {}", expression_name(*e)));
+      }
+      return ParseError::make(e->loc.line, e->loc.col, fmt::format("cannot assign to {}", expression_name(*e)),
+                              ErrorKind::AssignTarget);
   }
 }
 
@@ -89,14 +91,33 @@ const Expr* invalid_for_target(const Expr* e) {
   }
 }
 
+}  // namespace
+
+PResult<Expr*> Parser::star_targets() {
+  const std::uint64_t start = pos;
+  auto targets = star_targets_list();
+  if (second_pass && !(targets && at_keyword(KeywordCode::In))) {
+    if (tier != GrammarTier::Py312 && in_comprehension(start)) {
+      if (auto e = missing_in(start)) return std::unexpected(std::move(*e));
+    }
+    if (auto e = check_for_targets(start)) return std::unexpected(std::move(*e));
+    // Nothing there that cannot be assigned to: a part of a comparison other
+    // than `in` (`for f() == x in y`) is no error of the targets themselves.
+    if (!targets && targets.error().kind == ErrorKind::AssignTarget) {
+      return std::unexpected(invalid_syntax_here());
+    }
+  }
+  return targets;
+}
+
 // Second pass, targets after `for` (at token `start`) that are not followed
 // by `in`: read as expressions (with the second-pass rules, whose errors
 // stand), the first part that cannot be assigned to.
-std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
+std::optional<ParseError> Parser::check_for_targets(std::uint64_t start) {
   auto e = [&] {
-    CursorScope cursor(p);
-    p.pos = start;
-    return longest(p, &Parser::star_expressions);
+    CursorScope cursor(*this);
+    pos = start;
+    return longest(&Parser::star_expressions);
   }();
   if (!e) {
     if (e.error().is_invalid_syntax()) return std::nullopt;
@@ -104,21 +125,22 @@ std::optional<ParseError> check_for_targets(Parser& p, std::uint64_t start) {
   }
   const Expr* bad = invalid_for_target(*e);
   if (bad == nullptr) return std::nullopt;
-  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)));
+  return ParseError::make(bad->loc.line, bad->loc.col, fmt::format("cannot assign to {}", expression_name(*bad)),
+                          ErrorKind::AssignTarget);
 }
 
 // Whether the `for` before token `start` belongs to a comprehension (it
 // follows an expression) rather than to a for statement.
-bool in_comprehension(const Parser& p, std::uint64_t start) {
+bool Parser::in_comprehension(std::uint64_t start) const {
   if (start < 2) return false;
   std::uint64_t before = start - 2;  // the token before `for`
-  if (p.codes[before] == code_of(KeywordCode::Async)) {
+  if (codes[before] == code_of(KeywordCode::Async)) {
     if (before == 0) return false;
     --before;
   }
-  const TokenKind k = p.kinds[before];
+  const TokenKind k = kinds[before];
   if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return false;
-  const std::uint8_t c = p.codes[before];
+  const std::uint8_t c = codes[before];
   return !(k == TokenKind::Op && (c == code_of(OperatorCode::Colon) || c == code_of(OperatorCode::Semi)));
 }
 
@@ -127,79 +149,60 @@ bool in_comprehension(const Parser& p, std::uint64_t start) {
 // followed by `in`. 3.14 reads them with the second-pass rules, whose errors
 // stand; 3.13 with the plain grammar. The message is placed, as the
 // interpreters place it, on the furthest token read so far.
-std::optional<ParseError> missing_in(Parser& p, std::uint64_t start) {
-  CursorScope cursor(p);
-  PassScope pass(p, p.tier == GrammarTier::Py314);
-  LongestPrefixScope longest_prefix_reading(p);
-  p.pos = start;
+std::optional<ParseError> Parser::missing_in(std::uint64_t start) {
+  CursorScope cursor(*this);
+  PassScope pass(*this, tier == GrammarTier::Py314);
+  LongestPrefixScope longest_prefix_reading(*this);
+  pos = start;
   // The furthest token of this reading alone: what was read before it (the
   // variables as an expression, with rules that look further) does not count.
-  const std::uint64_t saved_furthest = p.furthest;
-  p.furthest = start;
+  const std::uint64_t saved_furthest = furthest;
+  furthest = start;
   std::optional<ParseError> e;
   auto variable = [&]() {
-    auto v = p.binary_expression(1);
+    auto v = binary_expression(1);
     if (!v && !v.error().is_invalid_syntax()) e = std::move(v.error());
     return v.has_value();
   };
   bool parsed = variable();
-  while (parsed && !e && p.eat_op(OperatorCode::Comma)) {
-    const std::uint64_t after_comma = p.pos;
+  while (parsed && !e && eat_op(OperatorCode::Comma)) {
+    const std::uint64_t after_comma = pos;
     if (!variable()) {
-      p.pos = after_comma;
+      pos = after_comma;
       break;
     }
   }
-  if (parsed && !e && !p.at_keyword(KeywordCode::In)) {
-    const Loc& at = p.locs[p.furthest];
+  if (parsed && !e && !at_keyword(KeywordCode::In)) {
+    const Loc& at = locs[furthest];
     e = ParseError::make(at.line, at.col, "'in' expected after for-loop variables");
   }
-  p.furthest = std::max(p.furthest, saved_furthest);
+  furthest = std::max(furthest, saved_furthest);
   return e;
 }
 
 // One target, or a Tuple of targets when a comma follows the first.
-PResult<Expr*> star_targets_list(Parser& p) {
-  const std::uint64_t start = p.pos;
-  auto first = p.star_target();
-  if (!first || !p.at_op(OperatorCode::Comma)) return first;
-  ScratchList<Expr*> elts(p.scratch.exprs);
+PResult<Expr*> Parser::star_targets_list() {
+  const std::uint64_t start = pos;
+  auto first = star_target();
+  if (!first || !at_op(OperatorCode::Comma)) return first;
+  ScratchList<Expr*> elts(scratch.exprs);
   elts.push(*first);
-  while (p.eat_op(OperatorCode::Comma)) {
-    const TokenKind k = p.peek_kind();
-    const std::uint8_t c = p.codes[p.pos];
+  while (eat_op(OperatorCode::Comma)) {
+    const TokenKind k = peek_kind();
+    const std::uint8_t c = codes[pos];
     const bool starts_target = (k == TokenKind::Name && !is_hard_keyword(c)) ||
                                c == code_of(OperatorCode::LPar) || c == code_of(OperatorCode::LSqb) ||
                                c == code_of(OperatorCode::Star);
     if (!starts_target) break;
-    auto next = p.star_target();
+    auto next = star_target();
     if (!next) return next;
     elts.push(*next);
   }
-  Expr* tuple = p.arena->node<ast::Tuple>(p.node_loc(start), elts.finish(*p.arena));
-  if (auto err = p.set_target_context(tuple, ExprContext::Store)) {
-    return std::unexpected(p.pass_error(std::move(*err)));
+  Expr* tuple = arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
+  if (auto err = set_target_context(tuple, ExprContext::Store)) {
+    return std::unexpected(pass_error(std::move(*err)));
   }
   return tuple;
-}
-
-}  // namespace
-
-PResult<Expr*> Parser::star_targets() {
-  const std::uint64_t start = pos;
-  auto targets = star_targets_list(*this);
-  if (second_pass && !(targets && at_keyword(KeywordCode::In))) {
-    if (tier != GrammarTier::Py312 && in_comprehension(*this, start)) {
-      if (auto e = missing_in(*this, start)) return std::unexpected(std::move(*e));
-    }
-    if (auto e = check_for_targets(*this, start)) return std::unexpected(std::move(*e));
-    // Nothing there that cannot be assigned to: a part of a comparison other
-    // than `in` (`for f() == x in y`) is no error of the targets themselves.
-    if (!targets && targets.error().message.starts_with("cannot assign to")) {
-      return std::unexpected(invalid_syntax_here());
-    }
-  }
-  return targets;
 }
 
 }  // namespace qm

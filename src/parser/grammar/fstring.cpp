@@ -378,7 +378,7 @@ PResult<Expr*> Parser::field_expression(const FStringContext& ctx) {
   const ParseError& err = value.error();
   // 3.14 reads what follows an "else" with the second-pass rules on, so a
   // lambda there whose ":" opened a format specifier is refused as such.
-  const bool after_else = err.message == "expected expression after 'else', but statement is given";
+  const bool after_else = err.kind == ErrorKind::StatementAfterElse;
   if (!err.is_invalid_syntax() && !after_else) return value;
 
   // Find the token the failure was placed at.

@@ -182,7 +182,7 @@ std::optional<ParseError> Parser::invalid_pattern_target() {
   }
   // The longest expression there, as an ordered-choice grammar takes it
   // (`a.b if x:` names `a.b`).
-  auto target = longest(*this, &Parser::expression);
+  auto target = longest(&Parser::expression);
   pos = s;
   if (!target) return std::nullopt;
   const Loc& at = (*target)->loc;

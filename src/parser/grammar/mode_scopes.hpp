@@ -92,11 +92,10 @@ class TokenMaskScope {
   PassScope pass_;
 };
 
-// Runs `rule` with the longest-prefix reading on.
 template <class T>
-PResult<T> longest(Parser& p, PResult<T> (Parser::*rule)()) {
-  LongestPrefixScope scope(p);
-  return (p.*rule)();
+PResult<T> Parser::longest(PResult<T> (Parser::*rule)()) {
+  LongestPrefixScope scope(*this);
+  return (this->*rule)();
 }
 
 }  // namespace qm

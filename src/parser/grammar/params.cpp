@@ -4,100 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-// Second pass: whether a parameter without default (a name, in a def with an
-// optional annotation, then "," or the closing token) follows. Never consumes
-// tokens; an annotation's own second-pass error is returned.
-PResult<bool> plain_parameter_ahead(Parser& p, bool lambda) {
-  const std::uint64_t start = p.pos;
-  bool plain = false;
-  if (p.at_plain_name()) {
-    auto param = p.parameter(lambda, false);
-    if (!param) {
-      p.pos = start;
-      if (!param.error().is_invalid_syntax()) return std::unexpected(std::move(param.error()));
-      return false;
-    }
-    plain = p.at_op(OperatorCode::Comma) || p.at_op(lambda ? OperatorCode::Colon : OperatorCode::RPar);
-  }
-  p.pos = start;
-  return plain;
-}
-
-// The run of parameters that the interpreters' order rules step over: each a
-// name (in a def with an optional annotation) with an optional default, ended
-// by "," (consumed) or the closing token. Stops before the first item that is
-// not one. A second-pass error met on the way (in an annotation or a default,
-// or "=" without a value) is returned.
-std::optional<ParseError> skip_parameters(Parser& p, bool lambda) {
-  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
-  while (p.at_plain_name()) {
-    const std::uint64_t start = p.pos;
-    auto param = p.parameter(lambda, false);
-    if (!param) {
-      if (!param.error().is_invalid_syntax()) return std::move(param.error());
-      p.pos = start;
-      return std::nullopt;
-    }
-    if (p.at_op(OperatorCode::Equal)) {
-      const std::uint64_t equal = p.advance();
-      if (p.at_op(OperatorCode::Comma) || p.at_op(OperatorCode::RPar)) {
-        return ParseError::make(p.locs[equal].line, p.locs[equal].col, "expected default value expression");
-      }
-      auto value = p.expression();
-      if (!value) {
-        if (!value.error().is_invalid_syntax()) return std::move(value.error());
-        p.pos = start;
-        return std::nullopt;
-      }
-    }
-    if (p.eat_op(OperatorCode::Comma)) continue;
-    if (!p.at_op(closing)) p.pos = start;
-    break;
-  }
-  return std::nullopt;
-}
-
-// Second pass, at a positional parameter without default (its name at token
-// `name`, ended by "," or the closing token) after one with a default. The
-// interpreters look for the other "/" errors first when a "/" came before
-// (`slash`, 0 if none): the parameters after it are stepped over to a second
-// "/". Their rule for this error then needs the parameter right after that "/"
-// when defaults stand before it; otherwise only a "/" after "*" further on is
-// still reported, and the list is plain invalid syntax.
-ParseError missing_default_error(Parser& p, bool lambda, std::uint64_t name, std::uint64_t slash,
-                                 bool defaults_before_slash) {
-  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
-  auto at = [&](std::uint64_t token, const char* message) {
-    return ParseError::make(p.locs[token].line, p.locs[token].col, message);
-  };
-  if (slash != 0) {
-    p.pos = name;
-    if (auto err = skip_parameters(p, lambda)) return std::move(*err);
-    if (p.at_op(OperatorCode::Slash)) return at(p.pos, "/ may appear only once");
-    if (defaults_before_slash && name != slash + 2) {
-      // Then "*" and "," or a "*name" without default, more parameters, "/".
-      if (p.eat_op(OperatorCode::Star)) {
-        bool item = p.eat_op(OperatorCode::Comma);
-        if (!item && p.at_plain_name()) {
-          auto vararg = p.parameter(lambda, false);
-          if (!vararg && !vararg.error().is_invalid_syntax()) return std::move(vararg.error());
-          item = vararg && (p.eat_op(OperatorCode::Comma) || p.at_op(closing));
-        }
-        if (item) {
-          if (auto err = skip_parameters(p, lambda)) return std::move(*err);
-          if (p.at_op(OperatorCode::Slash)) return at(p.pos, "/ must be ahead of *");
-        }
-      }
-      return ParseError::invalid_syntax(p.locs[name].line, p.locs[name].col);
-    }
-  }
-  return at(name, "parameter without a default follows parameter with a default");
-}
-
-}  // namespace
-
 PResult<Arguments*> Parser::parameters(bool lambda) {
   const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
   // posonlyargs and args share one scratch list: the first `posonly` entries
@@ -165,7 +71,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         if (!second_pass || star_annotated) return refuse_at(star, PLAIN);
         bool named = at_op(OperatorCode::Comma);
         if (!named) {
-          auto plain = plain_parameter_ahead(*this, lambda);
+          auto plain = plain_parameter_ahead(lambda);
           if (!plain) return std::unexpected(std::move(plain.error()));
           named = *plain;
         }
@@ -219,7 +125,7 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         // here; otherwise the list ends and the caller fails.
         if (value == nullptr && !defaults.empty() && (at_op(OperatorCode::Comma) || at_op(closing))) {
           if (!second_pass) return refuse_at(name, PLAIN);
-          return std::unexpected(missing_default_error(*this, lambda, name, slash_seen ? slash_token : 0,
+          return std::unexpected(missing_default_error(lambda, name, slash_seen ? slash_token : 0,
                                                        defaults_before_slash));
         }
         positional.push(*p);
@@ -281,6 +187,95 @@ PResult<Arg*> Parser::parameter(bool lambda, bool star) {
     annotation = *a;
   }
   return arena->make<Arg>(node_loc(start), std::move(name->first), annotation);
+}
+
+// Second pass: whether a parameter without default (a name, in a def with an
+// optional annotation, then "," or the closing token) follows. Never consumes
+// tokens; an annotation's own second-pass error is returned.
+PResult<bool> Parser::plain_parameter_ahead(bool lambda) {
+  const std::uint64_t start = pos;
+  bool plain = false;
+  if (at_plain_name()) {
+    auto param = parameter(lambda, false);
+    if (!param) {
+      pos = start;
+      if (!param.error().is_invalid_syntax()) return std::unexpected(std::move(param.error()));
+      return false;
+    }
+    plain = at_op(OperatorCode::Comma) || at_op(lambda ? OperatorCode::Colon : OperatorCode::RPar);
+  }
+  pos = start;
+  return plain;
+}
+
+// The run of parameters that the interpreters' order rules step over: each a
+// name (in a def with an optional annotation) with an optional default, ended
+// by "," (consumed) or the closing token. Stops before the first item that is
+// not one. A second-pass error met on the way (in an annotation or a default,
+// or "=" without a value) is returned.
+std::optional<ParseError> Parser::skip_parameters(bool lambda) {
+  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  while (at_plain_name()) {
+    const std::uint64_t start = pos;
+    auto param = parameter(lambda, false);
+    if (!param) {
+      if (!param.error().is_invalid_syntax()) return std::move(param.error());
+      pos = start;
+      return std::nullopt;
+    }
+    if (at_op(OperatorCode::Equal)) {
+      const std::uint64_t equal = advance();
+      if (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar)) {
+        return ParseError::make(locs[equal].line, locs[equal].col, "expected default value expression");
+      }
+      auto value = expression();
+      if (!value) {
+        if (!value.error().is_invalid_syntax()) return std::move(value.error());
+        pos = start;
+        return std::nullopt;
+      }
+    }
+    if (eat_op(OperatorCode::Comma)) continue;
+    if (!at_op(closing)) pos = start;
+    break;
+  }
+  return std::nullopt;
+}
+
+// Second pass, at a positional parameter without default (its name at token
+// `name`, ended by "," or the closing token) after one with a default. The
+// interpreters look for the other "/" errors first when a "/" came before
+// (`slash`, 0 if none): the parameters after it are stepped over to a second
+// "/". Their rule for this error then needs the parameter right after that "/"
+// when defaults stand before it; otherwise only a "/" after "*" further on is
+// still reported, and the list is plain invalid syntax.
+ParseError Parser::missing_default_error(bool lambda, std::uint64_t name, std::uint64_t slash, bool defaults_before_slash) {
+  const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  auto at = [&](std::uint64_t token, const char* message) {
+    return ParseError::make(locs[token].line, locs[token].col, message);
+  };
+  if (slash != 0) {
+    pos = name;
+    if (auto err = skip_parameters(lambda)) return std::move(*err);
+    if (at_op(OperatorCode::Slash)) return at(pos, "/ may appear only once");
+    if (defaults_before_slash && name != slash + 2) {
+      // Then "*" and "," or a "*name" without default, more parameters, "/".
+      if (eat_op(OperatorCode::Star)) {
+        bool item = eat_op(OperatorCode::Comma);
+        if (!item && at_plain_name()) {
+          auto vararg = parameter(lambda, false);
+          if (!vararg && !vararg.error().is_invalid_syntax()) return std::move(vararg.error());
+          item = vararg && (eat_op(OperatorCode::Comma) || at_op(closing));
+        }
+        if (item) {
+          if (auto err = skip_parameters(lambda)) return std::move(*err);
+          if (at_op(OperatorCode::Slash)) return at(pos, "/ must be ahead of *");
+        }
+      }
+      return ParseError::invalid_syntax(locs[name].line, locs[name].col);
+    }
+  }
+  return at(name, "parameter without a default follows parameter with a default");
 }
 
 }  // namespace qm

@@ -77,32 +77,9 @@ Loc Parser::node_loc(std::uint64_t first) const {
   return Loc{a.line, a.col, b.end_line, b.end_col};
 }
 
-namespace {
-
-// An error at token `index`, placed as the interpreters place an error on that
-// token. A Dedent before a line is reported at its 0-based column (the column
-// of the line's first token; indentation is ASCII, so bytes are characters),
-// 0 included; every other token, the Dedents at the end of the text among
-// them, at the column after its start. When the lexer stopped at an error,
-// every Dedent it gave stands before a line (the one where it stopped or an
-// earlier one).
-ParseError placed_error(const Parser& p, std::uint64_t index, std::string message, ErrorKind kind) {
-  const Loc& at = at_checked(p.locs, index);
-  if (p.kinds[index] == TokenKind::Dedent) {
-    std::uint64_t after = index;
-    while (after < p.last_index() && p.kinds[after] == TokenKind::Dedent) ++after;
-    if (p.kinds[after] != TokenKind::EndOfFile || p.lexer_error) {
-      return ParseError::at_offset(at.line, at.col, std::move(message), kind);
-    }
-  }
-  return ParseError::make(at.line, at.col, std::move(message), kind);
-}
-
-}  // namespace
-
 ParseError Parser::error_here(std::string_view message, ErrorKind kind) {
   touch();
-  return placed_error(*this, pos, std::string(message), kind);
+  return placed_error(pos, std::string(message), kind);
 }
 
 ParseError Parser::invalid_syntax_here() { return error_here("invalid syntax", ErrorKind::InvalidSyntax); }
@@ -157,18 +134,6 @@ namespace {
 
 std::size_t first_chunk_for(std::string_view source) {
   return std::clamp<std::size_t>(source.size() * 2, 8 * 1024, 4 * 1024 * 1024);
-}
-
-// The innermost bracket still open after the last token before `EndOfFile`.
-std::optional<std::uint64_t> innermost_open_bracket(const Parser& p) {
-  const std::uint64_t last = p.last_index();
-  if (last == 0) return std::nullopt;
-  const std::uint32_t d = p.depths[last - 1];
-  if (d == 0) return std::nullopt;
-  for (std::uint64_t i = last; i-- > 0;) {
-    if (p.depths[i] == d && (i == 0 ? 0 : p.depths[i - 1]) < d) return i;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -232,7 +197,7 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
         // that begins with the indentation).
         e = ParseError::at_offset(f1_loc.line, f1_loc.end_col, "unexpected indent", ErrorKind::Indentation);
       } else if (f1_kind == TokenKind::Dedent) {
-        e = placed_error(*this, f1, "unexpected unindent", ErrorKind::Indentation);
+        e = placed_error(f1, "unexpected unindent", ErrorKind::Indentation);
       } else if (f1_kind == TokenKind::EndOfFile) {
         // The interpreters put a plain error at the end of the text at column 0
         // of the text's last line.
@@ -260,9 +225,9 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
       // Inside brackets opened on an earlier line than the furthest token the
       // parser looked at, the innermost bracket open at the lexer's stop is
       // reported as never closed.
-      if (auto open = innermost_open_bracket(*this); open && locs[furthest].line > locs[*open].line) {
+      if (auto open = innermost_open_bracket(); open && locs[furthest].line > locs[*open].line) {
         const char bracket = source[ranges[*open].start];
-        return std::unexpected(placed_error(*this, *open, fmt::format("'{}' was never closed", bracket),
+        return std::unexpected(placed_error(*open, fmt::format("'{}' was never closed", bracket),
                                             ErrorKind::UnclosedBracket));
       }
       return std::unexpected(std::move(e));
@@ -288,6 +253,37 @@ parse_module_with_comments(std::string_view source) {
 
 PResult<Module> parse_module_body(std::string_view source) {
   return Parser::create(source, current_grammar_tier()).parse_module();
+}
+
+// An error at token `index`, placed as the interpreters place an error on that
+// token. A Dedent before a line is reported at its 0-based column (the column
+// of the line's first token; indentation is ASCII, so bytes are characters),
+// 0 included; every other token, the Dedents at the end of the text among
+// them, at the column after its start. When the lexer stopped at an error,
+// every Dedent it gave stands before a line (the one where it stopped or an
+// earlier one).
+ParseError Parser::placed_error(std::uint64_t index, std::string message, ErrorKind kind) const {
+  const Loc& at = at_checked(locs, index);
+  if (kinds[index] == TokenKind::Dedent) {
+    std::uint64_t after = index;
+    while (after < last_index() && kinds[after] == TokenKind::Dedent) ++after;
+    if (kinds[after] != TokenKind::EndOfFile || lexer_error) {
+      return ParseError::at_offset(at.line, at.col, std::move(message), kind);
+    }
+  }
+  return ParseError::make(at.line, at.col, std::move(message), kind);
+}
+
+// The innermost bracket still open after the last token before `EndOfFile`.
+std::optional<std::uint64_t> Parser::innermost_open_bracket() const {
+  const std::uint64_t last = last_index();
+  if (last == 0) return std::nullopt;
+  const std::uint32_t d = depths[last - 1];
+  if (d == 0) return std::nullopt;
+  for (std::uint64_t i = last; i-- > 0;) {
+    if (depths[i] == d && (i == 0 ? 0 : depths[i - 1]) < d) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qm

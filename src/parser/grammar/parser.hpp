@@ -138,6 +138,31 @@ class Parser {
   // receives what the parse cost.
   PResult<Module> parse_module(ParseWork* work = nullptr) &&;
 
+  // The number of tokens, EndOfFile included.
+  std::size_t token_count() const noexcept { return kinds.size(); }
+
+  // The lexer's arrays, for the roads that look at tokens and comments: each
+  // token's byte range and kind (index by index), and the comments' byte ranges
+  // in source order.
+  std::span<const ByteRange> token_ranges() const noexcept { return {ranges.data(), ranges.size()}; }
+  std::span<const TokenKind> token_kinds() const noexcept { return {kinds.data(), kinds.size()}; }
+  std::span<const ByteRange> comment_ranges() const noexcept { return comments; }
+
+ private:
+  // Everything below belongs to the rules. The scopes that switch modes and
+  // DepthGuard change the parser's state for the rules; the thread's
+  // workspace lends the parser its arrays and takes them back; the tests of
+  // the cursor read it through ParserTestAccess.
+  friend class DepthGuard;
+  friend class PassScope;
+  friend class LongestPrefixScope;
+  friend class CursorScope;
+  friend class TokenMaskScope;
+  friend struct ParseWorkspace;
+  friend struct ParserTestAccess;
+  friend PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+  parse_module_with_comments(std::string_view source);
+
   // ---- token arrays (taken over from the lexer's TokenTable) ----
   PodArray<ByteRange> ranges;
   std::vector<TextOverride> text_overrides;
@@ -331,11 +356,20 @@ class Parser {
   ParseError pass_error(ParseError error);
   ParseError depth_error() { return error_here(TOO_DEEP_MESSAGE, ErrorKind::Limit); }
 
+  // Runs `rule` with the longest-prefix reading on (see mode_scopes.hpp).
+  template <class T>
+  PResult<T> longest(PResult<T> (Parser::*rule)());
+
 #include "parser/grammar/rules_expressions.inc"
 #include "parser/grammar/rules_statements.inc"
 #include "parser/grammar/rules_strings.inc"
 
- private:
+  // ---- reconciliation of the passes and the lexer (parser.cpp) ----
+  // An error at token `index`, placed as the interpreters place one there.
+  ParseError placed_error(std::uint64_t index, std::string message, ErrorKind kind) const;
+  // The innermost bracket still open after the last token before EndOfFile.
+  std::optional<std::uint64_t> innermost_open_bracket() const;
+
   std::optional<ParseError> refusal_;  // set by create for a source it does not lex
   bool parsed_ = false;
 };

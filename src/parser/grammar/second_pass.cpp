@@ -126,7 +126,7 @@ std::optional<ParseError> Parser::expressions_side_by_side() {
     }
     if (is_prefix_of_soft_keyword(token_text(s))) comma_rule = false;
   }
-  auto a = longest(*this, &Parser::disjunction);
+  auto a = longest(&Parser::disjunction);
   if (!a) {
     pos = s;
     if (comma_rule && !a.error().is_invalid_syntax()) return std::move(a.error());
@@ -193,7 +193,7 @@ std::optional<ParseError> Parser::if_without_else(Expr* body) {
   // word, say), so the message stands at the start of `body`, as in
   // `x = a + b if c`.
   advance();
-  auto test = longest(*this, &Parser::disjunction);
+  auto test = longest(&Parser::disjunction);
   if (!test) {
     if (!test.error().is_invalid_syntax()) return std::move(test.error());
     return std::nullopt;
@@ -213,7 +213,7 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
   }
   if (!set_flag(s, TokenFlag::LegacyProbed)) return earlier_probe_error(2 * s + 1);
   advance();
-  auto rest = longest(*this, &Parser::star_expressions);
+  auto rest = longest(&Parser::star_expressions);
   pos = s;
   std::optional<ParseError> err;
   if (!rest) {

@@ -129,7 +129,7 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
       // none, after the function's ")".
       const FirstPassScope first_pass(*this);
       pos = arrow + 1;
-      auto prefix = longest(*this, &Parser::expression);
+      auto prefix = longest(&Parser::expression);
       if (prefix) {
         returns = *prefix;
       } else {

@@ -98,22 +98,6 @@ const Alias* unknown_future_feature(std::span<Stmt* const> body) {
   return nullptr;
 }
 
-// At tier 3.14, in the first pass, after a statement of the module that ends
-// the text: the module's leading future imports must name known features.
-PResult<void> check_future_features(Parser& p, std::span<Stmt* const> body) {
-  // Only once the whole module has parsed: any syntax error comes first.
-  std::uint64_t i = p.pos;
-  while (p.kinds[i] == TokenKind::Newline) ++i;
-  p.touch_at(i);
-  if (p.kinds[i] != TokenKind::EndOfFile) return {};
-  const Alias* a = unknown_future_feature(body);
-  if (a == nullptr) return {};
-  const std::string_view name = a->name.as_str();
-  return std::unexpected(ParseError::make(
-      a->loc.line, a->loc.col,
-      name == "braces" ? std::string("not a chance") : fmt::format("future feature {} is not defined", name)));
-}
-
 }  // namespace
 
 PResult<void> Parser::statement(std::vector<Stmt*>& out) {
@@ -156,7 +140,7 @@ PResult<void> Parser::statement(std::vector<Stmt*>& out) {
   } else {
     out.push_back(*r);
   }
-  if (tier == GrammarTier::Py314 && !second_pass && depth == 0) return check_future_features(*this, out);
+  if (tier == GrammarTier::Py314 && !second_pass && depth == 0) return check_future_features(out);
   return {};
 }
 
@@ -332,7 +316,7 @@ PResult<Stmt*> Parser::expression_statement() {
       // reported instead.
       if (second_pass) {
         const std::uint64_t op_at = advance();
-        auto value = longest(*this, &Parser::yield_or_star_expressions);
+        auto value = longest(&Parser::yield_or_star_expressions);
         if (!value) return std::unexpected(std::move(value.error()));
         pos = op_at;
       }
@@ -375,7 +359,7 @@ PResult<Stmt*> Parser::expression_statement() {
 
 std::optional<ParseError> Parser::invalid_del_targets() {
   const std::uint64_t s = pos;
-  auto targets = longest(*this, &Parser::star_expressions);
+  auto targets = longest(&Parser::star_expressions);
   pos = s;
   if (!targets) {
     // A specific error met on the way (`del x[a b]`) is the statement's.
@@ -514,6 +498,22 @@ PResult<Stmt*> Parser::type_alias() {
   if (!eat_op(OC::Equal)) return std::unexpected(invalid_syntax_here());
   QM_STMT_TRY(value, expression());
   return arena->node<ast::TypeAlias>(node_loc(start), name, params, value);
+}
+
+// At tier 3.14, in the first pass, after a statement of the module that ends
+// the text: the module's leading future imports must name known features.
+PResult<void> Parser::check_future_features(std::span<Stmt* const> body) {
+  // Only once the whole module has parsed: any syntax error comes first.
+  std::uint64_t i = pos;
+  while (kinds[i] == TokenKind::Newline) ++i;
+  touch_at(i);
+  if (kinds[i] != TokenKind::EndOfFile) return {};
+  const Alias* a = unknown_future_feature(body);
+  if (a == nullptr) return {};
+  const std::string_view name = a->name.as_str();
+  return std::unexpected(ParseError::make(
+      a->loc.line, a->loc.col,
+      name == "braces" ? std::string("not a chance") : fmt::format("future feature {} is not defined", name)));
 }
 
 }  // namespace qm

@@ -104,30 +104,10 @@ ParseError Parser::mixed_template_error(const std::vector<std::pair<bool, std::u
                         "cannot mix t-string literals with string or bytes literals");
 }
 
-namespace {
-
-// Whether the run at token `first`, an f-string or t-string, directly follows a
-// name that the interpreters probe for a missing comma before it. They read
-// the run there with the second-pass rules off and keep that reading, so the
-// run gives no second-pass message of its own. Soft keywords are not probed
-// (nor, before 3.14, the prefixes of one).
-bool read_plainly_after_name(const Parser& p, std::uint64_t first) {
-  if (first == 0 || p.kinds[first - 1] != TokenKind::Name || is_hard_keyword(p.codes[first - 1])) return false;
-  const ByteRange& r = p.ranges[first - 1];
-  const std::string_view name = p.source.substr(r.start, r.end - r.start);
-  for (std::string_view word : SOFT_KEYWORD_TEXTS) {
-    if (name == word) return false;
-    if (p.tier != GrammarTier::Py314 && word.starts_with(name)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 PResult<Expr*> Parser::string_atom() {
   const std::uint64_t first = pos;
   std::optional<FirstPassScope> plain;
-  if (second_pass && kinds[first] != TokenKind::String && read_plainly_after_name(*this, first)) plain.emplace(*this);
+  if (second_pass && kinds[first] != TokenKind::String && read_plainly_after_name(first)) plain.emplace(*this);
 
   // The common case, one plain str token standing alone, needs no part list.
   // The token after it counts as looked at only once the string has decoded:
@@ -256,6 +236,22 @@ NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
   }
   flush();
   return out.finish(*arena);
+}
+
+// Whether the run at token `first`, an f-string or t-string, directly follows a
+// name that the interpreters probe for a missing comma before it. They read
+// the run there with the second-pass rules off and keep that reading, so the
+// run gives no second-pass message of its own. Soft keywords are not probed
+// (nor, before 3.14, the prefixes of one).
+bool Parser::read_plainly_after_name(std::uint64_t first) const {
+  if (first == 0 || kinds[first - 1] != TokenKind::Name || is_hard_keyword(codes[first - 1])) return false;
+  const ByteRange& r = ranges[first - 1];
+  const std::string_view name = source.substr(r.start, r.end - r.start);
+  for (std::string_view word : SOFT_KEYWORD_TEXTS) {
+    if (name == word) return false;
+    if (tier != GrammarTier::Py314 && word.starts_with(name)) return false;
+  }
+  return true;
 }
 
 }  // namespace qm

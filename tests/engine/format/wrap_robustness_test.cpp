@@ -76,6 +76,64 @@ TEST(WrapRobustness, GrowthIsLinear) {
   }
 }
 
+// n links, the i-th written `before` i `after`, joined by `separator` after
+// `head`, then `tail`: x = f(arg_0)(arg_1)..., x = a.m_0(v, w).m_1(v, w)...
+std::string chain(std::string_view head, std::string_view separator, std::string_view before,
+                  std::string_view after, std::string_view tail, std::size_t n) {
+  std::string out(head);
+  for (std::size_t i = 0; i < n; ++i) {
+    out += separator;
+    out += before;
+    out += std::to_string(i);
+    out += after;
+  }
+  return out + std::string(tail) + "\n";
+}
+
+TEST(WrapRobustness, ChainsGrowLinearly) {
+  MinorVersion version(12);
+  // Runs of bracket pairs at one depth offer the layout a pair to open at
+  // every link, and operator chains a delimiter at every link.
+  struct Form {
+    const char* name;
+    std::string_view head, separator, before, after, tail;
+  };
+  const Form forms[] = {
+      {"calls", "x = f", "", "(arg_", ")", ""},
+      {"methods", "x = a", ".", "m_", "(v, w)", ""},
+      {"subscripts", "x = [a", "", "[k_", "]", "]"},
+      {"attributes", "x = a", ".", "attr_", "", ""},
+      {"arithmetic", "x = (a", " + ", "b_", " * c", ")"},
+      {"boolean", "x = a", " and ", "b_", "", ""},
+      {"comparisons", "x = f(a", " < ", "b_", "", ")"},
+      {"strings", "x = ('a'", " ", "'b_", "'", ")"},
+  };
+  constexpr std::size_t N = 200;
+  for (const Form& f : forms) {
+    const std::string small_text = chain(f.head, f.separator, f.before, f.after, f.tail, N);
+    const std::string large_text = chain(f.head, f.separator, f.before, f.after, f.tail, 4 * N);
+    for (std::uint64_t width : {40u, 88u}) {
+      for (bool hug : {false, true}) {
+        // A busy machine can slow one measurement down by more than the
+        // margin; super-linear work fails every attempt.
+        double small_time = 0, large_time = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          const auto [small_seconds, small] = timed(small_text, width, hug);
+          const auto [large_seconds, large] = timed(large_text, width, hug);
+          ASSERT_TRUE(std::holds_alternative<Formatted>(small)) << f.name << test::outcome_text(small).substr(0, 200);
+          ASSERT_TRUE(std::holds_alternative<Formatted>(large)) << f.name << test::outcome_text(large).substr(0, 200);
+          small_time = small_seconds;
+          large_time = large_seconds;
+          if (large_time <= 4 * 3 * small_time + 0.05) break;
+        }
+        EXPECT_LE(large_time, 4 * 3 * small_time + 0.05)
+            << f.name << " width " << width << (hug ? " hug: " : ": ") << small_time << " s, then " << large_time
+            << " s";
+      }
+    }
+  }
+}
+
 TEST(WrapRobustness, NestedToTheLexerLimit) {
   MinorVersion version(12);
   for (std::uint64_t width : {40u, 88u, 200u}) {

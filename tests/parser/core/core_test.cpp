@@ -15,6 +15,22 @@
 #include "support/stack_thread.hpp"
 #include "parser/grammar/parser.hpp"
 
+namespace qm {
+
+// The cursor of a Parser, reached for its own tests.
+struct ParserTestAccess {
+  Parser& p;
+
+  std::string_view token_text(std::uint64_t index) { return p.token_text(index); }
+  std::uint64_t furthest() const { return p.furthest; }
+  std::uint64_t& pos() { return p.pos; }
+  void advance() { p.advance(); }
+  Loc node_loc(std::uint64_t first) const { return p.node_loc(first); }
+  Loc loc(std::uint64_t index) const { return p.locs[index]; }
+};
+
+}  // namespace qm
+
 namespace {
 
 using qm::GrammarTier;
@@ -133,24 +149,25 @@ TEST(ModuleEntry, CommentsComeBackWithTheModule) {
 }
 
 TEST(Cursor, TextsSpansAndFurthest) {
-  Parser p = Parser::create("é + ab.cd\n", GrammarTier::Py312);
+  Parser parser = Parser::create("é + ab.cd\n", GrammarTier::Py312);
+  qm::ParserTestAccess p{parser};
   EXPECT_EQ(p.token_text(0), "é");
   EXPECT_EQ(p.token_text(3), ".");
-  EXPECT_EQ(p.furthest, 3u);
+  EXPECT_EQ(p.furthest(), 3u);
   EXPECT_EQ(p.token_text(1000), "");
-  EXPECT_EQ(p.furthest, p.kinds.size() - 1);
-  p.pos = 2;
+  EXPECT_EQ(p.furthest(), parser.token_count() - 1);
+  p.pos() = 2;
   p.advance();
   p.advance();
   p.advance();
   const qm::Loc loc = p.node_loc(2);
   EXPECT_EQ(loc, (qm::Loc{1, 5, 1, 10}));
   // Before the cursor has passed the first token, the span is that token's own.
-  EXPECT_EQ(p.node_loc(p.pos), p.locs[p.pos]);
+  EXPECT_EQ(p.node_loc(p.pos()), p.loc(p.pos()));
   // advance() never moves past EndOfFile.
-  p.pos = p.kinds.size() - 1;
+  p.pos() = parser.token_count() - 1;
   p.advance();
-  EXPECT_EQ(p.pos, p.kinds.size() - 1);
+  EXPECT_EQ(p.pos(), parser.token_count() - 1);
 }
 
 TEST(DepthBound, DeepInputsAreRefusedAtTheLimit) {
@@ -210,7 +227,7 @@ TEST(SecondPassBudget, NestedBracketsBeforeAnErrorStayLinear) {
   std::string src = repeat(line, 8) + "x +\n";
   on_big_stack([&] {
     Parser p = Parser::create(src, GrammarTier::Py312);
-    const std::size_t tokens = p.kinds.size();
+    const std::size_t tokens = p.token_count();
     qm::ParseWork work;
     auto r = std::move(p).parse_module(&work);
     ASSERT_FALSE(r);
