@@ -90,9 +90,7 @@ TEST(CompoundStatements, StringsAreNotExamined) {
 // (so no soft keywords), whether or not the text parses.
 std::vector<CompatFinding> scan_tokens(const std::string& text) {
   Parser p = Parser::create(text, GrammarTier::Py312);
-  std::vector<SpannedToken> tokens;
-  for (std::size_t i = 0; i < p.kinds.size(); ++i)
-    tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
+  const std::vector<SpannedToken> tokens = test::lint_tokens(p);
   const SourceFile file = SourceFile::index_lines(text);
   std::vector<CompatFinding> out;
   check_compound_statements({}, tokens, text, file, out);

@@ -23,6 +23,16 @@ inline std::string finding_text(std::string_view code, uint64_t line, uint64_t c
   return std::string(code) + " " + std::to_string(line) + ":" + std::to_string(column);
 }
 
+// The lexer's tokens as the lint road lists them.
+inline std::vector<SpannedToken> lint_tokens(const Parser& p) {
+  const auto ranges = p.token_ranges();
+  const auto kinds = p.token_kinds();
+  std::vector<SpannedToken> tokens;
+  for (std::size_t i = 0; i < std::min(ranges.size(), kinds.size()); ++i)
+    tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
+  return tokens;
+}
+
 struct StyleRun {
   bool tokens = true;
   bool prelude = true;
@@ -34,10 +44,8 @@ struct StyleRun {
 inline std::vector<std::string> style_findings(const std::string& source, GrammarTier tier,
                                                const StyleRun& run = {}) {
   Parser p = Parser::create(source, tier);
-  std::vector<SpannedToken> tokens;
-  for (std::size_t i = 0; i < std::min(p.ranges.size(), p.kinds.size()); ++i)
-    tokens.push_back({p.ranges[i].start, p.ranges[i].end, p.kinds[i]});
-  const std::vector<ByteRange> comments = p.comments;
+  const std::vector<SpannedToken> tokens = lint_tokens(p);
+  const std::vector<ByteRange> comments(p.comment_ranges().begin(), p.comment_ranges().end());
   auto m = std::move(p).parse_module();
   if (!m) return {"parse error: " + m.error().message};
   const SourceFile file = SourceFile::build(source, comments);
