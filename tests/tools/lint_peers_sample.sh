@@ -6,7 +6,7 @@
 # adds its codes here when it joins the pass. The whole standard library:
 #   python3 tools/lint_peers/compare.py "$(tools/pyref --stdlib 12)"
 set -euo pipefail
-GATED="F50,F52,F541,F60,F63,F722,F901,F40,F81,F82,F84"
+GATED="E4,E7,F50,F52,F541,F60,F63,F722,F901,F40,F81,F82,F84"
 root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=${QM_BINARY_DIR:-$root/build}
 command -v flake8 > /dev/null || { echo "flake8 is not installed (scripts/install-deps installs it)"; exit 1; }

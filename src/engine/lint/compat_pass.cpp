@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/compat_pycodestyle/compound_statements.hpp"
+#include "engine/compat_pycodestyle/import_prelude.hpp"
+#include "engine/compat_pycodestyle/style_checks.hpp"
 #include "engine/compat_pyflakes/pyflakes_checker.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
 #include "engine/source/diagnostic.hpp"
@@ -29,6 +32,7 @@ std::vector<CompatFinding> check_compat(const CompatInput& input) {
   const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
   // Each group appends its findings to `out` under its gate, in this order.
   if (groups.compound_statements) {
+    check_compound_statements(input.statements, input.tokens, input.text, input.source, out);
   }
   if (groups.pyflakes) {
     run_pyflakes_checks(input.statements, input.text, input.source, input.tokens, out);
@@ -37,8 +41,11 @@ std::vector<CompatFinding> check_compat(const CompatInput& input) {
     run_scope_analysis(input.path, input.statements, input.text, input.source, out);
   }
   if (groups.import_prelude) {
+    check_import_prelude(input.statements, input.source, out);
   }
   if (groups.style) {
+    run_style_checks(input.statements, input.source, name_classes_for_style<NameClasses>(input, has_type_comparison),
+                     out);
   }
   return out;
 }

@@ -81,7 +81,7 @@ constexpr std::string_view FINDINGS =
     "d = {1: 1, 1: 2}\n"  // 4:12 QK102
     "try:\n"
     "    pass\n"
-    "except:\n"  // 7:1 QK104
+    "except:\n"  // 7:1 QK104 (and E722 of the style checks)
     "    pass\n";
 
 TEST(LintRoad, SelectionAndOrder) {
@@ -100,8 +100,8 @@ TEST(LintRoad, SelectionAndOrder) {
       {{"QK"}, {"Q"}, {}},
       {{"QK1011"}, {}, {}},
       {{"qk"}, {}, {}},
-      // The empty prefix selects every code, those of the pyflakes-like group too.
-      {{""}, {}, {"1:9 QK101", "3:5 F632", "3:5 QK103", "3:5 QK105", "4:12 F601", "4:12 QK102", "7:1 QK104"}},
+      // The empty prefix selects every code, those of the pyflakes-like and style groups too.
+      {{""}, {}, {"1:9 QK101", "3:5 F632", "3:5 QK103", "3:5 QK105", "4:12 F601", "4:12 QK102", "7:1 E722", "7:1 QK104"}},
       {{"QK"}, {""}, {}},
   };
   for (const Case& c : cases) {

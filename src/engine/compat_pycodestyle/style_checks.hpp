@@ -1,0 +1,62 @@
+#pragma once
+// The syntax-tree style checks of the lint road: multiple imports on one line
+// (E401), comparisons with None, True and False (E711, E712), negated membership
+// and identity tests (E713, E714), type comparisons (E721), bare except clauses
+// (E722), lambdas assigned to names (E731) and ambiguous names l, O and I
+// (E741 bindings, E742 classes, E743 functions).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/compat_pycodestyle/type_comparison.hpp"
+#include "engine/source/compat_finding.hpp"
+#include "engine/source/source_file.hpp"
+#include "parser/ast/node.hpp"
+
+namespace qm {
+
+// Hash of a (line, column) key.
+struct LineColumnHash {
+  std::size_t operator()(const std::pair<uint64_t, uint64_t>& key) const noexcept {
+    return std::hash<uint64_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+  }
+};
+
+// The binding class of each resolved name use, keyed by the use's (line,
+// 1-based character column); "builtin_or_implicit" for a use that no binding
+// of the module reaches. Empty when the lexical resolution did not run.
+using NameClasses = std::unordered_map<std::pair<uint64_t, uint64_t>, std::string_view, LineColumnHash>;
+
+// The context of one run of the style checks over a module.
+struct StyleChecker {
+  std::vector<CompatFinding> findings;
+  const SourceFile* source = nullptr;
+  NameClasses name_classes;
+  NodeList<Stmt*> module;
+  std::optional<NameSet> bound_names;  // module_bound_names of `module`, on first need
+
+  StyleChecker(const SourceFile& file, NodeList<Stmt*> stmts, NameClasses classes)
+      : source(&file), name_classes(std::move(classes)), module(stmts) {}
+};
+
+// Runs the checks of the statement and of everything inside it.
+void check_style_statements(StyleChecker& checker, const Stmt& stmt);
+
+// Runs the checks of the expression and of its sub-expressions.
+void check_style_expression(StyleChecker& checker, const Expr& expr);
+
+// Whether the expression stands for a built-in type that the module has not
+// rebound at that place: a built-in type name, or a call of type.
+bool is_type_operand(StyleChecker& checker, const Expr& expr);
+
+// One run over the module's top-level statements, in order; appends the
+// findings to `out`.
+void run_style_checks(NodeList<Stmt*> stmts, const SourceFile& source, NameClasses name_classes,
+                      std::vector<CompatFinding>& out);
+
+}  // namespace qm

@@ -1,0 +1,3 @@
+"""Doc."""
+"""More."""
+import os

@@ -1,0 +1,2 @@
+VERSION = '1'
+import a

@@ -1,0 +1,3 @@
+def f(): pass
+import a
+from b import c

@@ -1,0 +1,3 @@
+@d
+class C: pass
+import a

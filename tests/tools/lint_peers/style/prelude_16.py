@@ -1,0 +1,5 @@
+if x:
+    y = 1
+else:
+    y = 2
+import a

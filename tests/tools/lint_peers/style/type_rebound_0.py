@@ -1,0 +1,3 @@
+"""A type comparison where the name may be rebound."""
+type = 3
+type(a) == type(b)

@@ -1,0 +1,3 @@
+"""A type comparison where the name may be rebound."""
+int = 1
+x == int
