@@ -3,6 +3,8 @@
 // read sees, and the placing of findings at their anchors.
 #include "engine/compat_scope/scope_model.hpp"
 
+#include "engine/compat_pycodestyle/word_position.hpp"
+
 #include <array>
 
 #include "data/lexical_builtins.hpp"
@@ -185,20 +187,6 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
   return std::nullopt;
 }
 
-Position word_position_in(const SourceFile& source, const Loc& loc, std::string_view name) {
-  const Position start = source.position(loc.line, loc.col);
-  const uint64_t further = loc.end_line >= start.line ? loc.end_line - start.line : 0;
-  for (uint64_t k = start.line; k <= start.line + further && k <= source.lines.size(); ++k) {
-    const std::string_view line = source.lines[k - 1];
-    const std::size_t from = k == start.line ? search_start(line, start, loc) : 0;
-    const uint64_t column = k == start.line ? start.column : 1;
-    if (const auto found = scan_line(line, from, column, [&](std::size_t i) { return whole_word_at(line, i, name); })) {
-      return {k, found->second};
-    }
-  }
-  return start;
-}
-
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
                          std::string message, uint64_t also_line) {
   Position p;
@@ -207,7 +195,7 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
       p = c.source.name_position(anchor.loc.line, anchor.loc.col, anchor.text.value_or(std::string_view{}));
       break;
     case AnchorKind::NameInLine:
-      p = word_position_in(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
+      p = find_word_position(c.source, anchor.loc, anchor.text.value_or(std::string_view{}));
       break;
     case AnchorKind::ImportAlias:
       p = import_alias_position(c, anchor, c.source.position(anchor.loc.line, anchor.loc.col));

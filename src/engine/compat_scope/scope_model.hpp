@@ -195,10 +195,6 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
                          std::string message, uint64_t also_line);
 inline FindingAnchor anchor_at(const Loc& loc) { return {AnchorKind::At, loc, std::nullopt}; }
 
-// The first whole-word occurrence of the name in the lines that loc spans,
-// from loc's start on; loc's own position when there is none.
-Position word_position_in(const SourceFile& source, const Loc& loc, std::string_view name);
-
 // ---- bindings (bindings.cpp)
 // "_", "__", "_x", "__y2": a leading "_", then only ASCII letters, digits and
 // "_", ending in a letter or digit unless every character is "_".
