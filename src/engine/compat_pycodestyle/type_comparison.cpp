@@ -1,23 +1,12 @@
 #include "engine/compat_pycodestyle/type_comparison.hpp"
 
 #include "data/builtin_type_names.hpp"
+#include "engine/source/name_lines.hpp"
 #include "parser/ast/walk.hpp"
 
 namespace qm {
 
 namespace {
-
-NameSet parse_name_lines(std::string_view text) {
-  NameSet names;
-  while (!text.empty()) {
-    const std::size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) names.insert(line);
-  }
-  return names;
-}
 
 struct BoundNames : TreeWalker<BoundNames> {
   NameSet names;
@@ -92,7 +81,10 @@ struct TypeComparisonScan : TreeWalker<TypeComparisonScan> {
 }  // namespace
 
 const NameSet& builtin_type_names() {
-  static const NameSet names = parse_name_lines(BUILTIN_TYPE_NAMES_TEXT);
+  static const NameSet names = [] {
+    const auto lines = name_lines(BUILTIN_TYPE_NAMES_TEXT);
+    return NameSet(lines.begin(), lines.end());
+  }();
   return names;
 }
 

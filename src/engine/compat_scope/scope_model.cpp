@@ -3,11 +3,11 @@
 // read sees, and the placing of findings at their anchors.
 #include "engine/compat_scope/scope_model.hpp"
 
-#include "engine/compat_pycodestyle/word_position.hpp"
-
 #include <array>
 
 #include "data/lexical_builtins.hpp"
+#include "engine/compat_pycodestyle/word_position.hpp"
+#include "engine/source/name_lines.hpp"
 #include "engine/source/unicode_classes.hpp"
 #include "engine/source/word_chars.hpp"
 #include "support/internal_failure.hpp"
@@ -24,15 +24,8 @@ constexpr std::array<std::string_view, 13> MODULE_NAMES = {
     "__annotations__", "__path__", "__cached__", "__dict__", "__debug__", "WindowsError"};
 
 std::unordered_set<std::string_view> build_builtin_names() {
-  std::unordered_set<std::string_view> names;
-  std::string_view rest = LEXICAL_BUILTINS_TEXT;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) names.insert(line);
-  }
+  const auto lines = name_lines(LEXICAL_BUILTINS_TEXT);
+  std::unordered_set<std::string_view> names(lines.begin(), lines.end());
   for (std::string_view n : MODULE_NAMES) names.insert(n);
   return names;
 }

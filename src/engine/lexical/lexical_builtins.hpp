@@ -8,10 +8,6 @@
 
 namespace qm {
 
-// The names of an embedded list of LF-ended lines: a CR before the LF is
-// dropped, empty lines are skipped; in the text's order.
-std::vector<std::string_view> name_lines(std::string_view text);
-
 // Built on first use (safely from any thread), then read-only for the rest of
 // the process.
 struct LexicalBuiltins {

@@ -11,6 +11,7 @@
 #include "../../python_runs.hpp"
 #include "data/lexical_builtins.hpp"
 #include "engine/lexical/lexical_builtins.hpp"
+#include "engine/source/name_lines.hpp"
 
 namespace qm {
 namespace {
