@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -70,5 +72,26 @@ inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)
   }
   return lo;
 }
+
+// A module of n repetitions of one construct, and the large n of its growth
+// comparison (against n / 4).
+struct WideForm {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+  std::size_t n;
+};
+
+inline void PrintTo(const WideForm& f, std::ostream* out) { *out << f.name; }
+
+// The name of a parameterised test of a form: its name with every character
+// other than a letter or a digit made "_".
+struct FormTestName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string s = info.param.name;
+    for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return s;
+  }
+};
 
 }  // namespace qm::test

@@ -4,27 +4,19 @@
 // margin; no absolute timings.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <cctype>
 #include <functional>
 #include <string>
 
+#include "../../deep_forms.hpp"
 #include "../run_checks.hpp"
 
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += piece;
-  return s;
-}
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using qm::test::FormTestName;
+using qm::test::repeat;
+using qm::test::WideForm;
 
 struct CheckRun {
   bool parsed = false;
@@ -39,9 +31,9 @@ CheckRun run(const std::string& source, unsigned minor) {
     auto module = qm::parse_module_body(source);
     if (!module) return;
     out.parsed = true;
-    double t0 = thread_seconds();
+    double t0 = qm::test::thread_user_seconds();
     if (auto r = qm::run_compile_checks(module->body); !r) out.error = r.error().message;
-    out.seconds = thread_seconds() - t0;
+    out.seconds = qm::test::thread_user_seconds() - t0;
   });
   EXPECT_TRUE(started.has_value());
   return out;
@@ -51,24 +43,6 @@ struct Form {
   const char* name;
   std::function<std::string(std::size_t)> make;
 };
-
-std::size_t deepest_accepted(const Form& f, unsigned minor) {
-  auto accepted = [&](std::size_t n) {
-    bool ok = false;
-    auto started = qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
-      qm::GRAMMAR_MINOR_VERSION.store(minor);
-      ok = qm::parse_module_body(f.make(n)).has_value();
-    });
-    return started && ok;
-  };
-  std::size_t lo = 1, hi = 2;
-  while (accepted(hi) && hi < 1'000'000) lo = hi, hi *= 2;
-  while (hi - lo > 1) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    (accepted(mid) ? lo : hi) = mid;
-  }
-  return lo;
-}
 
 std::string nested_blocks(std::string_view head, std::size_t n) {
   std::string s;
@@ -94,24 +68,14 @@ class DeepChecks : public ::testing::TestWithParam<Form> {};
 TEST_P(DeepChecks, DeepestAcceptedFormIsChecked) {
   const Form& f = GetParam();
   for (unsigned minor : {12u, 14u}) {
-    std::size_t n = deepest_accepted(f, minor);
+    std::size_t n = qm::test::deepest_accepted(f.make, minor, f.name);
     CheckRun r = run(f.make(n), minor);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;
     RecordProperty(std::string(f.name) + " 3." + std::to_string(minor), std::to_string(n) + " " + r.error);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, DeepChecks, ::testing::ValuesIn(DEEP_FORMS), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-});
-
-struct WideForm {
-  const char* name;
-  std::function<std::string(std::size_t)> make;
-  std::size_t n;
-};
+INSTANTIATE_TEST_SUITE_P(Robustness, DeepChecks, ::testing::ValuesIn(DEEP_FORMS), FormTestName());
 
 const WideForm WIDE_FORMS[] = {
     {"statements in loops", [](std::size_t n) { return "for i in j:\n" + repeat("    while x:\n        break\n", n); },
@@ -146,10 +110,6 @@ TEST_P(WideChecks, LinearInTheSizeOfTheModule) {
       << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, WideChecks, ::testing::ValuesIn(WIDE_FORMS), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Robustness, WideChecks, ::testing::ValuesIn(WIDE_FORMS), FormTestName());
 
 }  // namespace

@@ -99,19 +99,9 @@ TEST_P(DeepLexical, DeepestAcceptedFormCorrelates) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, DeepLexical, ::testing::ValuesIn(DEEP_FORMS), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Robustness, DeepLexical, ::testing::ValuesIn(DEEP_FORMS), test::FormTestName());
 
-struct WideForm {
-  const char* name;
-  std::function<std::string(std::size_t)> make;
-  std::size_t n;  // the large size
-};
-
-const WideForm WIDE_FORMS[] = {
+const test::WideForm WIDE_FORMS[] = {
     {"sibling lambdas on one line", [](std::size_t n) { return "f = (" + repeat("lambda a: a, ", n) + ")\n"; },
      40'000},
     {"sibling lambdas in a class comprehension",
@@ -146,12 +136,10 @@ const WideForm WIDE_FORMS[] = {
      20'000},
 };
 
-void PrintTo(const WideForm& f, std::ostream* out) { *out << f.name; }
-
-class WideLexical : public ::testing::TestWithParam<WideForm> {};
+class WideLexical : public ::testing::TestWithParam<test::WideForm> {};
 
 TEST_P(WideLexical, LinearInTheNumberOfReadsAndScopes) {
-  const WideForm& f = GetParam();
+  const test::WideForm& f = GetParam();
   auto best = [&](std::size_t n) {
     const std::string source = f.make(n);
     LexicalRun r = run_lexical(source, 12, false);
@@ -174,11 +162,7 @@ TEST_P(WideLexical, LinearInTheNumberOfReadsAndScopes) {
       << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, WideLexical, ::testing::ValuesIn(WIDE_FORMS), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Robustness, WideLexical, ::testing::ValuesIn(WIDE_FORMS), test::FormTestName());
 
 }  // namespace
 }  // namespace qm

@@ -22,6 +22,8 @@ using qm::test::deepest_accepted;
 using qm::test::nested_blocks;
 using qm::test::repeat;
 using qm::test::thread_user_seconds;
+using qm::test::FormTestName;
+using qm::test::WideForm;
 
 struct TableRun {
   bool parsed = false;
@@ -95,18 +97,7 @@ TEST_P(DeepTable, DeepestAcceptedFormBuildsAndAnalyses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, DeepTable, ::testing::ValuesIn(DEEP_FORMS),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
-                           for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return s;
-                         });
-
-struct WideForm {
-  const char* name;
-  std::function<std::string(std::size_t)> make;
-  std::size_t n;  // the large size
-};
+INSTANTIATE_TEST_SUITE_P(Robustness, DeepTable, ::testing::ValuesIn(DEEP_FORMS), FormTestName());
 
 const WideForm WIDE_FORMS[] = {
     {"distinct names", [](std::size_t n) {
@@ -131,8 +122,6 @@ const WideForm WIDE_FORMS[] = {
      },
      20'000},
 };
-
-void PrintTo(const WideForm& f, std::ostream* out) { *out << f.name; }
 
 class WideTable : public ::testing::TestWithParam<WideForm> {};
 
@@ -163,11 +152,6 @@ TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
       << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, WideTable, ::testing::ValuesIn(WIDE_FORMS),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
-                           for (char& c : s) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Robustness, WideTable, ::testing::ValuesIn(WIDE_FORMS), FormTestName());
 
 }  // namespace
