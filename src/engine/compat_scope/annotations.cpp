@@ -33,7 +33,7 @@ void push_if(std::vector<const Expr*>& out, const Expr* e) {
 // where Literal and Annotated metadata are only resolved, never walked.
 void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
   while (e != nullptr) {
-    if (std::optional<std::string> text = compat_scope::string_constant_text(*e)) {
+    if (std::optional<std::string> text = docstring_text(*e)) {
       if (std::shared_ptr<const Module> parsed = parse_string_annotation(*text)) {
         const PositionOverride& o = c.position_override;
         DeferredFunction work;
@@ -186,23 +186,6 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
   for (const Expr* child : direct_subexpressions(e)) resolve_loads_in(c, *child);
 }
 
-std::optional<std::string> compat_scope::string_constant_text(const Expr& e) {
-  const auto* constant = e.get_if<ast::Constant>();
-  if (constant == nullptr || !constant->value.is_str()) return std::nullopt;
-  const std::string_view raw = constant->value.str();
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t pos = 0; pos < raw.size();) {
-    const DecodedChar d = utf8_char_at(raw, pos, Surrogates::Pass);
-    if (d.cp >= 0xD800 && d.cp <= 0xDFFF) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(raw.substr(pos, d.size));
-    }
-    pos += d.size;
-  }
-  return out;
-}
 
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
   // Trim White_Space from both ends.

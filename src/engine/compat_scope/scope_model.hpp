@@ -20,6 +20,7 @@
 
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/source_file.hpp"
+#include "engine/source/string_text.hpp"
 #include "parser/ast/node.hpp"
 
 namespace qm {
@@ -217,11 +218,6 @@ void report_unused_imports(CompatChecker& c, uint64_t scope);
 void visit_annotation(CompatChecker& c, const Expr* e);
 void visit_string_annotation(CompatChecker& c, const Expr* e);
 void resolve_loads_in(CompatChecker& c, const Expr& e);
-// The text of a str constant as UTF-8, each surrogate replaced by U+FFFD.
-// (The pyflakes-like group has its own form, in code points.)
-namespace compat_scope {
-std::optional<std::string> string_constant_text(const Expr& e);
-}  // namespace compat_scope
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
 bool is_typing_module_binding(const CompatBinding& b);

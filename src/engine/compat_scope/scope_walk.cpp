@@ -102,7 +102,7 @@ void collect_all_entries(CompatChecker& c, std::initializer_list<const Expr*> ta
       if (const auto* l = e->get_if<ast::List>()) elements = &l->elts;
       if (elements != nullptr) {
         for (const Expr* element : *elements) {
-          if (std::optional<std::string> text = compat_scope::string_constant_text(*element)) {
+          if (std::optional<std::string> text = docstring_text(*element)) {
             c.exports.push_back(ExportEntry{std::move(*text), element->loc, line});
           }
         }
@@ -407,7 +407,7 @@ void visit_expression_statement(CompatChecker& c, const ast::ExprStmt& s) {
   const Expr* first = call->args[0];
   if (attr->attr == "append") {
     if (current_scope(c) != 0) return;
-    if (std::optional<std::string> text = compat_scope::string_constant_text(*first)) {
+    if (std::optional<std::string> text = docstring_text(*first)) {
       c.exports.push_back(ExportEntry{std::move(*text), first->loc, first->loc.line});
     }
   } else if (attr->attr == "extend") {

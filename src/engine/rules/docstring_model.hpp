@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/source/string_text.hpp"
 #include "engine/source/unicode_classes.hpp"
 #include "parser/ast/node.hpp"
 
@@ -19,9 +20,6 @@ namespace qm {
 // number of its first header.
 using DocstringSections = std::map<std::string, std::size_t, std::less<>>;
 
-// The UTF-8 text of a Str constant (lone surrogates written as U+FFFD), nothing
-// for any other expression. Line ends are kept as they are.
-std::optional<std::string> docstring_text(const Expr &e);
 // The first statement of the body when it is an expression statement holding a
 // Str constant, else null.
 const Expr *docstring_of(NodeList<Stmt *> body);
