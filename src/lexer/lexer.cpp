@@ -4,6 +4,8 @@
 
 #include "lexer/lexer.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "lexer/lexer_impl.hpp"
@@ -276,8 +278,11 @@ LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable
   table.clear();
   table.source = source;
   // A first guess (the standard library has about one token per five bytes);
-  // growth remaps rather than copies where it matters, for large files.
-  table.reserve(source.size() / 5 + 16);
+  // growth remaps rather than copies where it matters, for large files. Kept
+  // arrays grow at least twofold, so that a thread parsing file after file
+  // settles on its largest size after a few steps.
+  const std::size_t guess = source.size() / 5 + 16;
+  if (guess > table.kinds.capacity()) table.reserve(std::max(guess, table.kinds.capacity() * 2));
   Lexer<TokenTable> lexer(table, source, tier);
   if (!lexer.run()) {
     LexError& error = *lexer.error();

@@ -25,6 +25,16 @@ void advise_huge(void* p, std::size_t length) noexcept {
 }
 
 void* map_aligned(std::size_t length) {
+  // Kernels that place mappings of whole huge pages on a 2 MiB boundary give
+  // an aligned block at once; every unmapping of the fallback below takes the
+  // process's memory map lock (stalling the page faults of other threads).
+  void* plain = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (plain == MAP_FAILED) throw std::bad_alloc();
+  if ((reinterpret_cast<std::uintptr_t>(plain) & (kHugePage - 1)) == 0) {
+    advise_huge(plain, length);
+    return plain;
+  }
+  munmap(plain, length);
   // Map one huge page more, then unmap the ends so the block starts on a 2 MiB boundary.
   const std::size_t span = length + kHugePage;
   void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -48,7 +58,12 @@ void* allocate_block(std::size_t bytes) {
   return p;
 }
 
-void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes) {
+void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes, std::size_t used_bytes) {
+  if (block != nullptr && used_bytes == 0 && old_bytes < BIG_BLOCK_BYTES) {
+    // Nothing to keep: a fresh block, no copy of stale contents.
+    std::free(block);
+    return allocate_block(new_bytes);
+  }
   if (new_bytes < BIG_BLOCK_BYTES) {
     void* p = std::realloc(block, new_bytes);
     if (p == nullptr) throw std::bad_alloc();
@@ -57,7 +72,7 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes) {
   if (block == nullptr || old_bytes < BIG_BLOCK_BYTES) {
     void* p = map_aligned(mapped_length(new_bytes));
     if (block != nullptr) {
-      std::memcpy(p, block, old_bytes);
+      std::memcpy(p, block, used_bytes);
       std::free(block);
     }
     return p;

@@ -14,9 +14,10 @@ inline constexpr std::size_t BIG_BLOCK_BYTES = std::size_t(2) << 20;
 
 // A block of at least `bytes` bytes (std::bad_alloc when none can be had).
 void* allocate_block(std::size_t bytes);
-// The block, grown from `old_bytes` to `new_bytes` (larger) with its contents
-// kept; `block` may be null with old_bytes 0.
-void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes);
+// The block, grown from `old_bytes` to `new_bytes` (larger) with its first
+// `used_bytes` bytes kept (the rest is not copied: an emptied array that grows
+// costs no copy); `block` may be null with old_bytes 0.
+void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes, std::size_t used_bytes);
 // Gives back a block of allocate_block or grow_block, with the size asked for.
 void release_block(void* block, std::size_t bytes) noexcept;
 

@@ -64,7 +64,7 @@ class PodArray {
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
     ensure(n <= SIZE_MAX / sizeof(T), "array too large");
-    data_ = static_cast<T*>(grow_block(data_, capacity_ * sizeof(T), n * sizeof(T)));
+    data_ = static_cast<T*>(grow_block(data_, capacity_ * sizeof(T), n * sizeof(T), size_ * sizeof(T)));
     capacity_ = n;
   }
   void push_back(const T& value) {
