@@ -38,6 +38,21 @@ constexpr std::array<BinaryLevel, 50> make_binary_table() {
 }
 constexpr auto BINARY_TABLE = make_binary_table();
 
+constexpr std::array<bool, 256> make_continuation_table() {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < BINARY_TABLE.size(); ++c) t[c] = BINARY_TABLE[c].level != 0;
+  for (OperatorCode c : {OperatorCode::EqEqual, OperatorCode::NotEqual, OperatorCode::Less, OperatorCode::LessEqual,
+                         OperatorCode::Greater, OperatorCode::GreaterEqual}) {
+    t[code_of(c)] = true;
+  }
+  for (KeywordCode c : {KeywordCode::In, KeywordCode::Is, KeywordCode::Not, KeywordCode::And, KeywordCode::Or,
+                        KeywordCode::If}) {
+    t[code_of(c)] = true;
+  }
+  return t;
+}
+constexpr auto CONTINUATION_TABLE = make_continuation_table();
+
 bool is_ascii(std::string_view s) {
   for (unsigned char c : s) {
     if (c >= 0x80) return false;
@@ -61,6 +76,8 @@ PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
   advance();
   return std::pair{std::move(text), at};
 }
+
+bool Parser::continues_operand(std::uint8_t code) noexcept { return CONTINUATION_TABLE[code]; }
 
 bool Parser::can_begin_expression(std::uint64_t index) {
   index = std::min<std::uint64_t>(index, last_index());
@@ -125,7 +142,19 @@ PResult<Expr*> Parser::expression() {
     if (!body) return body;
     return arena->node<ast::Lambda>(node_loc(start), *args, *body);
   }
+  if (!second_pass && plain_reading_root == NO_PLAIN_READING && !at_keyword(KeywordCode::Not)) {
+    // Shortcut of the first pass: the operand is read first, and when the
+    // token after it continues no operator level (no binary or comparison
+    // operator, no `and`, `or` or `if`), it is the whole expression, as the
+    // levels between would each hand it up unchanged. Otherwise the levels
+    // run as usual and the first factor() at `start` takes the operand back.
+    auto operand = factor();
+    if (!operand || !continues_operand(peek_code())) return operand;
+    primed_factor = PrimedFactor{*operand, start, pos};
+    pos = start;
+  }
   auto body = disjunction();
+  primed_factor.expr = nullptr;
   if (!body || !at_keyword(KeywordCode::If)) return body;
   const std::uint64_t if_token = advance();
   auto test = disjunction();

@@ -8,6 +8,10 @@
 namespace qm {
 
 PResult<Expr*> Parser::factor() {
+  if (primed_factor.expr != nullptr && pos == primed_factor.start) [[unlikely]] {
+    pos = primed_factor.end;
+    return std::exchange(primed_factor.expr, nullptr);
+  }
   const std::uint8_t c = peek_code();
   if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
       c == code_of(OperatorCode::Tilde)) {
