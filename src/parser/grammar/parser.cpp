@@ -90,7 +90,7 @@ ParseError Parser::pass_error(ParseError error) {
 }
 
 PResult<NodeList<Stmt*>> Parser::parse_file() {
-  std::vector<Stmt*> body;
+  ScratchList<Stmt*> body(scratch.stmts);
   std::size_t statement_index = 0;
   // The second pass's marks are taken with the arena's first chunk in place,
   // so that rewinding after each statement keeps it instead of freeing and
@@ -105,7 +105,7 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
     }
     const std::uint64_t start = pos;
     if (!second_pass) {
-      auto r = statement(body);
+      auto r = statement(scratch.stmts);
       if (!r) return std::unexpected(std::move(r.error()));
       first_pass_statements.push_back(StatementSpan{start, pos});
       continue;
@@ -121,13 +121,13 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
     rule_steps_before += rule_steps;
     rule_steps = 0;
     rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * (end - start + 1) + SECOND_PASS_STEPS_BASE;
-    auto r = statement(body);
+    auto r = statement(scratch.stmts);
     if (!r) return std::unexpected(std::move(r.error()));
     body.clear();
     forget_brackets();
     arena->rewind(mark);
   }
-  return arena->make_list(body);
+  return body.finish(*arena);
 }
 
 namespace {

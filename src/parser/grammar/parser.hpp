@@ -90,6 +90,8 @@ class ScratchList {
   T& operator[](std::size_t i) { return at_checked(stack_, base_ + i); }
   std::span<const T> items() const noexcept { return {stack_.data() + base_, size()}; }
   NodeList<T> finish(Arena& arena) const { return arena.make_list(items()); }
+  // Drops the elements pushed so far.
+  void clear() { stack_.resize(base_); }
 
  private:
   std::vector<T>& stack_;
@@ -267,12 +269,9 @@ class Parser {
     }
     return result;
   }
-  // The top-level statements the first pass parsed, and its furthest token.
-  struct StatementSpan {
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;  // the token after the statement
-  };
-  std::vector<StatementSpan> first_pass_statements;
+  // The top-level statements the first pass parsed (lent by the workspace
+  // with the scratch stacks), and its furthest token.
+  PodArray<StatementSpan> first_pass_statements;
   std::uint64_t furthest_of_first_pass = 0;
 
   // On only while the second-pass rules probe for an expression: an operator or

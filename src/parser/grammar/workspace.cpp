@@ -49,6 +49,8 @@ TokenTable ParseWorkspace::take_tokens() noexcept { return std::move(tokens); }
 
 void ParseWorkspace::lend_scratch(Parser& p) noexcept {
   p.scratch = std::move(scratch);
+  p.first_pass_statements = std::move(statements);
+  p.first_pass_statements.clear();
 }
 
 void ParseWorkspace::take_back(Parser& p) noexcept {
@@ -58,6 +60,9 @@ void ParseWorkspace::take_back(Parser& p) noexcept {
     keep_larger(tokens.codes, p.codes);
     keep_larger(tokens.depths, p.depths);
     keep_larger(tokens.ranges, p.ranges);
+  }
+  if (p.first_pass_statements.capacity() * sizeof(StatementSpan) <= kMaxKeptTokenBytes) {
+    keep_larger(statements, p.first_pass_statements);
   }
   keep_larger(tokens.text_overrides, p.text_overrides);
   keep_larger(tokens.comments, p.comments);

@@ -1,21 +1,30 @@
 #pragma once
-// The per-thread workspace of the parser: the token arrays and the scratch
-// stacks of the last parse, handed to the next parse on the same thread so that
-// their blocks are allocated (and their pages mapped) once per thread rather
-// than once per file. Parser::create borrows them and the Parser's destructor
+// The per-thread workspace of the parser: the token arrays, the scratch
+// stacks and the first pass's statement list of the last parse, handed to the
+// next parse on the same thread so that their blocks are allocated (and their
+// pages mapped) once per thread rather than once per file. Parser::create borrows them and the Parser's destructor
 // gives them back; a parser made while another is alive on the thread gets
 // fresh ones. Arena chunks are recycled likewise by the arena's own per-thread
 // cache (parser/ast/arena.cpp), which also serves trees that outlive the parse.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
+#include "support/pod_array.hpp"
 
 namespace qm {
 
 class Parser;
+
+// A top-level statement that the parser's first pass parsed: its first token
+// and the token after it.
+struct StatementSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
 
 // The parser's stacks for lists under construction (see ScratchList), lent by
 // the thread's workspace to each parse and taken back after it.
@@ -36,6 +45,7 @@ struct ParseWorkspace {
 
   TokenTable tokens;
   ScratchStacks scratch;
+  PodArray<StatementSpan> statements;
 
   // The calling thread's workspace; null once it has been destroyed (during the
   // thread's exit).
