@@ -83,45 +83,42 @@ std::optional<char32_t> hangul_code_point(std::string_view rest) {
   return static_cast<char32_t>(0xAC00 + (l * 21 + v) * 28 + t);
 }
 
-const UnicodeNameMap& base_names() {
-  static const UnicodeNameMap map = build_unicode_name_map(UNICODE_NAMES_BASE);
-  return map;
-}
-const UnicodeNameMap& names_313() {
-  static const UnicodeNameMap map = build_unicode_name_map(UNICODE_NAMES_313);
-  return map;
-}
-const UnicodeNameMap& names_314() {
-  static const UnicodeNameMap map = build_unicode_name_map(UNICODE_NAMES_314);
-  return map;
-}
-
-std::optional<char32_t> find(const UnicodeNameMap& map, std::string_view name) {
-  auto it = map.find(name);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+// The code point of `name` in a name table: lines "NAME;HEX" ending in CR LF,
+// sorted by name in byte order (as the generator writes them, and the data
+// tests check), searched in place, so that no map is built before the first
+// lookup.
+std::optional<char32_t> find(std::string_view table, std::string_view name) {
+  // [lo, hi) holds whole lines; lo is a line start.
+  std::size_t lo = 0;
+  std::size_t hi = table.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const std::size_t before = mid == lo ? std::string_view::npos : table.rfind('\n', mid - 1);
+    const std::size_t start = before == std::string_view::npos || before < lo ? lo : before + 1;
+    std::size_t eol = table.find('\n', start);
+    if (eol == std::string_view::npos) eol = table.size();
+    std::string_view line = table.substr(start, eol - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t semi = line.find(';');
+    const std::string_view key = line.substr(0, semi);
+    if (name == key) {
+      if (semi == std::string_view::npos) return std::nullopt;
+      const std::string_view hex = line.substr(semi + 1);
+      std::uint32_t value = 0;
+      auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+      if (ec != std::errc{} || end != hex.data() + hex.size() || hex.empty()) return std::nullopt;
+      return static_cast<char32_t>(value);
+    }
+    if (name < key) {
+      hi = start;
+    } else {
+      lo = eol + 1;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
-
-UnicodeNameMap build_unicode_name_map(std::string_view table) {
-  UnicodeNameMap map;
-  map.reserve(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')) + 1);
-  while (!table.empty()) {
-    std::size_t eol = table.find('\n');
-    std::string_view line = table.substr(0, eol);
-    table = eol == std::string_view::npos ? std::string_view{} : table.substr(eol + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    std::size_t semi = line.find(';');
-    if (semi == std::string_view::npos) continue;
-    std::string_view hex = line.substr(semi + 1);
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-    if (ec != std::errc{} || end != hex.data() + hex.size() || hex.empty()) continue;
-    map.emplace(line.substr(0, semi), value);
-  }
-  return map;
-}
 
 std::optional<char32_t> lookup_unicode_name(std::string_view written, GrammarTier tier) {
   // Computed names match only as written in upper case (CPython reads them
@@ -132,11 +129,11 @@ std::optional<char32_t> lookup_unicode_name(std::string_view written, GrammarTie
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const std::string_view name = upper;
-  if (auto cp = find(base_names(), name)) return cp;
+  if (auto cp = find(UNICODE_NAMES_BASE, name)) return cp;
   if (tier >= GrammarTier::Py313)
-    if (auto cp = find(names_313(), name)) return cp;
+    if (auto cp = find(UNICODE_NAMES_313, name)) return cp;
   if (tier >= GrammarTier::Py314)
-    if (auto cp = find(names_314(), name)) return cp;
+    if (auto cp = find(UNICODE_NAMES_314, name)) return cp;
   return std::nullopt;
 }
 

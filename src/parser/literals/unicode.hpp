@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "support/grammar_version.hpp"
 
@@ -21,12 +20,6 @@ namespace qm {
 // aliases) at every tier, the names added in 15.1 from tier 1, those of 16.0 at
 // tier 2.
 std::optional<char32_t> lookup_unicode_name(std::string_view name, GrammarTier tier);
-
-// The map of one name table (name -> code point; names borrowed from the table):
-// lines "NAME;HEX" split at LF, a final CR dropped; a line without ";" or with
-// a value that is not hexadecimal is skipped.
-using UnicodeNameMap = std::unordered_map<std::string_view, char32_t>;
-UnicodeNameMap build_unicode_name_map(std::string_view table);
 
 // Appends the UTF-8 form of a code point (surrogates are encoded as such, the
 // way Python's "surrogatepass" does; values above U+10FFFF as U+FFFD).

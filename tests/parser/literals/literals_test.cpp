@@ -2,6 +2,7 @@
 // interpreters live in oracle_test.cpp.
 #include <gtest/gtest.h>
 
+#include "data/unicode_names.hpp"
 #include "parser/literals/constant_repr.hpp"
 #include "parser/literals/literals.hpp"
 #include "parser/literals/nfkc.hpp"
@@ -101,6 +102,34 @@ TEST(StringEscapes, NamesByTier) {
   EXPECT_EQ(lookup_unicode_name("CUNEIFORM SIGN KALAM", GrammarTier::Py313), std::nullopt);
   EXPECT_EQ(lookup_unicode_name("CUNEIFORM SIGN KALAM", GrammarTier::Py314), U'\U00012327');
   EXPECT_EQ(lookup_unicode_name("LF", GrammarTier::Py312), U'\n');
+}
+
+// The tables are searched in place: every line of each, the first and last
+// included, names its code point from that table's tier on, and names just
+// before, between and after the lines name nothing.
+TEST(StringEscapes, EveryTableNameIsFoundInPlace) {
+  const std::pair<std::string_view, GrammarTier> tables[] = {{UNICODE_NAMES_BASE, GrammarTier::Py312},
+                                                            {UNICODE_NAMES_313, GrammarTier::Py313},
+                                                            {UNICODE_NAMES_314, GrammarTier::Py314}};
+  std::size_t names = 0;
+  for (auto [table, tier] : tables) {
+    for (std::size_t pos = 0; pos < table.size();) {
+      const std::size_t eol = table.find("\r\n", pos);
+      ASSERT_NE(eol, std::string_view::npos);
+      const std::string_view line = table.substr(pos, eol - pos);
+      const std::size_t semi = line.find(';');
+      const std::string name(line.substr(0, semi));
+      const auto value = static_cast<char32_t>(std::stoul(std::string(line.substr(semi + 1)), nullptr, 16));
+      ASSERT_EQ(lookup_unicode_name(name, tier), value) << name;
+      ASSERT_EQ(lookup_unicode_name(name + " ", tier), std::nullopt) << name;
+      ++names;
+      pos = eol + 2;
+    }
+  }
+  EXPECT_GT(names, 40000u);
+  for (std::string_view absent : {"", " ", "A", "AAAAA", "ZZZZZZ", "LATIN SMALL LETTER", "~"}) {
+    EXPECT_EQ(lookup_unicode_name(absent, GrammarTier::Py314), std::nullopt) << absent;
+  }
 }
 
 TEST(StringEscapes, NewlinesAreNormalisedWithoutCopyingWhenThereIsNoCr) {
