@@ -131,6 +131,11 @@ std::expected<std::string, std::string> decimal_digits(std::string_view digits) 
 }  // namespace
 
 std::expected<ConstantValue, std::string> parse_number(std::string_view text) {
+  // The common case: a short decimal integer written plainly, its own digits.
+  if (!text.empty() && text.size() <= SmallStr::INLINE_CAPACITY && (text[0] != '0' || text.size() == 1) &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ConstantValue::make_int(SmallStr(text));
+  }
   std::string s;
   s.reserve(text.size());
   for (char c : text) {
