@@ -3,8 +3,8 @@
 //   parse_corpus --minor {12|13|14} --list FILE [--threads N] [--show-refused]
 //
 // Reads every listed file into memory first, then parses them all (lexing,
-// parsing and releasing the tree) on N threads with 64 MiB stacks, and prints
-// one line for the parse phase alone:
+// parsing and releasing the tree; the biggest files first) on N threads with
+// 64 MiB stacks, and prints one line for the parse phase alone:
 //
 //   files=N bytes=B refused=R seconds=S cpu_seconds=C
 //
@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -47,15 +48,20 @@ struct Outcome {
 struct Shared {
   const std::vector<Input>* inputs = nullptr;
   std::vector<Outcome>* outcomes = nullptr;
-  std::atomic<std::size_t> next{0};
+  // The inputs by decreasing size: the threads take the big files first, so
+  // that the last file taken is a small one and the threads finish together.
+  const std::vector<std::size_t>* order = nullptr;
   qm::GrammarTier tier = qm::GrammarTier::Py312;
+  // On a cache line of its own: the threads read the fields above at every file.
+  alignas(64) std::atomic<std::size_t> next{0};
 };
 
 void* worker(void* arg) {
   auto* shared = static_cast<Shared*>(arg);
   for (;;) {
-    std::size_t i = shared->next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= shared->inputs->size()) break;
+    const std::size_t k = shared->next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= shared->order->size()) break;
+    const std::size_t i = (*shared->order)[k];
     const Input& in = (*shared->inputs)[i];
     qm::Parser parser = qm::Parser::create(in.text, shared->tier);
     auto module = std::move(parser).parse_module();
@@ -129,9 +135,14 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Outcome> outcomes(inputs.size());
+  std::vector<std::size_t> order(inputs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return inputs[a].text.size() > inputs[b].text.size(); });
   Shared shared;
   shared.inputs = &inputs;
   shared.outcomes = &outcomes;
+  shared.order = &order;
   shared.tier = qm::tier_for_minor(minor);
 
   pthread_attr_t attr;
