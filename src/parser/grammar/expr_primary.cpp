@@ -63,6 +63,14 @@ PResult<Expr*> Parser::await_primary() {
 }
 
 PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
+  {
+    // Most primaries have no trailer (the rule entry is counted all the same).
+    const std::uint8_t c = peek_code();
+    if (c != code_of(OperatorCode::Dot) && c != code_of(OperatorCode::LPar) && c != code_of(OperatorCode::LSqb)) {
+      ++rule_steps;
+      return e;
+    }
+  }
   // Every trailer wraps the node built so far: one level of tree each.
   DepthGuard chain(*this, 0);
   for (;;) {
