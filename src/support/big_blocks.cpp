@@ -49,12 +49,39 @@ void* map_aligned(std::size_t length) {
   return p;
 }
 
+// Malloc blocks from this size on have their pages mapped in when they are
+// taken or grown (below it, most blocks reuse memory the allocator has mapped
+// already).
+constexpr std::size_t kPopulateFrom = std::size_t(64) << 10;
+
+// Maps in the whole pages inside [from, to) of a malloc block with one call,
+// where the system can. The parser fills its storage front to back, and
+// taking it page by page costs one page fault per 4 KiB: on a virtual machine
+// about as much as mapping in ten pages at once (and with several threads,
+// every fault takes the process's memory map lock). Mapped blocks are left to
+// fault in huge pages, which costs less than mapping them in ahead.
+void populate(void* block, std::size_t from, std::size_t to) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (to < kPopulateFrom || to <= from) return;
+  constexpr std::uintptr_t kPage = 4096;
+  const auto base = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (base + from + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (base + to) & ~(kPage - 1);
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)from;
+  (void)to;
+#endif
+}
+
 }  // namespace
 
 void* allocate_block(std::size_t bytes) {
   if (bytes >= BIG_BLOCK_BYTES) return map_aligned(mapped_length(bytes));
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   if (p == nullptr) throw std::bad_alloc();
+  populate(p, 0, bytes);
   return p;
 }
 
@@ -67,6 +94,7 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t new_bytes, std:
   if (new_bytes < BIG_BLOCK_BYTES) {
     void* p = std::realloc(block, new_bytes);
     if (p == nullptr) throw std::bad_alloc();
+    populate(p, used_bytes, new_bytes);
     return p;
   }
   if (block == nullptr || old_bytes < BIG_BLOCK_BYTES) {

@@ -4,7 +4,9 @@
 // straight from the system, aligned to 2 MiB and marked for transparent huge
 // pages, so that filling the storage of a very large file costs one page fault
 // per 2 MiB instead of one per 4 KiB. Growing a mapped block remaps its pages
-// rather than copying them.
+// rather than copying them. The pages of a malloc block of 64 KiB or more are
+// mapped in with one call when it is taken or grown, rather than one fault at
+// a time as it is filled.
 
 #include <cstddef>
 
