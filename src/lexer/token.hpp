@@ -263,13 +263,22 @@ struct TokenTable {
 
  private:
   void append(TokenKind kind, Loc loc, std::uint8_t code, ByteRange range) {
-    if (kinds.size() == kinds.capacity()) [[unlikely]]
+    const std::size_t n = kinds.size();
+    if (n == kinds.capacity()) [[unlikely]]
       grow();
-    kinds.push_unchecked(kind);
-    locs.push_unchecked(loc);
-    codes.push_unchecked(code);
-    depths.push_unchecked(static_cast<std::uint32_t>(depth));
-    ranges.push_unchecked(range);
+    // The wide fields first and the byte-sized ones last: a byte store may
+    // alias anything, and would make the compiler reload the other arrays'
+    // pointers after it.
+    locs.data()[n] = loc;
+    ranges.data()[n] = range;
+    depths.data()[n] = static_cast<std::uint32_t>(depth);
+    kinds.data()[n] = kind;
+    codes.data()[n] = code;
+    kinds.set_size_unchecked(n + 1);
+    locs.set_size_unchecked(n + 1);
+    codes.set_size_unchecked(n + 1);
+    depths.set_size_unchecked(n + 1);
+    ranges.set_size_unchecked(n + 1);
   }
   void grow();
 };

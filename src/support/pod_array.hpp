@@ -72,8 +72,9 @@ class PodArray {
       reserve(capacity_ < 16 ? 16 : capacity_ * 2);
     data_[size_++] = value;
   }
-  // For owners that keep several arrays at one capacity and check it once.
-  void push_unchecked(const T& value) noexcept { data_[size_++] = value; }
+  // For owners that keep several arrays at one capacity, check it once and
+  // write the elements up to n (at most the capacity) through data().
+  void set_size_unchecked(std::size_t n) noexcept { size_ = n; }
 
  private:
   T* data_ = nullptr;
