@@ -65,6 +65,12 @@ struct ParsedText {
 // or none.
 std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string normalized);
 
+// The reading of `normalized`: `known` when it holds a reading of that text,
+// otherwise `into` after read_parsed_text (which keeps a reading it already
+// holds). Gives the outcome of a failed parse or lexer run instead.
+std::expected<const ParsedText*, FormatResult> known_or_read(ParsedText& into, const ParsedText* known,
+                                                             std::string normalized);
+
 // The module of a text for the current grammar tier, checked as the compiler
 // checks it; a text holding a NUL is Refused, a syntax error or a compile-time
 // error is Failed with its reported message and line.

@@ -93,12 +93,12 @@ std::string rewrite_line(std::string_view line, const std::vector<const FormatTo
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text, ParsedText* input) {
+FormatResult normalize_layout(std::string_view text, ParsedText* input, const ParsedText* known) {
   ParsedText own;
-  ParsedText& read = input != nullptr ? *input : own;
-  if (auto failed = read_parsed_text(read, normalize_newlines(text))) return std::move(*failed);
-  const Module& module = *read.module;
-  const FormatTokens& tokens = *read.tokens;
+  auto read = known_or_read(input != nullptr ? *input : own, known, normalize_newlines(text));
+  if (!read) return std::move(read.error());
+  const Module& module = *(*read)->module;
+  const FormatTokens& tokens = *(*read)->tokens;
 
   const LineSet protected_set = protected_lines(tokens, module.body, true);
   OperatorPositions operators;

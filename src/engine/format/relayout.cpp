@@ -114,12 +114,10 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     analysed += lines[i];
   }
   ParsedText own;
-  if (parsed == nullptr || !parsed->module || !parsed->tokens || parsed->text != analysed) {
-    if (auto failed = read_parsed_text(own, std::move(analysed))) return std::move(*failed);
-    parsed = &own;
-  }
-  const Module* module = &*parsed->module;
-  const FormatTokens* tokens = &*parsed->tokens;
+  auto read = known_or_read(own, parsed, std::move(analysed));
+  if (!read) return std::move(read.error());
+  const Module* module = &*(*read)->module;
+  const FormatTokens* tokens = &*(*read)->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
