@@ -28,9 +28,12 @@ bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<L
 
 namespace {
 
+// A line has at most as many characters as bytes, so only a line longer
+// than the width in bytes has its characters counted.
 bool has_line_wider_than(std::string_view text, std::uint64_t width) {
-  return std::ranges::any_of(split_lines_keep_terminators(text),
-                             [&](std::string_view piece) { return char_count(piece) > width; });
+  return std::ranges::any_of(split_lines_keep_terminators(text), [&](std::string_view piece) {
+    return piece.size() > width && char_count(piece) > width;
+  });
 }
 
 }  // namespace
@@ -46,14 +49,21 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // Each step reads its text once; a step given the text that the step before
   // it read, or the input's text, works on that reading.
   ParsedText last;
+  // The layout pass depends on its text alone: when it left the input as it
+  // was, it leaves that text as it is again.
+  const bool layout_kept_input = candidate == text;
+  auto layout_again = [&](std::string_view again_text) -> FormatResult {
+    if (layout_kept_input && again_text == text) return Formatted{std::string(again_text)};
+    return normalize_layout(again_text, &last, &input);
+  };
   if (width && (*width - 40 >= 161 || has_line_wider_than(candidate, *width))) {
     FormatResult wrapped = wrap_long_lines(candidate, *width, hug, &last, &input);
     if (!std::holds_alternative<Formatted>(wrapped)) return wrapped;
-    FormatResult again = normalize_layout(std::get<Formatted>(wrapped).text, &last, &input);
+    FormatResult again = layout_again(std::get<Formatted>(wrapped).text);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   } else if (width) {
-    FormatResult again = normalize_layout(candidate, &last, &input);
+    FormatResult again = layout_again(candidate);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   }

@@ -24,10 +24,8 @@ struct Edit {
 bool is_closing_bracket(std::string_view text) { return text == ")" || text == "]" || text == "}"; }
 
 // The gap's replacement by the three spacing rules, or none.
-std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next,
-                                    const OperatorPositions& operators) {
-  if (!operators.empty() && (operators.contains({cur.start_line, cur.start_col}) ||
-                             operators.contains({next.start_line, next.start_col}))) {
+std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next, OperatorCursor& operators) {
+  if (operators.contains({cur.start_line, cur.start_col}) || operators.contains({next.start_line, next.start_col})) {
     return true;
   }
   if (next.text == ",") return false;
@@ -38,8 +36,7 @@ std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& n
 // The line, as a sequence of characters (bytes of an ASCII line, code points
 // otherwise), rewritten by the spacing rules, trailing spaces and tabs removed.
 template <class Chars>
-Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& tokens,
-                    const OperatorPositions& operators) {
+Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& tokens, OperatorCursor& operators) {
   const std::size_t n = chars.size();
   std::vector<Edit> edits;
   {
@@ -80,7 +77,7 @@ Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& t
 // The line rewritten by the spacing rules. Columns count characters, so an
 // ASCII line is worked on as it is and any other as code points.
 std::string rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
-                         const OperatorPositions& operators) {
+                         OperatorCursor& operators) {
   if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return rewrite_chars(std::string(line), tokens, operators);
   }
@@ -104,6 +101,9 @@ FormatResult normalize_layout(std::string_view text, ParsedText* input, const Pa
   OperatorPositions operators;
   OperatorCollector collector(tokens, operators);
   for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
+  // The lines are rewritten in order, and their tokens in order: the
+  // operators are looked up in ascending order.
+  OperatorCursor operator_cursor(operators);
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
@@ -127,7 +127,7 @@ FormatResult normalize_layout(std::string_view text, ParsedText* input, const Pa
     for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
       if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
     }
-    out += rewrite_line(pieces[i], line_tokens, operators);
+    out += rewrite_line(pieces[i], line_tokens, operator_cursor);
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
     out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");

@@ -15,8 +15,9 @@ namespace qm {
 namespace {
 
 // Lines on which a whole logical line begins and ends.
-LineSet one_line_statements(const std::vector<FormatToken>& tokens) {
-  LineSet out;
+LineSet one_line_statements(const FormatTokens& all) {
+  const std::vector<FormatToken>& tokens = all.tokens;
+  LineSet out(all.lines.size());
   bool open = false;
   std::uint32_t opened_on = 0;
   for (const FormatToken& t : tokens) {
@@ -37,8 +38,9 @@ LineSet one_line_statements(const std::vector<FormatToken>& tokens) {
 }
 
 // Lines whose first token starts while a bracket is open.
-LineSet continuation_lines(const std::vector<FormatToken>& tokens) {
-  LineSet out;
+LineSet continuation_lines(const FormatTokens& all) {
+  const std::vector<FormatToken>& tokens = all.tokens;
+  LineSet out(all.lines.size());
   std::uint64_t depth = 0;
   std::uint32_t last_line = 0;
   for (const FormatToken& t : tokens) {
@@ -71,15 +73,16 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) return text;
   }
   const LineSet protected_set = protected_lines(*tokens, module->body, true);
-  const LineSet one_line = one_line_statements(tokens->tokens);
-  const LineSet continued = continuation_lines(tokens->tokens);
+  const LineSet one_line = one_line_statements(*tokens);
+  const LineSet continued = continuation_lines(*tokens);
 
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::string out;
   out.reserve(text.size() + 64);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
-    if (i % 2 == 1 || char_count(piece) <= width) {
+    // A line has at most as many characters as bytes.
+    if (i % 2 == 1 || piece.size() <= width || char_count(piece) <= width) {
       out += piece;
       continue;
     }

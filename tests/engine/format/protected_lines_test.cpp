@@ -111,9 +111,7 @@ std::vector<std::uint32_t> protected_of(std::string_view text, bool string_expre
   EXPECT_TRUE(tokens) << text;
   if (!module || !tokens) return {};
   LineSet set = protected_lines(*tokens, module->body, string_expressions);
-  std::vector<std::uint32_t> lines(set.begin(), set.end());
-  std::ranges::sort(lines);
-  return lines;
+  return set.sorted();
 }
 
 TEST(FormatText, ProtectedLines) {
