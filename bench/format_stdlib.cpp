@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     }
   }
   if (list == nullptr) {
-    std::fprintf(stderr, "usage: format_stdlib --minor {12|13|14} --list FILE [--width W] [--hug] [--hash]\n");
+    std::fprintf(stderr,
+                 "usage: format_stdlib --minor {12|13|14} --list FILE [--width W] [--hug] [--hash]\n");
     return 2;
   }
   qm::GRAMMAR_MINOR_VERSION.store(minor);
@@ -90,16 +91,18 @@ int main(int argc, char** argv) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   if (!ran.has_value()) return 1;
-  std::printf("files=%zu bytes=%zu changed=%zu refused=%zu failed=%zu seconds=%.3f", texts.size(), bytes, changed,
-              refused, failed, seconds);
+  std::printf("files=%zu bytes=%zu changed=%zu refused=%zu failed=%zu seconds=%.3f", texts.size(), bytes,
+              changed, refused, failed, seconds);
   if (hash) {
     for (const qm::FormatResult& r : results) {
       mix(std::to_string(r.index()));
-      std::visit([&](const auto& outcome) {
-        if constexpr (requires { outcome.text; }) mix(outcome.text);
-        if constexpr (requires { outcome.message; }) mix(outcome.message);
-        if constexpr (requires { outcome.line; }) mix(std::to_string(outcome.line));
-      }, r);
+      std::visit(
+          [&](const auto& outcome) {
+            if constexpr (requires { outcome.text; }) mix(outcome.text);
+            if constexpr (requires { outcome.message; }) mix(outcome.message);
+            if constexpr (requires { outcome.line; }) mix(std::to_string(outcome.line));
+          },
+          r);
     }
     std::printf(" hash=%016llx", static_cast<unsigned long long>(digest));
   }

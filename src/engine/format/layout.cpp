@@ -24,8 +24,10 @@ struct Edit {
 bool is_closing_bracket(std::string_view text) { return text == ")" || text == "]" || text == "}"; }
 
 // The gap's replacement by the three spacing rules, or none.
-std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next, OperatorCursor& operators) {
-  if (operators.contains({cur.start_line, cur.start_col}) || operators.contains({next.start_line, next.start_col})) {
+std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next,
+                                    OperatorCursor& operators) {
+  if (operators.contains({cur.start_line, cur.start_col}) ||
+      operators.contains({next.start_line, next.start_col})) {
     return true;
   }
   if (next.text == ",") return false;
@@ -74,8 +76,8 @@ void rewrite_chars(std::basic_string_view<C> chars, const std::vector<const Form
 
 // Appends the line rewritten by the spacing rules. Columns count characters,
 // so an ASCII line is worked on as it is and any other as code points.
-void rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens, OperatorCursor& operators,
-                  std::vector<Edit>& edits, std::string& out) {
+void rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
+                  OperatorCursor& operators, std::vector<Edit>& edits, std::string& out) {
   if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     rewrite_chars(line, tokens, operators, edits, out);
     return;

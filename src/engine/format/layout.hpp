@@ -17,6 +17,7 @@ namespace qm {
 // what was read, for the proofs of the result; when it already holds a reading
 // of the same text, that reading is used. When `known` holds a reading of the
 // text, that reading is used and `input` is left as it was.
-FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr, const ParsedText* known = nullptr);
+FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr,
+                              const ParsedText* known = nullptr);
 
 }  // namespace qm

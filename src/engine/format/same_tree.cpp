@@ -18,9 +18,8 @@ namespace {
 // does, on the analysis threads' large stacks.
 class NodeComparison {
  public:
-  bool stmts(NodeList<Stmt*> a, NodeList<Stmt*> b) { return list(a, b, [&](const Stmt* x, const Stmt* y) {
-      return both(x, y, [&] { return stmt(*x, *y); });
-    });
+  bool stmts(NodeList<Stmt*> a, NodeList<Stmt*> b) {
+    return list(a, b, [&](const Stmt* x, const Stmt* y) { return both(x, y, [&] { return stmt(*x, *y); }); });
   }
 
  private:
@@ -76,7 +75,8 @@ class NodeComparison {
   }
   bool arg(const Arg* a, const Arg* b) {
     return both(a, b, [&] {
-      return ident(a->arg, b->arg) && expr(a->annotation, b->annotation) && opt_text(a->type_comment, b->type_comment);
+      return ident(a->arg, b->arg) && expr(a->annotation, b->annotation) &&
+             opt_text(a->type_comment, b->type_comment);
     });
   }
   bool args(NodeList<Arg*> a, NodeList<Arg*> b) {
@@ -135,8 +135,9 @@ class NodeComparison {
   }
   bool handlers(NodeList<ExceptHandler*> a, NodeList<ExceptHandler*> b) {
     return list(a, b, [&](const ExceptHandler* x, const ExceptHandler* y) {
-      return both(x, y,
-                  [&] { return expr(x->type, y->type) && opt_ident(x->name, y->name) && stmts(x->body, y->body); });
+      return both(x, y, [&] {
+        return expr(x->type, y->type) && opt_ident(x->name, y->name) && stmts(x->body, y->body);
+      });
     });
   }
   bool with_items(NodeList<WithItem*> a, NodeList<WithItem*> b) {
@@ -168,8 +169,8 @@ class NodeComparison {
   }
   template <class F>
   bool for_fields(const F& a, const F& b) {
-    return expr(a.target, b.target) && expr(a.iter, b.iter) && stmts(a.body, b.body) && stmts(a.orelse, b.orelse) &&
-           opt_text(a.type_comment, b.type_comment);
+    return expr(a.target, b.target) && expr(a.iter, b.iter) && stmts(a.body, b.body) &&
+           stmts(a.orelse, b.orelse) && opt_text(a.type_comment, b.type_comment);
   }
   template <class W>
   bool with_fields(const W& a, const W& b) {
@@ -203,7 +204,8 @@ class NodeComparison {
       case StmtKind::Assign: {
         auto& x = a.as<ast::Assign>();
         auto& y = b.as<ast::Assign>();
-        return exprs(x.targets, y.targets) && expr(x.value, y.value) && opt_text(x.type_comment, y.type_comment);
+        return exprs(x.targets, y.targets) && expr(x.value, y.value) &&
+               opt_text(x.type_comment, y.type_comment);
       }
       case StmtKind::TypeAlias: {
         auto& x = a.as<ast::TypeAlias>();
@@ -309,7 +311,8 @@ class NodeComparison {
       case ExprKind::Set: return exprs(a.as<ast::Set>().elts, b.as<ast::Set>().elts);
       case ExprKind::ListComp: return element_comprehension(a.as<ast::ListComp>(), b.as<ast::ListComp>());
       case ExprKind::SetComp: return element_comprehension(a.as<ast::SetComp>(), b.as<ast::SetComp>());
-      case ExprKind::GeneratorExp: return element_comprehension(a.as<ast::GeneratorExp>(), b.as<ast::GeneratorExp>());
+      case ExprKind::GeneratorExp:
+        return element_comprehension(a.as<ast::GeneratorExp>(), b.as<ast::GeneratorExp>());
       case ExprKind::DictComp: {
         auto& x = a.as<ast::DictComp>();
         auto& y = b.as<ast::DictComp>();
@@ -321,7 +324,8 @@ class NodeComparison {
       case ExprKind::Compare: {
         auto& x = a.as<ast::Compare>();
         auto& y = b.as<ast::Compare>();
-        return expr(x.left, y.left) && list(x.ops, y.ops, [](CmpOperator p, CmpOperator q) { return p == q; }) &&
+        return expr(x.left, y.left) &&
+               list(x.ops, y.ops, [](CmpOperator p, CmpOperator q) { return p == q; }) &&
                exprs(x.comparators, y.comparators);
       }
       case ExprKind::Call: {
@@ -341,7 +345,8 @@ class NodeComparison {
                expr(x.format_spec, y.format_spec);
       }
       case ExprKind::JoinedStr: return exprs(a.as<ast::JoinedStr>().values, b.as<ast::JoinedStr>().values);
-      case ExprKind::TemplateStr: return exprs(a.as<ast::TemplateStr>().values, b.as<ast::TemplateStr>().values);
+      case ExprKind::TemplateStr:
+        return exprs(a.as<ast::TemplateStr>().values, b.as<ast::TemplateStr>().values);
       case ExprKind::Constant: {
         auto& x = a.as<ast::Constant>();
         auto& y = b.as<ast::Constant>();
@@ -357,7 +362,8 @@ class NodeComparison {
         auto& y = b.as<ast::Subscript>();
         return expr(x.value, y.value) && expr(x.slice, y.slice) && a.ctx == b.ctx;
       }
-      case ExprKind::Starred: return expr(a.as<ast::Starred>().value, b.as<ast::Starred>().value) && a.ctx == b.ctx;
+      case ExprKind::Starred:
+        return expr(a.as<ast::Starred>().value, b.as<ast::Starred>().value) && a.ctx == b.ctx;
       case ExprKind::Name: return ident(a.as<ast::Name>().id, b.as<ast::Name>().id) && a.ctx == b.ctx;
       case ExprKind::List: return exprs(a.as<ast::List>().elts, b.as<ast::List>().elts) && a.ctx == b.ctx;
       case ExprKind::Tuple: return exprs(a.as<ast::Tuple>().elts, b.as<ast::Tuple>().elts) && a.ctx == b.ctx;
@@ -395,7 +401,8 @@ class NodeComparison {
         auto& y = b.as<ast::MatchAs>();
         return pattern(x.pattern, y.pattern) && opt_ident(x.name, y.name);
       }
-      case PatternKind::MatchOr: return patterns(a.as<ast::MatchOr>().patterns, b.as<ast::MatchOr>().patterns);
+      case PatternKind::MatchOr:
+        return patterns(a.as<ast::MatchOr>().patterns, b.as<ast::MatchOr>().patterns);
     }
     return false;
   }
