@@ -226,4 +226,42 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
   return err;
 }
 
+// The second pass reads a file again from its start, and could stop in a
+// statement that the first pass accepted wherever one of its rules matches
+// text that the plain grammar accepts too. Its rules are of two sorts:
+//  - those tried only where the plain reading has failed (the ones after the
+//    plain alternatives): they never run on such a statement;
+//  - those tried before the plain reading or on a part of it. Each needs text
+//    the plain grammar refuses (two expressions side by side, an "if" with no
+//    "else", "=" where an expression ends, a header without its colon or
+//    block, a parenthesised parameter list, misordered parameters or
+//    arguments, an import's "as" followed by more than a name, ...), except
+//    two: a name "print" or "exec" not followed by "(" that an expression
+//    follows (`print -1`, `x = exec [y]`), and a "match" that begins a
+//    statement and is followed by an expression and the end of the line
+//    (`match (x)`, `match -x`: "expected ':'").
+// A statement without these parses in the second pass as it did in the first,
+// and is not read again. The screen is coarser than the two rules: any
+// "print" or "exec" not before "(", any "match" after the start of a line, an
+// indent, a dedent, ";" or ":". Names are compared by their normalised text,
+// as the interpreters compare them.
+bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const {
+  for (std::uint64_t i = start; i < end; ++i) {
+    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i])) continue;
+    const std::string_view text = text_of(i);
+    if (text == "print" || text == "exec") {
+      if (i + 1 >= end || kinds[i + 1] != TokenKind::Op || codes[i + 1] != code_of(OperatorCode::LPar)) return true;
+    } else if (text == "match") {
+      if (i == start) return true;
+      const TokenKind before = kinds[i - 1];
+      if (before == TokenKind::Newline || before == TokenKind::Indent || before == TokenKind::Dedent) return true;
+      const std::uint8_t c = codes[i - 1];
+      if (before == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace qm
