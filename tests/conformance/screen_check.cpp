@@ -7,9 +7,9 @@
 // and that its screen clears. For every file of the list that parses, each
 // group of top-level statements (with the lines before it: comments,
 // decorators; statements that share a line go together) is parsed alone
-// followed by two lines of `pass` and an error, once with the screen and once
-// reading every statement again. The group then stands before the last
-// statement the first pass accepts, where it is screened. The two parses must
+// followed by each of TAILS (an error, some after filler lines, some right
+// after the group: an unexpected indent, a bracket or string left open), once
+// with the screen and once reading every statement again. The two parses must
 // give the same error. Prints the counts, the first N groups whose own text the
 // second pass stops in (the constructs the screen must keep), and every
 // difference; the exit status is 1 on a difference.
@@ -29,7 +29,9 @@
 
 namespace {
 
-constexpr std::string_view TAIL = "\npass\npass\nx +\n";
+constexpr std::string_view TAILS[] = {
+    "\npass\npass\nx +\n", "\nx +\n", "\n  y = 1\n", "\n)\n", "\n(\n", "\n'''\n", "\nf(a b)\n", "\nif x\n",
+};
 
 struct Outcome {
   bool refused = false;
@@ -80,23 +82,24 @@ void check_file(const std::string& path, std::string_view text, qm::GrammarTier 
     if (group_last < group_first || group_last > lines) return;
     const std::size_t from = starts[group_first - 1];
     const std::size_t to = group_last < starts.size() - 1 ? starts[group_last] : text.size();
-    std::string piece(text.substr(from, to - from));
-    piece += TAIL;
-    ++counts.groups;
-    const Outcome screened = parse(piece, tier, false);
-    const Outcome every = parse(piece, tier, true);
+    const std::string piece(text.substr(from, to - from));
     const std::uint32_t piece_lines = group_last - group_first + 1;
-    if (every.refused && every.line <= piece_lines) {
-      if (counts.stops++ < show) {
+    ++counts.groups;
+    for (const std::string_view tail : TAILS) {
+      const std::string source = piece + std::string(tail);
+      const Outcome screened = parse(source, tier, false);
+      const Outcome every = parse(source, tier, true);
+      if (tail == TAILS[0] && every.refused && every.line <= piece_lines && counts.stops++ < show) {
         std::printf("stop %s:%u: %s (line %u of the group)\n", path.c_str(), group_first, every.message.c_str(),
                     every.line);
       }
-    }
-    if (!(screened == every)) {
-      ++counts.differences;
-      std::printf("DIFFERENCE %s:%u-%u: screened \"%s\" %u:%u, every statement \"%s\" %u:%u\n", path.c_str(),
-                  group_first, group_last, screened.message.c_str(), screened.line, screened.col,
-                  every.message.c_str(), every.line, every.col);
+      if (!(screened == every)) {
+        ++counts.differences;
+        std::printf("DIFFERENCE %s:%u-%u + %s: screened \"%s\" %u:%u, every statement \"%s\" %u:%u\n",
+                    path.c_str(), group_first, group_last, std::string(tail.substr(1, 6)).c_str(),
+                    screened.message.c_str(), screened.line, screened.col, every.message.c_str(), every.line,
+                    every.col);
+      }
     }
   };
   for (const qm::Stmt* s : m->body) {

@@ -124,11 +124,10 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
     }
     ++statement_index;
     // A statement the first pass accepted is read again only if the second
-    // pass could stop inside it. The last one before the statement that
-    // failed is always read again: its rules may look a token or two past
-    // its end, into that statement.
-    if (accepted && screen_statements && statement_index < first_pass_statements.size() &&
-        !second_pass_may_stop_in(start, end)) {
+    // pass could stop inside it. Skipping one changes nothing else: its rules
+    // look at no token past its end but the next statement's first, which
+    // this loop looks at anyway, and mark no token outside it.
+    if (accepted && screen_statements && !second_pass_may_stop_in(start, end)) {
       pos = end;
       continue;
     }
@@ -182,7 +181,11 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
     const TokenKind f1_kind = kinds[f1];
     const Loc f1_loc = locs[f1];
     {
-      Arena second_arena(first_chunk_for(source));
+      // Sized for the text from the statement that failed on: in most files
+      // the second pass reads again only that one (see parse_file).
+      const std::uint64_t from =
+          first_pass_statements.empty() ? 0 : std::min<std::uint64_t>(ranges[first_pass_statements.back().end].start, source.size());
+      Arena second_arena(first_chunk_for(source.substr(from)));
       arena = &second_arena;
       pos = 0;
       depth = 0;

@@ -6,6 +6,7 @@
 
 #include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/literals/nfkc.hpp"
 
 namespace qm {
 
@@ -241,16 +242,18 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
 //    statement and is followed by an expression and the end of the line
 //    (`match (x)`, `match -x`: "expected ':'").
 // A statement without these parses in the second pass as it did in the first,
-// and is not read again. The screen is coarser than the two rules: any
-// "print" or "exec" not before "(", any "match" after the start of a line, an
-// indent, a dedent, ";" or ":". Names are compared by their normalised text,
-// as the interpreters compare them.
+// and is not read again. The screen is coarser than the two rules: it keeps
+// any statement with a "print" or "exec" before a token that can begin an
+// expression other than "(", or with a "match" after the start of a line, an
+// indent, a dedent, ";" or ":" and before such a token. Names are compared by
+// their normalised text, as the interpreters compare them.
 bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const {
-  for (std::uint64_t i = start; i < end; ++i) {
-    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i])) continue;
-    const std::string_view text = text_of(i);
+  for (std::uint64_t i = start; i + 1 < end; ++i) {
+    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i]) || !begins_expression(i + 1)) continue;
+    const NormalizedIdentifier name = normalize_identifier(text_of(i));
+    const std::string_view text = name.str();
     if (text == "print" || text == "exec") {
-      if (i + 1 >= end || kinds[i + 1] != TokenKind::Op || codes[i + 1] != code_of(OperatorCode::LPar)) return true;
+      if (kinds[i + 1] != TokenKind::Op || codes[i + 1] != code_of(OperatorCode::LPar)) return true;
     } else if (text == "match") {
       if (i == start) return true;
       const TokenKind before = kinds[i - 1];
