@@ -7,7 +7,8 @@
 //    grow with N as a clean parse of the same lines does.
 // 2. With --stdlib: every .py file under DIR parsed as it is, then with an
 //    error appended ("\nx +\n"), on one thread; the ratio of the two times
-//    (the second pass re-reads each file up to its error).
+//    (the second pass reads again only the statements it could stop in:
+//    the one that failed, mostly).
 //
 // Each parse runs on a thread with the analysis stack. Peak memory is the
 // process's (measure one case at a time with /usr/bin/time for that).

@@ -90,8 +90,8 @@ void check_file(const std::string& path, std::string_view text, qm::GrammarTier 
       const Outcome screened = parse(source, tier, false);
       const Outcome every = parse(source, tier, true);
       if (tail == TAILS[0] && every.refused && every.line <= piece_lines && counts.stops++ < show) {
-        std::printf("stop %s:%u: %s (line %u of the group)\n", path.c_str(), group_first, every.message.c_str(),
-                    every.line);
+        std::printf("stop %s:%u: %s (line %u of the group)\n", path.c_str(), group_first,
+                    every.message.c_str(), every.line);
       }
       if (!(screened == every)) {
         ++counts.differences;

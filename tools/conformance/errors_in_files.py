@@ -48,7 +48,7 @@ ERRORS = [
     "print -1\npass\npass\nz = (1 2)",
     "class C(x for x in y, z): pass",
     "lambda x=1, y: x",
-    "f(**k, *a)",
+    "f(**k, a)",
     "x = yield = 1",
 ]
 

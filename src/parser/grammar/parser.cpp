@@ -184,7 +184,9 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
       // Sized for the text from the statement that failed on: in most files
       // the second pass reads again only that one (see parse_file).
       const std::uint64_t from =
-          first_pass_statements.empty() ? 0 : std::min<std::uint64_t>(ranges[first_pass_statements.back().end].start, source.size());
+          first_pass_statements.empty()
+              ? 0
+              : std::min<std::uint64_t>(ranges[first_pass_statements.back().end].start, source.size());
       Arena second_arena(first_chunk_for(source.substr(from)));
       arena = &second_arena;
       pos = 0;

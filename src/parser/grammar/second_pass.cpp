@@ -249,17 +249,20 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
 // their normalised text, as the interpreters compare them.
 bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const {
   for (std::uint64_t i = start; i + 1 < end; ++i) {
-    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i]) || !begins_expression(i + 1)) continue;
+    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i]) || !begins_expression(i + 1)) {
+      continue;
+    }
     const NormalizedIdentifier name = normalize_identifier(text_of(i));
     const std::string_view text = name.str();
     if (text == "print" || text == "exec") {
-      if (kinds[i + 1] != TokenKind::Op || codes[i + 1] != code_of(OperatorCode::LPar)) return true;
+      const bool call = kinds[i + 1] == TokenKind::Op && codes[i + 1] == code_of(OperatorCode::LPar);
+      if (!call) return true;
     } else if (text == "match") {
       if (i == start) return true;
-      const TokenKind before = kinds[i - 1];
-      if (before == TokenKind::Newline || before == TokenKind::Indent || before == TokenKind::Dedent) return true;
+      const TokenKind k = kinds[i - 1];
       const std::uint8_t c = codes[i - 1];
-      if (before == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon))) {
+      if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return true;
+      if (k == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon))) {
         return true;
       }
     }
