@@ -30,6 +30,7 @@ import ast
 import json
 import os
 import re
+import shutil
 import sys
 import warnings
 
@@ -133,9 +134,8 @@ def main():
         paths = [paths[int(i * step)] for i in range(args.files)]
 
     cases_dir = os.path.join(args.out, "cases")
-    os.makedirs(cases_dir, exist_ok=True)
-    for old in os.listdir(cases_dir):
-        os.remove(os.path.join(cases_dir, old))
+    shutil.rmtree(cases_dir, ignore_errors=True)
+    os.makedirs(cases_dir)
     written = []
     with open(os.path.join(args.out, "origins.jsonl"), "w") as origins:
         for k, path in enumerate(paths):
