@@ -65,6 +65,10 @@ PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
 bool Parser::can_begin_expression(std::uint64_t index) {
   index = std::min<std::uint64_t>(index, last_index());
   touch_at(index);
+  return begins_expression(index);
+}
+
+bool Parser::begins_expression(std::uint64_t index) const {
   std::uint8_t c = codes[index];
   switch (kinds[index]) {
     case TokenKind::Number:
