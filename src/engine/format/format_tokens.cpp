@@ -66,13 +66,23 @@ std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text)
   auto lexed = tokenize(text);
   if (!lexed) return std::unexpected(std::move(lexed.error()));
   FormatTokens out;
+  out.source = std::make_shared<const std::string>(text);
+  out.own_texts = std::make_shared<std::deque<std::string>>();
+  const std::string_view source = *out.source;
   out.tokens.reserve(lexed->size());
   out.starts.reserve(lexed->size());
   for (const Token& t : *lexed) {
-    out.tokens.push_back(FormatToken{std::string(token_text(t, text)), t.line, t.col, t.end_line, t.end_col, t.kind});
+    // The slice of the copy, or a text of the token's own kept beside it.
+    std::string_view piece = token_text(t, text);
+    if (t.text) {
+      piece = out.own_texts->emplace_back(*t.text);
+    } else {
+      piece = source.substr(t.start, piece.size());
+    }
+    out.tokens.push_back(FormatToken{piece, t.line, t.col, t.end_line, t.end_col, t.kind});
     out.starts.emplace_back(t.line, t.col);
   }
-  out.lines = split_at_newlines(text);
+  out.lines = split_at_newlines(source);
   return out;
 }
 

@@ -62,7 +62,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
       if (original.kind != TokenKind::FStringEnd && original.kind != TokenKind::TStringEnd) continue;
       if (--nesting > 0) continue;
       if (fstring_line != original.end_line || fstring_line == 0 || fstring_line > lines.size()) return std::nullopt;
-      whole = FormatToken{std::string(char_slice(lines[fstring_line - 1], fstring_col, original.end_col)),
+      whole = FormatToken{char_slice(lines[fstring_line - 1], fstring_col, original.end_col),
                           fstring_line, fstring_col, original.end_line, original.end_col, TokenKind::String};
       token = &whole;
     }
@@ -90,7 +90,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
         space = none ? 0 : 1;
       }
     }
-    segments.push_back(Segment{token->text, depth, space, kind});
+    segments.push_back(Segment{std::string(token->text), depth, space, kind});
     if (kind == SegmentKind::OpenBracket) ++depth;
     if (kind == SegmentKind::CloseBracket && depth > 0) --depth;
     have_previous = true;

@@ -56,7 +56,7 @@ TEST(FormatText, TokensByLine) {
   LineTokens by_line = tokens_by_line(tokens->tokens);
   auto texts = [&](std::uint32_t line) {
     std::vector<std::string> out;
-    for (const FormatToken& t : by_line[line]) out.push_back(t.text);
+    for (const FormatToken& t : by_line[line]) out.push_back(std::string(t.text));
     return out;
   };
   // The string spanning lines 1 and 2 is left out; the comment stays.
