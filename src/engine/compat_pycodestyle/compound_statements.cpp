@@ -13,6 +13,11 @@ namespace qm {
 namespace {
 
 using LineColumn = std::pair<uint64_t, uint64_t>;  // 1-based line, 0-based character column
+struct LineColumnHash {
+  std::size_t operator()(const LineColumn& key) const noexcept {
+    return std::hash<uint64_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+  }
+};
 using PositionSet = std::unordered_set<LineColumn, LineColumnHash>;
 
 // The starts of every match statement and of every case pattern, at any depth

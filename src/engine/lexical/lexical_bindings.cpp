@@ -4,7 +4,9 @@
 
 #include "engine/lexical/lexical_bindings.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,10 +65,18 @@ struct UnreliableScan : TreeWalker<UnreliableScan> {
 };
 
 // Marks the names of `wanted` that occur as words (maximal runs of word
-// characters) of a text.
+// characters) of a text. Only a word whose length and first byte some wanted
+// name has is looked up.
 class WordFinder {
  public:
-  explicit WordFinder(std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {}
+  explicit WordFinder(const std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {
+    for (std::string_view w : wanted) {
+      if (w.empty()) continue;
+      shortest_ = std::min(shortest_, w.size());
+      longest_ = std::max(longest_, w.size());
+      first_bytes_[static_cast<unsigned char>(w[0])] = true;
+    }
+  }
   std::unordered_set<std::string_view> found;
 
   void scan(std::string_view text) {
@@ -77,25 +87,43 @@ class WordFinder {
       std::size_t size = 1;
       bool word;
       if (c < 0x80) {
-        word = is_word_char(c);
+        word = ASCII_WORD_CHARS[c];
       } else {
         const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
         size = d.size;
         word = is_word_char(static_cast<uint32_t>(d.cp));
       }
-      if (word && !in_word) start = i;
-      if (!word && in_word) take(text.substr(start, i - start));
-      in_word = word;
+      if (word != in_word) {
+        if (word) {
+          start = i;
+        } else {
+          take(text.substr(start, i - start));
+        }
+        in_word = word;
+      }
       i += size;
     }
     if (in_word) take(text.substr(start));
   }
 
  private:
+  static constexpr std::array<bool, 128> ASCII_WORD_CHARS = [] {
+    std::array<bool, 128> table{};
+    for (unsigned c = 0; c < 128; ++c) table[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                                   (c >= 'a' && c <= 'z') || c == '_';
+    return table;
+  }();
+
   void take(std::string_view word) {
+    if (word.size() < shortest_ || word.size() > longest_ || !first_bytes_[static_cast<unsigned char>(word[0])]) {
+      return;
+    }
     if (wanted_.contains(word)) found.insert(word);
   }
-  std::unordered_set<std::string_view>& wanted_;
+  const std::unordered_set<std::string_view>& wanted_;
+  std::size_t shortest_ = SIZE_MAX;
+  std::size_t longest_ = 0;
+  std::array<bool, 256> first_bytes_{};
 };
 
 // Scans every string constant of the tree (f-string and t-string parts
@@ -194,6 +222,12 @@ class Classifier {
 
 }  // namespace
 
+bool has_unreliable_bindings(NodeList<Stmt*> statements) {
+  UnreliableScan scan;
+  scan.stmts(statements);
+  return scan.found;
+}
+
 bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string_view name) {
   const ScopeEntry& entry = table.scopes[scope];
   if ((entry.symbol_flags(name) & SymbolFlags::DefBound) != 0) return true;
@@ -206,11 +240,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
                                        std::span<const std::pair<uint64_t, uint64_t>> comments,
                                        const SymbolTable& table, bool resolve_only) {
   LexicalReport report;
-  if (!resolve_only) {
-    UnreliableScan scan;
-    scan.stmts(statements);
-    if (scan.found) return report;
-  }
+  if (!resolve_only && has_unreliable_bindings(statements)) return report;
   const LexicalWalker walker = correlate_scopes(statements, table);
   if (walker.failed) return report;
 

@@ -39,6 +39,12 @@ struct LexicalReport {
   std::vector<ImportUse> imports;
 };
 
+// Whether the module uses a construct that makes lexical binding unreliable: a
+// read of exec, eval, vars, locals or globals, type parameters, a type alias, or
+// a star import. analyze_lexical_bindings reports nothing for such a module
+// unless resolve_only is on; otherwise resolve_only changes nothing.
+bool has_unreliable_bindings(NodeList<Stmt*> statements);
+
 // comments are the module's comment byte ranges, each starting at its "#". The
 // table must be the analysed one, built from these statements. With
 // resolve_only on, the unreliability scan is skipped and only the classes of

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,9 @@ struct CompatInput {
   std::span<const std::pair<uint64_t, uint64_t>> comments;  // byte ranges, each from its "#"
   const SymbolTable& table;                                 // analysed
   const Settings& settings;
+  // The module's resolve-only lexical report when the caller has made it
+  // already; otherwise the pass makes its own when it needs one.
+  const LexicalReport* lexical = nullptr;
 };
 
 // The name classes that the style checks read for E721: when E721 is selected
@@ -84,8 +88,12 @@ NameClasses name_classes_for_style(const CompatInput& input, bool (*has_type_com
     }
   }
   if (!candidate) return classes;
-  const LexicalReport report =
-      analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
+  std::optional<LexicalReport> own;
+  if (input.lexical == nullptr) {
+    own = analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
+  }
+  const LexicalReport& report = input.lexical != nullptr ? *input.lexical : *own;
+  if constexpr (requires { classes.reserve(report.uses.size()); }) classes.reserve(report.uses.size());
   for (const NameUse& use : report.uses) classes.insert_or_assign({use.line, use.column}, use.binding_class);
   return classes;
 }
