@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/compat_scope/subexpressions.hpp"
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
@@ -221,8 +222,6 @@ void resolve_loads_in(CompatChecker& c, const Expr& e);
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
 bool is_typing_module_binding(const CompatBinding& b);
-// The direct sub-expressions in field order (a lambda: its defaults and body).
-std::vector<const Expr*> direct_subexpressions(const Expr& e);
 
 // ---- walk (scope_walk.cpp)
 void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts);

@@ -584,7 +584,7 @@ void visit_call(CompatChecker& c, const ast::Call& call) {
     }
     return;
   }
-  for (const Expr* child : direct_subexpressions(call)) visit_expression(c, child);
+  for_each_subexpression(call, [&](const Expr* child) { visit_expression(c, child); });
 }
 
 }  // namespace
@@ -638,7 +638,7 @@ void visit_expression(CompatChecker& c, const Expr* e) {
       return;
     }
     default:
-      for (const Expr* child : direct_subexpressions(*e)) visit_expression(c, child);
+      for_each_subexpression(*e, [&](const Expr* child) { visit_expression(c, child); });
       return;
   }
 }
