@@ -115,10 +115,8 @@ class WordFinder {
   }();
 
   void take(std::string_view word) {
-    if (word.size() < shortest_ || word.size() > longest_ || !first_bytes_[static_cast<unsigned char>(word[0])]) {
-      return;
-    }
-    if (wanted_.contains(word)) found.insert(word);
+    if (word.size() < shortest_ || word.size() > longest_) return;
+    if (first_bytes_[static_cast<unsigned char>(word[0])] && wanted_.contains(word)) found.insert(word);
   }
   const std::unordered_set<std::string_view>& wanted_;
   std::size_t shortest_ = SIZE_MAX;

@@ -179,8 +179,9 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   }
 
   // 7. The compatibility pass.
-  for (CompatFinding& f : check_compat(CompatInput{path, text, statements, parsed->tokens, source, parsed->comments,
-                                                   *table, settings, lexical ? &*lexical : nullptr})) {
+  const CompatInput compat{path,   text,     statements, parsed->tokens, source, parsed->comments,
+                           *table, settings, lexical ? &*lexical : nullptr};
+  for (CompatFinding& f : check_compat(compat)) {
     if (filter.passes(f.code, f.line, f.also_line)) {
       filter.add(std::move(f.code), f.line, f.column, std::move(f.message));
     }
