@@ -165,24 +165,6 @@ void defer_work(CompatChecker& c, DeferredFunction work) {
   c.deferred.push_back(std::move(work));
 }
 
-ScopeName& ScopeNames::get(uint64_t scope, std::string_view name, uint64_t hash) {
-  if ((used_ + 1) * 2 > slots_.size()) {
-    // Keep the table at most half full.
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
-    for (Slot& slot : old) {
-      if (slot.scope != EMPTY) slots_[probe(slot.scope, slot.name, slot.hash)] = std::move(slot);
-    }
-  }
-  Slot& slot = slots_[probe(scope, name, hash)];
-  if (slot.scope == EMPTY) {
-    slot.name = name;
-    slot.hash = hash;
-    slot.scope = scope;
-    ++used_;
-  }
-  return slot.value;
-}
-
 const ScopeName* find_scope_name(const CompatChecker& c, uint64_t scope, std::string_view name) {
   return c.names.find(scope, name, ScopeNames::hash_name(name));
 }

@@ -21,6 +21,7 @@
 
 #include "engine/compat_scope/subexpressions.hpp"
 #include "engine/source/compat_finding.hpp"
+#include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
 #include "parser/ast/node.hpp"
@@ -95,44 +96,8 @@ struct PendingImports {
   std::vector<uint64_t> others;
 };
 
-// ScopeName by (scope, name) for every scope of a module, in one open-addressing
-// table probed linearly, so that no scope keeps tables of its own. A lookup
-// takes the name's hash (hash_name), worked out once by the caller however
-// many scopes it tries.
-class ScopeNames {
- public:
-  static uint64_t hash_name(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
-  const ScopeName* find(uint64_t scope, std::string_view name, uint64_t hash) const {
-    if (slots_.empty()) return nullptr;
-    const Slot& slot = slots_[probe(scope, name, hash)];
-    return slot.scope == EMPTY ? nullptr : &slot.value;
-  }
-  ScopeName* find(uint64_t scope, std::string_view name, uint64_t hash) {
-    return const_cast<ScopeName*>(std::as_const(*this).find(scope, name, hash));
-  }
-  // The entry, made empty when there is none.
-  ScopeName& get(uint64_t scope, std::string_view name, uint64_t hash);
-
- private:
-  static constexpr uint64_t EMPTY = UINT64_MAX;
-  struct Slot {
-    std::string_view name;
-    uint64_t hash = 0;
-    uint64_t scope = EMPTY;
-    ScopeName value;
-  };
-  // The slot holding the key, or the empty slot where it would go.
-  std::size_t probe(uint64_t scope, std::string_view name, uint64_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = (hash ^ (scope * 0x9E3779B97F4A7C15ull)) & mask;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
-      if (slot.scope == EMPTY || (slot.hash == hash && slot.scope == scope && slot.name == name)) return at;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-};
+// ScopeName by (scope, name) for every scope of the module.
+using ScopeNames = ScopeNameTable<ScopeName>;
 
 // ---------------------------------------------------------------- bindings
 // The order matters: the redefinition rule compares kinds by their values.

@@ -13,6 +13,7 @@
 
 #include "engine/lexical/lexical_builtins.hpp"
 #include "engine/lexical/scope_correlation.hpp"
+#include "engine/source/scope_name_table.hpp"
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
@@ -145,12 +146,6 @@ bool is_type_comment(std::string_view comment) {
   return rest.starts_with("type:");
 }
 
-struct PairHash {
-  std::size_t operator()(const std::pair<std::uint64_t, std::string_view>& p) const noexcept {
-    return SmallStrHash{}(p.second) ^ (p.first * 0x9E3779B97F4A7C15ull);
-  }
-};
-
 // The class of a read and the scope of the binding it reaches.
 struct Resolution {
   std::string_view binding_class;
@@ -164,10 +159,12 @@ class Classifier {
   Classifier(const SymbolTable& table, const LexicalWalker& walker)
       : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
 
-  const Resolution& classify(std::uint64_t s, std::string_view n) {
-    auto [it, fresh] = memo_.try_emplace({s, n});
-    if (fresh) it->second = work_out(s, n);
-    return it->second;
+  Resolution classify(std::uint64_t s, std::string_view n) {
+    const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
+    if (const Resolution* known = memo_.find(s, n, hash)) return *known;
+    const Resolution r = work_out(s, n);
+    memo_.get(s, n, hash) = r;
+    return r;
   }
 
  private:
@@ -185,7 +182,8 @@ class Classifier {
       }
       if (n == "__class__") return {"implicit_class", std::nullopt};
     }
-    if (walker_.module_walrus_names.contains(std::string(n)) || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
+    const bool walrus_name = !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
+    if (walrus_name || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
       return {"module", 0};
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
@@ -215,7 +213,7 @@ class Classifier {
   const SymbolTable& table_;
   const LexicalWalker& walker_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
-  std::unordered_map<std::pair<std::uint64_t, std::string_view>, Resolution, PairHash> memo_;
+  ScopeNameTable<Resolution> memo_;
 };
 
 }  // namespace
@@ -243,12 +241,15 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   if (walker.failed) return report;
 
   Classifier classifier(table, walker);
-  std::unordered_set<std::pair<std::uint64_t, std::string_view>, PairHash> read_set;
+  // (binding scope, name) of every read that reaches a binding.
+  ScopeNameTable<bool> read_set;
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
     Resolution r = classifier.classify(load.scope, load.lookup_name);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
-    if (r.binding_scope) read_set.emplace(*r.binding_scope, load.lookup_name);
+    if (r.binding_scope) {
+      read_set.get(*r.binding_scope, load.lookup_name, ScopeNameTable<bool>::hash_name(load.lookup_name)) = true;
+    }
     const Position at = source.position(load.loc.line, load.loc.col);
     report.uses.push_back(NameUse{std::string(load.name), r.binding_class, at.line, at.column, load.in_annotation});
   }
@@ -268,7 +269,8 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     const std::uint32_t flags = scope.flags[*at];
     const Position pos = source.position(b.alias->loc.line, b.alias->loc.col);
     ImportUse use{std::string(b.bound_name), pos.line, pos.column, false, false};
-    use.read = (flags & SymbolFlags::Use) != 0 || read_set.contains({b.scope, b.lookup_name});
+    use.read = (flags & SymbolFlags::Use) != 0 ||
+               read_set.find(b.scope, b.lookup_name, ScopeNameTable<bool>::hash_name(b.lookup_name)) != nullptr;
     use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;
     if (!use.exported) {
       pending.push_back({report.imports.size(), b.bound_name});
