@@ -182,7 +182,8 @@ class Classifier {
       }
       if (n == "__class__") return {"implicit_class", std::nullopt};
     }
-    const bool walrus_name = !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
+    const bool walrus_name =
+        !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
     if (walrus_name || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
       return {"module", 0};
     }
