@@ -149,11 +149,14 @@ class TokenScan {
       header_ = header_of(i);
     }
     at_statement_start_ = false;
-    const std::string_view word = text_of(t);
+    // Only a six-byte name can be "lambda" and only a one-byte operator
+    // matters: the lengths are tested before any text is read.
     if (t.kind != TokenKind::Op) {
-      if (word == "lambda" && depth_ == 0) ++pending_lambdas_;
+      if (depth_ == 0 && t.end - t.start == 6 && text_of(t) == "lambda") ++pending_lambdas_;
       return;
     }
+    if (t.end - t.start != 1) return;
+    const std::string_view word = text_of(t);
     if (word.size() != 1) return;
     switch (word[0]) {
       case '(':

@@ -75,21 +75,24 @@ struct CompatInput {
 // and `has_type_comparison` answers true for some top-level statement, the
 // lexical resolution (resolve-only) maps each read's (line, column) to its
 // binding class, a later read at the same position replacing an earlier one;
-// otherwise the map is empty and no resolution runs.
+// otherwise the map is empty and no resolution runs. When the caller gives the
+// report, the classes are taken from it without looking for a candidate: the
+// style checks only ever read the class of an operand that such a comparison
+// holds, so without one the classes go unread either way.
 template <class NameClasses>
 NameClasses name_classes_for_style(const CompatInput& input, bool (*has_type_comparison)(const Stmt&)) {
   NameClasses classes;
   if (!is_rule_selected(input.settings, "E721")) return classes;
-  bool candidate = false;
-  for (const Stmt* statement : input.statements) {
-    if (has_type_comparison(*statement)) {
-      candidate = true;
-      break;
-    }
-  }
-  if (!candidate) return classes;
   std::optional<LexicalReport> own;
   if (input.lexical == nullptr) {
+    bool candidate = false;
+    for (const Stmt* statement : input.statements) {
+      if (has_type_comparison(*statement)) {
+        candidate = true;
+        break;
+      }
+    }
+    if (!candidate) return classes;
     own = analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
   }
   const LexicalReport& report = input.lexical != nullptr ? *input.lexical : *own;
