@@ -123,7 +123,7 @@ void add_binding(CompatChecker& c, uint64_t i) {
   }
 
   if (local && cur_kind == CompatScopeKind::Function) {
-    if (const auto v = lookup_visible_binding(c, name);
+    if (const auto v = lookup_visible_binding(c, name, hash);
         v && binding_at(c, *v).kind == CompatBindingKind::Import) {
       const CompatBinding& vb = binding_at(c, *v);
       const CompatBinding& b = binding_at(c, i);

@@ -219,8 +219,11 @@ ScopeBindingLists list_scope_bindings(const CompatChecker& c) {
 }
 
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name) {
+  return lookup_visible_binding(c, name, ScopeNames::hash_name(name));
+}
+
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
   ensure(!c.scope_stack.empty(), "module scope");
-  const uint64_t hash = ScopeNames::hash_name(name);
   for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
     const uint64_t index = c.scope_stack[k];
     ensure(index < c.scopes.size(), "scope index out of range");

@@ -189,6 +189,9 @@ struct CompatChecker {
   // first question (only names declared global are ever asked about).
   std::vector<std::string_view> loaded_name_list;
   std::optional<std::unordered_set<std::string_view>> loaded_names;
+  // Scratch lists of the function-body walk, kept for their room.
+  std::vector<std::string_view> bound_scratch;
+  std::vector<std::string_view> declared_scratch;
   BranchPath branch_path;
   PositionOverride position_override;
   bool in_type_checking = false;
@@ -230,6 +233,8 @@ struct ScopeBindingLists {
 ScopeBindingLists list_scope_bindings(const CompatChecker& c);
 // The binding a read of the name would see at the current point of the walk.
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name);
+// The same with the name's hash (ScopeNames::hash_name) worked out already.
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash);
 // Turns the anchor into a position and appends the finding.
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
                          std::string message, uint64_t also_line);

@@ -103,8 +103,10 @@ void bind_parameters(CompatChecker& c, const Arguments& a) {
 }
 
 void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
-  std::vector<std::string_view> bound;
-  std::vector<std::string_view> declared;
+  std::vector<std::string_view>& bound = c.bound_scratch;
+  std::vector<std::string_view>& declared = c.declared_scratch;
+  bound.clear();
+  declared.clear();
   LocalNames collector(bound, declared);
   if (item.lambda_body != nullptr) {
     collector.expr(*item.lambda_body);
