@@ -235,7 +235,7 @@ bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string
 
 LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
                                        std::span<const std::pair<uint64_t, uint64_t>> comments,
-                                       const SymbolTable& table, bool resolve_only) {
+                                       const SymbolTable& table, bool resolve_only, bool exports_of_unread_only) {
   LexicalReport report;
   if (!resolve_only && has_unreliable_bindings(statements)) return report;
   const LexicalWalker walker = correlate_scopes(statements, table);
@@ -273,7 +273,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     use.read = (flags & SymbolFlags::Use) != 0 ||
                read_set.find(b.scope, b.lookup_name, ScopeNameTable<bool>::hash_name(b.lookup_name)) != nullptr;
     use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;
-    if (!use.exported) {
+    if (!use.exported && !(exports_of_unread_only && use.read)) {
       pending.push_back({report.imports.size(), b.bound_name});
       wanted.insert(b.bound_name);
     }

@@ -175,7 +175,9 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   const bool lexical_checks = is_rule_selected(settings, "QK201") || is_rule_selected(settings, "QK202");
   std::optional<LexicalReport> lexical;
   if (lexical_checks && !has_unreliable_bindings(statements)) {
-    lexical = analyze_lexical_bindings(statements, source, parsed->comments, *table, true);
+    // Only an import nothing reads can be reported, so only those are looked
+    // for in strings and comments.
+    lexical = analyze_lexical_bindings(statements, source, parsed->comments, *table, true, true);
   }
 
   // 7. The compatibility pass.
