@@ -159,6 +159,8 @@ class Classifier {
   Classifier(const SymbolTable& table, const LexicalWalker& walker)
       : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
 
+  void reserve(std::size_t n) { memo_.reserve(n); }
+
   Resolution classify(std::uint64_t s, std::string_view n) {
     const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
     if (const Resolution* known = memo_.find(s, n, hash)) return *known;
@@ -242,8 +244,10 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   if (walker.failed) return report;
 
   Classifier classifier(table, walker);
+  classifier.reserve(walker.loads.size() / 2);
   // (binding scope, name) of every read that reaches a binding.
   ScopeNameTable<bool> read_set;
+  read_set.reserve(walker.loads.size() / 4);
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
     Resolution r = classifier.classify(load.scope, load.lookup_name);

@@ -45,6 +45,13 @@ class ScopeNameTable {
     return const_cast<Value*>(std::as_const(*this).find(scope, name, hash));
   }
 
+  // Room for about n keys at once, sparing the regrowth on the way there.
+  void reserve(std::size_t n) {
+    std::size_t size = 64;
+    while (size < n * 2) size *= 2;
+    if (size > slots_.size()) grow_to(size);
+  }
+
   // The value, default-made when the key is new (`fresh` then set when given).
   // The reference holds until the next call of get.
   Value& get(uint64_t scope, std::string_view name, uint64_t hash, bool* fresh = nullptr) {
@@ -79,8 +86,10 @@ class ScopeNameTable {
     }
   }
 
-  void grow() {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+  void grow() { grow_to(std::max<std::size_t>(64, slots_.size() * 2)); }
+
+  void grow_to(std::size_t size) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
     for (Slot& slot : old) {
       if (slot.scope != EMPTY) slots_[probe(slot.scope, slot.name, slot.hash)] = std::move(slot);
     }
