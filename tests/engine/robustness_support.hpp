@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../deep_forms.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm::test {
@@ -51,12 +52,6 @@ inline void expect_linear_growth(const char* name, const std::function<std::stri
   EXPECT_LE(large, 4 * 3 * small + 0.05) << name << ": " << small << " s, then " << large << " s";
 }
 
-inline std::string repeat_text(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // The largest n (stepping down by a tenth from `start`) for which the parser accepts make(n).
 inline std::string deepest_accepted(const std::function<std::string(int)>& make, int start) {
   for (int n = start; n > 0; n = n * 9 / 10) {
@@ -68,21 +63,21 @@ inline std::string deepest_accepted(const std::function<std::string(int)>& make,
 
 inline std::vector<std::function<std::string(int)>> deep_shapes() {
   return {
-      [](int n) { return "X = (" + repeat_text("1 + ", n) + "f())\n"; },
-      [](int n) { return "T = " + repeat_text("(", n) + "1" + repeat_text(",)", n) + "\n"; },
-      [](int n) { return "h = " + repeat_text("lambda: ", n) + "g()\n"; },
-      [](int n) { return "v = " + repeat_text("[w for w in ", n) + "z" + repeat_text("]", n) + "\n"; },
-      [](int n) { return "y = " + repeat_text("-", n) + "1\n"; },
-      [](int n) { return "a = " + repeat_text("(b := ", n) + "1" + repeat_text(")", n) + "\n"; },
-      [](int n) { return "Alias = " + repeat_text("int | ", n) + "None\n"; },
+      [](int n) { return "X = (" + repeat("1 + ", n) + "f())\n"; },
+      [](int n) { return "T = " + repeat("(", n) + "1" + repeat(",)", n) + "\n"; },
+      [](int n) { return "h = " + repeat("lambda: ", n) + "g()\n"; },
+      [](int n) { return "v = " + repeat("[w for w in ", n) + "z" + repeat("]", n) + "\n"; },
+      [](int n) { return "y = " + repeat("-", n) + "1\n"; },
+      [](int n) { return "a = " + repeat("(b := ", n) + "1" + repeat(")", n) + "\n"; },
+      [](int n) { return "Alias = " + repeat("int | ", n) + "None\n"; },
       [](int n) {
-        return "def f():\n    try:\n        x = " + repeat_text("f(", n) + repeat_text(")", n) +
+        return "def f():\n    try:\n        x = " + repeat("f(", n) + repeat(")", n) +
                "\n    except E:\n        pass\n";
       },
       // The type words: the shadow walk over a deep value, a sign chain, a subscript chain.
-      [](int n) { return "def f() -> int:\n    x = " + repeat_text("[", n) + repeat_text("]", n) + "\n"; },
-      [](int n) { return "def f():\n    x = " + repeat_text("-", n) + "len(y)\n"; },
-      [](int n) { return "def f(a: list" + repeat_text("[int]", n) + "): pass\n"; },
+      [](int n) { return "def f() -> int:\n    x = " + repeat("[", n) + repeat("]", n) + "\n"; },
+      [](int n) { return "def f():\n    x = " + repeat("-", n) + "len(y)\n"; },
+      [](int n) { return "def f(a: list" + repeat("[int]", n) + "): pass\n"; },
   };
 }
 

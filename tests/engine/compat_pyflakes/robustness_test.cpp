@@ -22,18 +22,18 @@ std::string nested_fstring(int n) {
 
 TEST(PyflakesRobustness, DeepestTreesOnTheAnalysisStack) {
   const std::function<std::string(int)> shapes[] = {
-      [](int n) { return "x = " + repeat_text("'%s' % ", n) + "y\n"; },
-      [](int n) { return "x = (" + repeat_text("'{}'.format(", n) + "1" + repeat_text(")", n) + ")\n"; },
-      [](int n) { return "x: " + repeat_text("-", n) + "'a b'\n"; },
-      [](int n) { return "def f(a: " + repeat_text("not ", n) + "'a b') -> " + repeat_text("~", n) + "'c': pass\n"; },
-      [](int n) { return "d = {" + repeat_text("-", n) + "x: 1, " + repeat_text("-", n) + "x: 2}\n"; },
-      [](int n) { return "d = {" + repeat_text("lambda: ", n) + "f'a': 1}\n"; },
-      [](int n) { return "y = " + repeat_text("print >> ", n) + "x\n"; },
-      [](int n) { return "y = " + repeat_text("x is ", n) + "1\n"; },
-      [](int n) { return "if " + repeat_text("(a, ", n / 20) + "1" + repeat_text(")", n / 20) + ": pass\n"; },
-      [](int n) { return "raise " + repeat_text("f(", n / 20) + repeat_text(")", n / 20) + "\n"; },
+      [](int n) { return "x = " + repeat("'%s' % ", n) + "y\n"; },
+      [](int n) { return "x = (" + repeat("'{}'.format(", n) + "1" + repeat(")", n) + ")\n"; },
+      [](int n) { return "x: " + repeat("-", n) + "'a b'\n"; },
+      [](int n) { return "def f(a: " + repeat("not ", n) + "'a b') -> " + repeat("~", n) + "'c': pass\n"; },
+      [](int n) { return "d = {" + repeat("-", n) + "x: 1, " + repeat("-", n) + "x: 2}\n"; },
+      [](int n) { return "d = {" + repeat("lambda: ", n) + "f'a': 1}\n"; },
+      [](int n) { return "y = " + repeat("print >> ", n) + "x\n"; },
+      [](int n) { return "y = " + repeat("x is ", n) + "1\n"; },
+      [](int n) { return "if " + repeat("(a, ", n / 20) + "1" + repeat(")", n / 20) + ": pass\n"; },
+      [](int n) { return "raise " + repeat("f(", n / 20) + repeat(")", n / 20) + "\n"; },
       [](int n) { return "x = " + nested_fstring(n) + "\n"; },
-      [](int n) { return "x = f'{x:" + repeat_text("{y:", n) + repeat_text("}", n) + "}'\n"; },
+      [](int n) { return "x = f'{x:" + repeat("{y:", n) + repeat("}", n) + "}'\n"; },
   };
   for (const auto& make : shapes) {
     const std::string source = deepest_accepted(make, 4000);
@@ -67,23 +67,23 @@ TEST(PyflakesRobustness, LinearInTheInput) {
     int n;
   };
   const Shape shapes[] = {
-      {"percent_placeholders", [](int n) { return "x = '" + repeat_text("%s", n) + "' % y\n"; }, 1000000},
+      {"percent_placeholders", [](int n) { return "x = '" + repeat("%s", n) + "' % y\n"; }, 1000000},
       {"percent_keys",
        [](int n) { return "x = '" + repeat_indexed("%(k", ")s", n) + "' % {" + repeat_indexed("'j", "': 1, ", n) + "}\n"; },
        100000},
-      {"percent_open_keys", [](int n) { return "x = '%(" + repeat_text("(", n) + "' % y\n"; }, 1000000},
-      {"format_nested_fields", [](int n) { return "'" + repeat_text("{:", n) + repeat_text("}", n) + "'.format(1)\n"; }, 40000},
-      {"format_auto_fields", [](int n) { return "'" + repeat_text("{}", n) + "'.format()\n"; }, 400000},
+      {"percent_open_keys", [](int n) { return "x = '%(" + repeat("(", n) + "' % y\n"; }, 1000000},
+      {"format_nested_fields", [](int n) { return "'" + repeat("{:", n) + repeat("}", n) + "'.format(1)\n"; }, 40000},
+      {"format_auto_fields", [](int n) { return "'" + repeat("{}", n) + "'.format()\n"; }, 400000},
       {"format_named_fields",
        [](int n) { return "'" + repeat_indexed("{a", ".b[c]}", n) + "'.format(" + repeat_indexed("z", "=1, ", n) + ")\n"; },
        100000},
-      {"format_open_brackets", [](int n) { return "'{" + repeat_text("[", n) + "'.format()\n"; }, 1000000},
+      {"format_open_brackets", [](int n) { return "'{" + repeat("[", n) + "'.format()\n"; }, 1000000},
       {"dict_keys", [](int n) { return "d = {" + repeat_indexed("k", ": 1, ", n) + "}\n"; }, 200000},
-      {"dict_repeated_keys", [](int n) { return "d = {" + repeat_text("(a, b.c): 1, ", n) + "}\n"; }, 200000},
-      {"fstring_pieces", [](int n) { return "x = (" + repeat_text("f'a' ", n) + ")\n"; }, 200000},
-      {"fstrings", [](int n) { return repeat_text("x = f'a'\n", n); }, 100000},
+      {"dict_repeated_keys", [](int n) { return "d = {" + repeat("(a, b.c): 1, ", n) + "}\n"; }, 200000},
+      {"fstring_pieces", [](int n) { return "x = (" + repeat("f'a' ", n) + ")\n"; }, 200000},
+      {"fstrings", [](int n) { return repeat("x = f'a'\n", n); }, 100000},
       {"string_annotations", [](int n) { return repeat_indexed("x: 'List[int", "]'\n", n); }, 40000},
-      {"long_comparison", [](int n) { return "x = a" + repeat_text(" is 1", n) + "\n"; }, 100000},
+      {"long_comparison", [](int n) { return "x = a" + repeat(" is 1", n) + "\n"; }, 100000},
   };
   for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
 }

@@ -13,7 +13,7 @@ namespace {
 // The deepest nesting of `open` around `inner` the parser accepts.
 std::string deepest(std::string_view open, std::string_view inner, std::string_view close) {
   return deepest_accepted(
-      [&](int n) { return repeat_text(open, n) + std::string(inner) + repeat_text(close, n) + "\n"; }, 4000);
+      [&](int n) { return repeat(open, n) + std::string(inner) + repeat(close, n) + "\n"; }, 4000);
 }
 
 TEST(ScopeRobustness, DeepestTreesAreWalked) {
@@ -62,8 +62,8 @@ TEST(ScopeRobustness, LinearInTheFile) {
       {"undefined names on one line", [](int n) { return "x = [" + repeat_indexed("u", ", ", n) + "]\n"; }, 40000},
       {"aliases on one line",
        [](int n) { return "import " + repeat_indexed("a as b", ", ", n) + "z\n"; }, 60000},
-      {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat_text("os\n", n); }, 40000},
-      {"imports of one name", [](int n) { return repeat_text("import os.path\nos\n", n); }, 20000},
+      {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat("os\n", n); }, 40000},
+      {"imports of one name", [](int n) { return repeat("import os.path\nos\n", n); }, 20000},
       {"nested ifs with bindings",
        [](int n) {
          std::string s;
