@@ -45,8 +45,12 @@ class ScopeNameTable {
     return const_cast<Value*>(std::as_const(*this).find(scope, name, hash));
   }
 
-  // Room for about n keys at once, sparing the regrowth on the way there.
+  // Room for about n keys at once (at most MAX_RESERVED), sparing the
+  // regrowth on the way there; the estimates callers give can be far above
+  // the count of distinct keys, so a large one only starts the table.
+  static constexpr std::size_t MAX_RESERVED = std::size_t(1) << 15;
   void reserve(std::size_t n) {
+    n = std::min(n, MAX_RESERVED);
     std::size_t size = 64;
     while (size < n * 2) size *= 2;
     if (size > slots_.size()) grow_to(size);
