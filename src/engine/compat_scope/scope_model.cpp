@@ -159,7 +159,9 @@ void pop_scope(CompatChecker& c) {
 }
 
 void defer_work(CompatChecker& c, DeferredFunction work) {
-  work.scope_stack = c.scope_stack;
+  // With room for the scopes the work pushes when it runs.
+  work.scope_stack.reserve(c.scope_stack.size() + 2);
+  work.scope_stack.assign(c.scope_stack.begin(), c.scope_stack.end());
   work.branch_path = c.branch_path;
   work.position_override = c.position_override;
   c.deferred.push_back(std::move(work));
