@@ -62,7 +62,10 @@ class TokenScan {
       : tokens_(tokens), text_(text), source_(source), soft_keywords_(std::move(positions)), out_(out) {}
 
   void run() {
-    for (std::size_t i = 0; i < tokens_.size(); ++i) visit(i);
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      if (!at_statement_start_ && passes_over(tokens_[i])) continue;
+      visit(i);
+    }
   }
 
  private:
@@ -81,6 +84,31 @@ class TokenScan {
   std::string_view text_of(const SpannedToken& t) const {
     if (t.start >= text_.size() || t.end <= t.start) return {};
     return text_.substr(t.start, std::min<uint64_t>(t.end, text_.size()) - t.start);
+  }
+  // Whether visiting the token, inside a statement, would change nothing: a
+  // name that cannot be "lambda", a number, a string, or an operator other
+  // than a bracket, ":" and ";".
+  bool passes_over(const SpannedToken& t) const {
+    switch (t.kind) {
+      case TokenKind::Name: return t.end - t.start != 6;
+      case TokenKind::Number:
+      case TokenKind::String: return true;
+      case TokenKind::Op: {
+        if (t.end - t.start != 1 || t.start >= text_.size()) return true;
+        switch (text_[t.start]) {
+          case '(':
+          case '[':
+          case '{':
+          case ')':
+          case ']':
+          case '}':
+          case ':':
+          case ';': return false;
+          default: return true;
+        }
+      }
+      default: return false;
+    }
   }
   // The index of the first significant token after i, or none.
   std::optional<std::size_t> next_after(std::size_t i) const {
