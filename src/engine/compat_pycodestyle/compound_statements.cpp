@@ -58,8 +58,8 @@ bool ends_line(TokenKind k) { return k == TokenKind::Newline || k == TokenKind::
 class TokenScan {
  public:
   TokenScan(std::span<const SpannedToken> tokens, std::string_view text, const SourceFile& source,
-            PositionSet positions, std::vector<CompatFinding>& out)
-      : tokens_(tokens), text_(text), source_(source), soft_keywords_(std::move(positions)), out_(out) {}
+            NodeList<Stmt*> stmts, std::vector<CompatFinding>& out)
+      : tokens_(tokens), text_(text), source_(source), stmts_(stmts), out_(out) {}
 
   void run() {
     for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -72,7 +72,10 @@ class TokenScan {
   std::span<const SpannedToken> tokens_;
   std::string_view text_;
   const SourceFile& source_;
-  PositionSet soft_keywords_;
+  NodeList<Stmt*> stmts_;
+  // The starts of the match statements and case patterns, gathered when a
+  // statement first starts with the name match or case.
+  mutable std::optional<PositionSet> soft_keywords_;
   std::vector<CompatFinding>& out_;
 
   bool at_statement_start_ = true;
@@ -117,8 +120,13 @@ class TokenScan {
     return std::nullopt;
   }
   bool is_soft_keyword_start(std::size_t i) const {
+    if (!soft_keywords_) {
+      SoftKeywordPositions positions(source_);
+      positions.stmts(stmts_);
+      soft_keywords_ = std::move(positions.positions);
+    }
     const Position p = source_.offset_to_position(std::min<uint64_t>(tokens_[i].start, text_.size()));
-    return soft_keywords_.contains({p.line, p.column - 1});
+    return soft_keywords_->contains({p.line, p.column - 1});
   }
   void push(std::size_t i, std::string_view code, std::string_view message) {
     const Position p = source_.offset_to_position(std::min<uint64_t>(tokens_[i].start, text_.size()));
@@ -244,9 +252,7 @@ class TokenScan {
 void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
                                std::string_view text, const SourceFile& source,
                                std::vector<CompatFinding>& out) {
-  SoftKeywordPositions positions(source);
-  positions.stmts(stmts);
-  TokenScan(tokens, text, source, std::move(positions.positions), out).run();
+  TokenScan(tokens, text, source, stmts, out).run();
 }
 
 }  // namespace qm

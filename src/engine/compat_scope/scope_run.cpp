@@ -168,7 +168,7 @@ void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts) {
   // Bindings are made mostly where names are read: room for them at once
   // spares the copies of a growing list.
   c.bindings.reserve(std::min<std::size_t>(c.loaded_name_list.size() / 2, 1 << 15) + 16);
-  c.names.reserve(c.loaded_name_list.size() / 2);
+  c.names.reserve(c.loaded_name_list.size() / 4);
   c.scopes.assign(1, CompatScope{});
   c.scope_stack.assign(1, 0);
   for (const auto& [name, loc] : prescan.globals) {
