@@ -174,7 +174,7 @@ class Classifier {
     const ScopeEntry& scope = table_.scopes[s];
     const std::optional<std::size_t> at = scope.lookup(n);
     const std::uint32_t flags = at ? scope.flags[*at] : 0;
-    if (at && binds_here(scope, flags) && binds_name(s, n)) return {"local", s};
+    if (at && binds_here(scope, flags) && binds_name(s, n, flags)) return {"local", s};
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
         const ScopeEntry& outer = table_.scopes[a];
@@ -186,7 +186,9 @@ class Classifier {
     }
     const bool walrus_name =
         !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
-    if (walrus_name || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
+    const ScopeEntry& module = table_.scopes[0];
+    const std::optional<std::size_t> module_at = s == 0 ? at : module.lookup(n);
+    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]))) {
       return {"module", 0};
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
@@ -201,10 +203,11 @@ class Classifier {
            (scope.name == "top" && (flags & SymbolFlags::DefBound) != 0);
   }
 
-  // scope_binds_name with the children's names read once per scope.
-  bool binds_name(std::uint64_t s, std::string_view n) {
+  // scope_binds_name with the symbol's flags (`flags`) already looked up and
+  // the children's names read once per scope.
+  bool binds_name(std::uint64_t s, std::string_view n, std::uint32_t flags) {
     const ScopeEntry& scope = table_.scopes[s];
-    if ((scope.symbol_flags(n) & SymbolFlags::DefBound) != 0) return true;
+    if ((flags & SymbolFlags::DefBound) != 0) return true;
     std::unique_ptr<std::unordered_set<std::string_view>>& names = child_names_[s];
     if (!names) {
       names = std::make_unique<std::unordered_set<std::string_view>>();
