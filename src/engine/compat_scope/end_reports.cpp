@@ -35,7 +35,8 @@ void report_unused_locals(CompatChecker& c, uint64_t scope_index, const ScopeBin
   for (uint64_t i : lists.current_of(scope_index)) {
     const CompatBinding& b = binding_at(c, i);
     if (b.used || is_unused_local_exempt(b.name)) continue;
-    if (const ScopeName* entry = find_scope_name(c, scope_index, b.name); entry != nullptr && entry->global) continue;
+    const ScopeName* entry = find_scope_name(c, scope_index, b.name);
+    if (entry != nullptr && entry->global) continue;
     if (b.kind == CompatBindingKind::Assignment) {
       push_compat_finding(c, "F841", b.anchor, fmt::format("Local variable `{}` is assigned to but never used.", b.name),
                           0);

@@ -19,7 +19,8 @@ void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc) {
 
   const uint64_t hash = ScopeNames::hash_name(name);
   const std::optional<uint64_t> visible = lookup_visible_binding(c, name, hash);
-  const ScopeName* here = cur.kind == CompatScopeKind::Function ? c.names.find(current_scope(c), name, hash) : nullptr;
+  const ScopeName* here =
+      cur.kind == CompatScopeKind::Function ? c.names.find(current_scope(c), name, hash) : nullptr;
   if (here != nullptr && here->local && here->binding == ScopeName::NONE && !here->global &&
       here->nonlocal_scope == ScopeName::NONE && visible) {
     push_compat_finding(c, "F823", anchor, fmt::format("Local variable `{}` referenced before assignment.", name),

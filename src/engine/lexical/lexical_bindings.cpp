@@ -240,7 +240,8 @@ bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string
 
 LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
                                        std::span<const std::pair<uint64_t, uint64_t>> comments,
-                                       const SymbolTable& table, bool resolve_only, bool exports_of_unread_only) {
+                                       const SymbolTable& table, bool resolve_only,
+                                       bool exports_of_unread_only) {
   LexicalReport report;
   if (!resolve_only && has_unreliable_bindings(statements)) return report;
   const LexicalWalker walker = correlate_scopes(statements, table);
@@ -256,7 +257,8 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     Resolution r = classifier.classify(load.scope, load.lookup_name);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
     if (r.binding_scope) {
-      read_set.get(*r.binding_scope, load.lookup_name, ScopeNameTable<bool>::hash_name(load.lookup_name)) = true;
+      const std::uint64_t hash = ScopeNameTable<bool>::hash_name(load.lookup_name);
+      read_set.get(*r.binding_scope, load.lookup_name, hash) = true;
     }
     const Position at = source.position(load.loc.line, load.loc.col);
     report.uses.push_back(NameUse{std::string(load.name), r.binding_class, at.line, at.column, load.in_annotation});
@@ -277,8 +279,8 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     const std::uint32_t flags = scope.flags[*at];
     const Position pos = source.position(b.alias->loc.line, b.alias->loc.col);
     ImportUse use{std::string(b.bound_name), pos.line, pos.column, false, false};
-    use.read = (flags & SymbolFlags::Use) != 0 ||
-               read_set.find(b.scope, b.lookup_name, ScopeNameTable<bool>::hash_name(b.lookup_name)) != nullptr;
+    const std::uint64_t hash = ScopeNameTable<bool>::hash_name(b.lookup_name);
+    use.read = (flags & SymbolFlags::Use) != 0 || read_set.find(b.scope, b.lookup_name, hash) != nullptr;
     use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;
     if (!use.exported && !(exports_of_unread_only && use.read)) {
       pending.push_back({report.imports.size(), b.bound_name});
