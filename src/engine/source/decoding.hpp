@@ -43,5 +43,7 @@ struct CodingProblem {
 // a mark, "utf8-sig" names no codec: "unknown encoding: {name}". Nothing for
 // every other file (undecodable ones included).
 std::optional<CodingProblem> find_coding_problem(std::string_view raw);
+// The same for bytes that decode_source has accepted already (not tested again).
+std::optional<CodingProblem> find_coding_problem_of_decodable(std::string_view raw);
 
 }  // namespace qm
