@@ -154,7 +154,7 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   // 2. A NUL anywhere; and a coding declaration that names UTF-8 in a form the
   // interpreters refuse (they compile no such file).
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (find_coding_problem_of_decodable(raw)) return std::nullopt;
+  if (find_coding_problem(raw)) return std::nullopt;
 
   // 3-4. Parse, with the token list when a token check is selected.
   std::optional<ParsedSnapshot> parsed = parse_snapshot(text, wants_lint_tokens(settings));
