@@ -7,18 +7,22 @@
 //    grow with N as a clean parse of the same lines does.
 // 2. With --stdlib: every .py file under DIR parsed as it is, then with an
 //    error appended ("\nx +\n"), on one thread; the ratio of the two times
-//    (the second pass re-reads each file up to its error).
+//    (the second pass reads again only the statements it could stop in:
+//    the one that failed, mostly), and once more with every statement read
+//    again, for comparison.
 //
 // Each parse runs on a thread with the analysis stack. Peak memory is the
 // process's (measure one case at a time with /usr/bin/time for that).
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "parser/grammar/parser.hpp"
@@ -91,10 +95,12 @@ void library_with_errors(const std::string& dir) {
     bytes += text.size();
     texts.push_back(std::move(text));
   }
-  auto run = [&](const char* suffix) {
+  auto run = [&](const char* label, const char* suffix, bool every_statement) {
     Cost total;
+    total.work.read_every_statement_again = every_statement;
     std::size_t refused = 0;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     qm::run_with_stack(qm::ANALYSIS_STACK_BYTES, [&] {
       for (const std::string& t : texts) {
         auto m = qm::Parser::create(t + suffix, qm::GrammarTier::Py312).parse_module(&total.work);
@@ -102,15 +108,20 @@ void library_with_errors(const std::string& dir) {
       }
     });
     total.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-22s files=%zu bytes=%llu refused=%zu seconds=%.3f rule_entries=%llu arena_bytes=%llu\n",
-                *suffix ? "error appended" : "as it is", texts.size(), static_cast<unsigned long long>(bytes),
-                refused, total.seconds, static_cast<unsigned long long>(total.work.rule_steps),
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    std::printf("%-26s files=%zu bytes=%llu refused=%zu seconds=%.3f cpu=%.3f rule_entries=%llu arena_bytes=%llu\n",
+                label, texts.size(), static_cast<unsigned long long>(bytes), refused, total.seconds, cpu,
+                static_cast<unsigned long long>(total.work.rule_steps),
                 static_cast<unsigned long long>(total.work.arena_bytes));
-    return total.seconds;
+    return std::pair{total.seconds, cpu};
   };
-  const double clean = run("");
-  const double broken = run("\nx +\n");
-  std::printf("ratio %.2f\n", broken / clean);
+  const auto clean = run("as it is", "", false);
+  const auto broken = run("error appended", "\nx +\n", false);
+  std::printf("ratio %.2f (cpu %.2f)\n", broken.first / clean.first, broken.second / clean.second);
+  // The same without the second pass's screen of the statements the first
+  // pass accepted: every one of them is read again.
+  const auto every = run("error appended, no screen", "\nx +\n", true);
+  std::printf("ratio without the screen %.2f (cpu %.2f)\n", every.first / clean.first, every.second / clean.second);
 }
 
 }  // namespace

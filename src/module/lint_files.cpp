@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/lint/lint_road.hpp"
@@ -16,13 +17,21 @@ namespace qm::py {
 
 namespace {
 
-// A sequence other than a str of (str, bytes) tuples, each copied into a
-// Snapshot.
-std::optional<std::vector<Snapshot>> snapshot_list_of(PyObject* object) {
+// One snapshot of the call: views of the str and the bytes of its tuple. The
+// reference to the tuple keeps both alive, unchanged, until the call returns,
+// so the texts are read where they are instead of being copied.
+struct SnapshotView {
+  Ref tuple;
+  std::string_view path;
+  std::string_view bytes;
+};
+
+// A sequence other than a str of (str, bytes) tuples.
+std::optional<std::vector<SnapshotView>> snapshot_list_of(PyObject* object) {
   std::size_t hint = 0;
   Ref iterator = sequence_iterator(object, hint);
   if (!iterator) return std::nullopt;
-  std::vector<Snapshot> snapshots;
+  std::vector<SnapshotView> snapshots;
   snapshots.reserve(hint);
   while (Ref item{PyIter_Next(iterator.get())}) {
     if (!PyTuple_Check(item.get())) {
@@ -39,7 +48,7 @@ std::optional<std::vector<Snapshot>> snapshot_list_of(PyObject* object) {
     if (!path) return std::nullopt;
     const std::optional<std::string_view> bytes = bytes_of(PyTuple_GetItem(item.get(), 1));
     if (!bytes) return std::nullopt;
-    snapshots.push_back({std::string(*path), std::string(*bytes)});
+    snapshots.push_back({std::move(item), *path, *bytes});
   }
   if (PyErr_Occurred()) return std::nullopt;
   return snapshots;
@@ -53,7 +62,7 @@ constexpr Signature LINT_FILES{"lint_files", LINT_FILES_PARAMETERS, 3};
 PyObject* lint_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::array<PyObject*, 4> bound{};
   if (!bind_arguments(LINT_FILES, args, nargs, kwnames, bound)) return nullptr;
-  const std::optional<std::vector<Snapshot>> snapshots =
+  const std::optional<std::vector<SnapshotView>> snapshots =
       convert_parameter("snapshots", bound[0], snapshot_list_of);
   if (!snapshots) return nullptr;
   std::optional<std::vector<std::string>> select = convert_parameter("select", bound[1], text_list_of);
@@ -69,7 +78,10 @@ PyObject* lint_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
   auto results = without_lock(
       [&] {
         return parallel_map(snapshots->size(), *jobs,
-                            [&](std::size_t i) { return lint_snapshot((*snapshots)[i], settings); });
+                            [&](std::size_t i) {
+                              const SnapshotView& snapshot = (*snapshots)[i];
+                              return lint_snapshot(snapshot.path, snapshot.bytes, settings);
+                            });
       },
       failure);
   if (!results) {

@@ -1,6 +1,6 @@
 // frontend_dump: the front end's side of the conformance test.
 //
-//   frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]
+//   frontend_dump --minor {12|13|14} [--symtable] [--every-statement] [--list FILE] [--bundle FILE] [PATH...]
 //
 // Parses each input with the grammar of that Python version and prints one JSON
 // line per input, in input order:
@@ -16,6 +16,10 @@
 // source, parsed as they are). A file whose bytes are not UTF-8 gives
 // "stage": "decode"; a broken invariant of the front end gives "stage":
 // "internal". Parsing runs on a thread with a 64 MiB stack, as in the system.
+//
+// With --every-statement the parser's second pass reads again every statement
+// the first pass accepted (ParseWork::read_every_statement_again): its records
+// must be the same as without.
 //
 // With --symtable each parsed input goes on, as Python's symtable.symtable()
 // does, through the future-import check, the symbol-table builder and the
@@ -61,6 +65,14 @@ struct Input {
 using qm_conformance::json_string;
 
 bool g_symtable = false;
+bool g_every_statement = false;
+
+qm::PResult<qm::Module> parse_text(std::string_view text) {
+  if (!g_every_statement) return qm::parse_module_body(text);
+  qm::ParseWork work;
+  work.read_every_statement_again = true;
+  return qm::Parser::create(text, qm::current_grammar_tier()).parse_module(&work);
+}
 qm::CompileResult<std::string> symtable_text(const qm::Module& module);
 
 std::string record(const Input& in) {
@@ -79,7 +91,7 @@ std::string record(const Input& in) {
   if (in.from_file && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!qm::is_valid_utf8(text)) return fail("decode", "not UTF-8", 0, 0);
   try {
-    auto parsed = qm::parse_module_body(text);
+    auto parsed = parse_text(text);
     if (!parsed) {
       auto report = qm::locate_syntax_error(std::move(parsed.error()), text);
       return fail("parse", report.message, report.line, report.offset);
@@ -146,7 +158,7 @@ void run(std::vector<Input>& inputs) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--symtable] [--list FILE] [--bundle FILE] [PATH...]\n");
+  std::fprintf(stderr, "usage: frontend_dump --minor {12|13|14} [--symtable] [--every-statement] [--list FILE] [--bundle FILE] [PATH...]\n");
   return 2;
 }
 
@@ -159,6 +171,8 @@ int main(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--symtable") {
       g_symtable = true;
+    } else if (a == "--every-statement") {
+      g_every_statement = true;
     } else if (a == "--minor" && i + 1 < argc) {
       minor = std::atoi(argv[++i]);
     } else if (a == "--list" && i + 1 < argc) {

@@ -13,6 +13,11 @@ namespace qm {
 namespace {
 
 using LineColumn = std::pair<uint64_t, uint64_t>;  // 1-based line, 0-based character column
+struct LineColumnHash {
+  std::size_t operator()(const LineColumn& key) const noexcept {
+    return std::hash<uint64_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+  }
+};
 using PositionSet = std::unordered_set<LineColumn, LineColumnHash>;
 
 // The starts of every match statement and of every case pattern, at any depth
@@ -53,18 +58,24 @@ bool ends_line(TokenKind k) { return k == TokenKind::Newline || k == TokenKind::
 class TokenScan {
  public:
   TokenScan(std::span<const SpannedToken> tokens, std::string_view text, const SourceFile& source,
-            PositionSet positions, std::vector<CompatFinding>& out)
-      : tokens_(tokens), text_(text), source_(source), soft_keywords_(std::move(positions)), out_(out) {}
+            NodeList<Stmt*> stmts, std::vector<CompatFinding>& out)
+      : tokens_(tokens), text_(text), source_(source), stmts_(stmts), out_(out) {}
 
   void run() {
-    for (std::size_t i = 0; i < tokens_.size(); ++i) visit(i);
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      if (!at_statement_start_ && passes_over(tokens_[i])) continue;
+      visit(i);
+    }
   }
 
  private:
   std::span<const SpannedToken> tokens_;
   std::string_view text_;
   const SourceFile& source_;
-  PositionSet soft_keywords_;
+  NodeList<Stmt*> stmts_;
+  // The starts of the match statements and case patterns, gathered when a
+  // statement first starts with the name match or case.
+  mutable std::optional<PositionSet> soft_keywords_;
   std::vector<CompatFinding>& out_;
 
   bool at_statement_start_ = true;
@@ -77,6 +88,31 @@ class TokenScan {
     if (t.start >= text_.size() || t.end <= t.start) return {};
     return text_.substr(t.start, std::min<uint64_t>(t.end, text_.size()) - t.start);
   }
+  // Whether visiting the token, inside a statement, would change nothing: a
+  // name that cannot be "lambda", a number, a string, or an operator other
+  // than a bracket, ":" and ";".
+  bool passes_over(const SpannedToken& t) const {
+    switch (t.kind) {
+      case TokenKind::Name: return t.end - t.start != 6;
+      case TokenKind::Number:
+      case TokenKind::String: return true;
+      case TokenKind::Op: {
+        if (t.end - t.start != 1 || t.start >= text_.size()) return true;
+        switch (text_[t.start]) {
+          case '(':
+          case '[':
+          case '{':
+          case ')':
+          case ']':
+          case '}':
+          case ':':
+          case ';': return false;
+          default: return true;
+        }
+      }
+      default: return false;
+    }
+  }
   // The index of the first significant token after i, or none.
   std::optional<std::size_t> next_after(std::size_t i) const {
     for (std::size_t j = i + 1; j < tokens_.size(); ++j)
@@ -84,8 +120,13 @@ class TokenScan {
     return std::nullopt;
   }
   bool is_soft_keyword_start(std::size_t i) const {
+    if (!soft_keywords_) {
+      SoftKeywordPositions positions(source_);
+      positions.stmts(stmts_);
+      soft_keywords_ = std::move(positions.positions);
+    }
     const Position p = source_.offset_to_position(std::min<uint64_t>(tokens_[i].start, text_.size()));
-    return soft_keywords_.contains({p.line, p.column - 1});
+    return soft_keywords_->contains({p.line, p.column - 1});
   }
   void push(std::size_t i, std::string_view code, std::string_view message) {
     const Position p = source_.offset_to_position(std::min<uint64_t>(tokens_[i].start, text_.size()));
@@ -144,11 +185,14 @@ class TokenScan {
       header_ = header_of(i);
     }
     at_statement_start_ = false;
-    const std::string_view word = text_of(t);
+    // Only a six-byte name can be "lambda" and only a one-byte operator
+    // matters: the lengths are tested before any text is read.
     if (t.kind != TokenKind::Op) {
-      if (word == "lambda" && depth_ == 0) ++pending_lambdas_;
+      if (depth_ == 0 && t.end - t.start == 6 && text_of(t) == "lambda") ++pending_lambdas_;
       return;
     }
+    if (t.end - t.start != 1) return;
+    const std::string_view word = text_of(t);
     if (word.size() != 1) return;
     switch (word[0]) {
       case '(':
@@ -208,9 +252,7 @@ class TokenScan {
 void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
                                std::string_view text, const SourceFile& source,
                                std::vector<CompatFinding>& out) {
-  SoftKeywordPositions positions(source);
-  positions.stmts(stmts);
-  TokenScan(tokens, text, source, std::move(positions.positions), out).run();
+  TokenScan(tokens, text, source, stmts, out).run();
 }
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "engine/compat_pycodestyle/style_checks.hpp"
 
+#include <algorithm>
+
 #include "engine/compat_pycodestyle/word_position.hpp"
 #include "parser/ast/walk.hpp"
 
@@ -179,8 +181,8 @@ bool not_rebound(StyleChecker& checker, std::string_view name, const Loc& loc) {
     return !checker.bound_names->contains(name);
   }
   const Position p = checker.source->position(loc.line, loc.col);
-  const auto it = checker.name_classes.find({p.line, p.column});
-  return it != checker.name_classes.end() && it->second == "builtin_or_implicit";
+  const std::optional<std::string_view> found = checker.name_classes.find({p.line, p.column});
+  return found && *found == "builtin_or_implicit";
 }
 
 }  // namespace
@@ -194,6 +196,33 @@ bool is_type_operand(StyleChecker& checker, const Expr& expr) {
     return callee != nullptr && callee->id == "type" && not_rebound(checker, "type", call->func->loc);
   }
   return false;
+}
+
+NameClasses::NameClasses(std::initializer_list<std::pair<Key, std::string_view>> entries) {
+  for (const auto& [at, binding_class] : entries) insert_or_assign(at, binding_class);
+}
+
+void NameClasses::insert_or_assign(Key at, std::string_view binding_class) {
+  if (!entries_.empty() && !(entries_.back().at < at)) sorted_ = false;
+  entries_.push_back({at, binding_class});
+}
+
+std::optional<std::string_view> NameClasses::find(Key at) const {
+  if (!sorted_) {
+    // Stable, so that of the entries at one position the last one made stays
+    // last; then only that one is kept.
+    std::ranges::stable_sort(entries_, {}, &Entry::at);
+    auto out = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (std::next(it) != entries_.end() && std::next(it)->at == it->at) continue;
+      *out++ = *it;
+    }
+    entries_.erase(out, entries_.end());
+    sorted_ = true;
+  }
+  const auto it = std::ranges::lower_bound(entries_, at, {}, &Entry::at);
+  if (it == entries_.end() || it->at != at) return std::nullopt;
+  return it->binding_class;
 }
 
 void check_style_statements(StyleChecker& checker, const Stmt& stmt) { StyleWalker(checker).stmt(stmt); }

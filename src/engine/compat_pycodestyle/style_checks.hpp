@@ -6,10 +6,9 @@
 // (E741 bindings, E742 classes, E743 functions).
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,17 +19,32 @@
 
 namespace qm {
 
-// Hash of a (line, column) key.
-struct LineColumnHash {
-  std::size_t operator()(const std::pair<uint64_t, uint64_t>& key) const noexcept {
-    return std::hash<uint64_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
-  }
-};
-
 // The binding class of each resolved name use, keyed by the use's (line,
 // 1-based character column); "builtin_or_implicit" for a use that no binding
-// of the module reaches. Empty when the lexical resolution did not run.
-using NameClasses = std::unordered_map<std::pair<uint64_t, uint64_t>, std::string_view, LineColumnHash>;
+// of the module reaches. Empty when the lexical resolution did not run. Filled
+// in walk order, a later entry at the same position replacing an earlier one;
+// kept as a flat list that is sorted on the first lookup.
+class NameClasses {
+ public:
+  using Key = std::pair<uint64_t, uint64_t>;
+
+  NameClasses() = default;
+  NameClasses(std::initializer_list<std::pair<Key, std::string_view>> entries);
+
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  void insert_or_assign(Key at, std::string_view binding_class);
+  bool empty() const { return entries_.empty(); }
+  // The class at the position, if any.
+  std::optional<std::string_view> find(Key at) const;
+
+ private:
+  struct Entry {
+    Key at;
+    std::string_view binding_class;
+  };
+  mutable std::vector<Entry> entries_;
+  mutable bool sorted_ = true;
+};
 
 // The context of one run of the style checks over a module.
 struct StyleChecker {

@@ -10,25 +10,6 @@ namespace qm {
 
 namespace {
 
-template <class C>
-void push_comprehension_parts(std::vector<const Expr*>& out, const C& comp) {
-  for (const Comprehension* g : comp.generators) {
-    out.push_back(g->target);
-    out.push_back(g->iter);
-    for (const Expr* cond : g->ifs) out.push_back(cond);
-  }
-}
-
-void push_present(std::vector<const Expr*>& out, NodeList<Expr*> list) {
-  for (const Expr* e : list) {
-    if (e != nullptr) out.push_back(e);
-  }
-}
-
-void push_if(std::vector<const Expr*>& out, const Expr* e) {
-  if (e != nullptr) out.push_back(e);
-}
-
 // The annotation visit; `in_string` for the content of a string annotation,
 // where Literal and Annotated metadata are only resolved, never walked.
 void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
@@ -77,102 +58,12 @@ void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
         continue;
       }
     }
-    for (const Expr* child : direct_subexpressions(*e)) annotation_visit(c, child, in_string);
+    for_each_subexpression(*e, [&](const Expr* child) { annotation_visit(c, child, in_string); });
     return;
   }
 }
 
 }  // namespace
-
-std::vector<const Expr*> direct_subexpressions(const Expr& e) {
-  std::vector<const Expr*> out;
-  switch (e.kind) {
-    case ExprKind::BoolOp: push_present(out, e.as<ast::BoolOp>().values); break;
-    case ExprKind::NamedExpr:
-      out.push_back(e.as<ast::NamedExpr>().target);
-      out.push_back(e.as<ast::NamedExpr>().value);
-      break;
-    case ExprKind::BinOp:
-      out.push_back(e.as<ast::BinOp>().left);
-      out.push_back(e.as<ast::BinOp>().right);
-      break;
-    case ExprKind::UnaryOp: out.push_back(e.as<ast::UnaryOp>().operand); break;
-    case ExprKind::Lambda: {
-      const auto& l = e.as<ast::Lambda>();
-      push_present(out, l.args->kw_defaults);
-      push_present(out, l.args->defaults);
-      out.push_back(l.body);
-      break;
-    }
-    case ExprKind::IfExp: {
-      const auto& i = e.as<ast::IfExp>();
-      out.insert(out.end(), {i.test, i.body, i.orelse});
-      break;
-    }
-    case ExprKind::Dict:
-      push_present(out, e.as<ast::Dict>().keys);
-      push_present(out, e.as<ast::Dict>().values);
-      break;
-    case ExprKind::Set: push_present(out, e.as<ast::Set>().elts); break;
-    case ExprKind::ListComp:
-      out.push_back(e.as<ast::ListComp>().elt);
-      push_comprehension_parts(out, e.as<ast::ListComp>());
-      break;
-    case ExprKind::SetComp:
-      out.push_back(e.as<ast::SetComp>().elt);
-      push_comprehension_parts(out, e.as<ast::SetComp>());
-      break;
-    case ExprKind::GeneratorExp:
-      out.push_back(e.as<ast::GeneratorExp>().elt);
-      push_comprehension_parts(out, e.as<ast::GeneratorExp>());
-      break;
-    case ExprKind::DictComp:
-      out.push_back(e.as<ast::DictComp>().key);
-      out.push_back(e.as<ast::DictComp>().value);
-      push_comprehension_parts(out, e.as<ast::DictComp>());
-      break;
-    case ExprKind::Await: out.push_back(e.as<ast::Await>().value); break;
-    case ExprKind::Yield: push_if(out, e.as<ast::Yield>().value); break;
-    case ExprKind::YieldFrom: out.push_back(e.as<ast::YieldFrom>().value); break;
-    case ExprKind::Compare:
-      out.push_back(e.as<ast::Compare>().left);
-      push_present(out, e.as<ast::Compare>().comparators);
-      break;
-    case ExprKind::Call: {
-      const auto& call = e.as<ast::Call>();
-      out.push_back(call.func);
-      push_present(out, call.args);
-      for (const Keyword* k : call.keywords) out.push_back(k->value);
-      break;
-    }
-    case ExprKind::FormattedValue:
-      out.push_back(e.as<ast::FormattedValue>().value);
-      push_if(out, e.as<ast::FormattedValue>().format_spec);
-      break;
-    case ExprKind::Interpolation:
-      out.push_back(e.as<ast::Interpolation>().value);
-      push_if(out, e.as<ast::Interpolation>().format_spec);
-      break;
-    case ExprKind::JoinedStr: push_present(out, e.as<ast::JoinedStr>().values); break;
-    case ExprKind::TemplateStr: push_present(out, e.as<ast::TemplateStr>().values); break;
-    case ExprKind::Attribute: out.push_back(e.as<ast::Attribute>().value); break;
-    case ExprKind::Subscript:
-      out.push_back(e.as<ast::Subscript>().value);
-      out.push_back(e.as<ast::Subscript>().slice);
-      break;
-    case ExprKind::Starred: out.push_back(e.as<ast::Starred>().value); break;
-    case ExprKind::List: push_present(out, e.as<ast::List>().elts); break;
-    case ExprKind::Tuple: push_present(out, e.as<ast::Tuple>().elts); break;
-    case ExprKind::Slice:
-      push_if(out, e.as<ast::Slice>().lower);
-      push_if(out, e.as<ast::Slice>().upper);
-      push_if(out, e.as<ast::Slice>().step);
-      break;
-    case ExprKind::Constant:
-    case ExprKind::Name: break;
-  }
-  return out;
-}
 
 void visit_annotation(CompatChecker& c, const Expr* e) { annotation_visit(c, e, false); }
 
@@ -183,7 +74,7 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
     resolve_name_load(c, name->id.as_str(), name->loc);
     return;
   }
-  for (const Expr* child : direct_subexpressions(e)) resolve_loads_in(c, *child);
+  for_each_subexpression(e, [&](const Expr* child) { resolve_loads_in(c, *child); });
 }
 
 

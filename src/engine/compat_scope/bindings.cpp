@@ -57,19 +57,22 @@ uint64_t add_new_binding(CompatChecker& c, CompatBinding b) {
 
 void add_binding(CompatChecker& c, uint64_t i) {
   const uint64_t cur = current_scope(c);
-  CompatScope& cur_scope = scope_at(c, cur);
+  const CompatScopeKind cur_kind = scope_at(c, cur).kind;
   const std::string_view name = binding_at(c, i).name;
+  const uint64_t hash = ScopeNames::hash_name(name);
   uint64_t target = cur;
   bool local = true;
-  if (auto it = cur_scope.nonlocal_scopes.find(name); it != cur_scope.nonlocal_scopes.end()) {
-    target = it->second;
-    binding_at(c, i).used = true;
-    local = false;
-  } else if (cur_scope.global_names.contains(name)) {
-    target = 0;
-    CompatBinding& b = binding_at(c, i);
-    b.used = c.loaded_names.contains(name) || b.kind == CompatBindingKind::Import;
-    local = false;
+  if (const ScopeName* here = c.names.find(cur, name, hash)) {
+    if (here->nonlocal_scope != ScopeName::NONE) {
+      target = here->nonlocal_scope;
+      binding_at(c, i).used = true;
+      local = false;
+    } else if (here->global) {
+      target = 0;
+      CompatBinding& b = binding_at(c, i);
+      b.used = b.kind == CompatBindingKind::Import || is_loaded_name(c, name);
+      local = false;
+    }
   }
   {
     CompatBinding& b = binding_at(c, i);
@@ -77,22 +80,25 @@ void add_binding(CompatChecker& c, uint64_t i) {
     b.scope = target;
     b.in_type_checking = c.in_type_checking;
   }
-  CompatScope& target_scope = scope_at(c, target);
-  target_scope.binding_order.push_back(i);
+  scope_at(c, target);
   if (binding_at(c, i).kind == CompatBindingKind::Import) {
-    CompatScope::PendingImports& pending = target_scope.pending_imports[name];
+    ScopeName& entry = c.names.get(target, name, hash);
+    if (entry.pending_imports == ScopeName::NONE) {
+      entry.pending_imports = c.pending_imports.size();
+      c.pending_imports.emplace_back();
+    }
+    PendingImports& pending = c.pending_imports[entry.pending_imports];
     (is_submodule_import(binding_at(c, i)) ? pending.submodules : pending.others).push_back(i);
   }
 
-  const auto existing = target_scope.bindings.find(name);
-  if (existing != target_scope.bindings.end() &&
-      binding_at(c, existing->second).kind != CompatBindingKind::GlobalDeclaration) {
-    const uint64_t ei = existing->second;
+  const ScopeName* existing = c.names.find(target, name, hash);
+  const uint64_t ei = existing != nullptr ? existing->binding : ScopeName::NONE;
+  if (ei != ScopeName::NONE && binding_at(c, ei).kind != CompatBindingKind::GlobalDeclaration) {
     const CompatBinding& e = binding_at(c, ei);
     CompatBinding& b = binding_at(c, i);
     if (b.kind == CompatBindingKind::Annotation) return;
     if (is_same_package_import(e, b)) {
-      existing->second = i;
+      c.names.get(target, name, hash).binding = i;
       return;
     }
     if (local && same_branch_path(e.branch_path, b.branch_path)) {
@@ -112,12 +118,12 @@ void add_binding(CompatChecker& c, uint64_t i) {
     }
     CompatBinding& b2 = binding_at(c, i);
     b2.used = b2.used || binding_at(c, ei).used;
-    scope_at(c, target).bindings.find(name)->second = i;
+    c.names.get(target, name, hash).binding = i;
     return;
   }
 
-  if (local && cur_scope.kind == CompatScopeKind::Function) {
-    if (const auto v = lookup_visible_binding(c, name);
+  if (local && cur_kind == CompatScopeKind::Function) {
+    if (const auto v = lookup_visible_binding(c, name, hash);
         v && binding_at(c, *v).kind == CompatBindingKind::Import) {
       const CompatBinding& vb = binding_at(c, *v);
       const CompatBinding& b = binding_at(c, i);
@@ -130,7 +136,7 @@ void add_binding(CompatChecker& c, uint64_t i) {
       }
     }
   }
-  scope_at(c, target).bindings.insert_or_assign(name, i);
+  c.names.get(target, name, hash).binding = i;
 }
 
 void mark_binding_used(CompatChecker& c, uint64_t i) {
@@ -139,15 +145,15 @@ void mark_binding_used(CompatChecker& c, uint64_t i) {
   if (b.kind != CompatBindingKind::Import) return;
   // A read of a submodule import marks every import of the name in its scope;
   // a read of any other import marks the submodule imports only.
-  CompatScope& scope = scope_at(c, b.scope);
-  const auto it = scope.pending_imports.find(b.name);
-  if (it == scope.pending_imports.end()) return;
+  const ScopeName* entry = find_scope_name(c, b.scope, b.name);
+  if (entry == nullptr || entry->pending_imports == ScopeName::NONE) return;
+  PendingImports& pending = c.pending_imports[entry->pending_imports];
   const bool submodule = is_submodule_import(b);
-  for (uint64_t k : it->second.submodules) binding_at(c, k).used = true;
-  it->second.submodules.clear();
+  for (uint64_t k : pending.submodules) binding_at(c, k).used = true;
+  pending.submodules.clear();
   if (submodule) {
-    for (uint64_t k : it->second.others) binding_at(c, k).used = true;
-    it->second.others.clear();
+    for (uint64_t k : pending.others) binding_at(c, k).used = true;
+    pending.others.clear();
   }
 }
 

@@ -30,16 +30,13 @@ bool is_unused_local_exempt(std::string_view name) {
   return is_dummy_name(name) || std::ranges::find(EXEMPT_LOCALS, name) != std::end(EXEMPT_LOCALS);
 }
 
-void report_unused_locals(CompatChecker& c, uint64_t scope_index) {
-  const CompatScope& scope = scope_at(c, scope_index);
-  if (scope.uses_locals) return;
-  std::vector<uint64_t> current;
-  current.reserve(scope.bindings.size());
-  for (const auto& [name, index] : scope.bindings) current.push_back(index);
-  std::ranges::sort(current);
-  for (uint64_t i : current) {
+void report_unused_locals(CompatChecker& c, uint64_t scope_index, const ScopeBindingLists& lists) {
+  if (scope_at(c, scope_index).uses_locals) return;
+  for (uint64_t i : lists.current_of(scope_index)) {
     const CompatBinding& b = binding_at(c, i);
-    if (b.used || scope.global_names.contains(b.name) || is_unused_local_exempt(b.name)) continue;
+    if (b.used || is_unused_local_exempt(b.name)) continue;
+    const ScopeName* entry = find_scope_name(c, scope_index, b.name);
+    if (entry != nullptr && entry->global) continue;
     if (b.kind == CompatBindingKind::Assignment) {
       push_compat_finding(c, "F841", b.anchor, fmt::format("Local variable `{}` is assigned to but never used.", b.name),
                           0);
@@ -76,8 +73,8 @@ bool package_member_exists(std::string_view folder, std::string_view name) {
 void report_exports(CompatChecker& c) {
   for (const ExportEntry& entry : c.exports) {
     const CompatScope& module = scope_at(c, 0);
-    if (auto it = module.bindings.find(entry.name); it != module.bindings.end()) {
-      mark_binding_used(c, it->second);
+    if (const std::optional<uint64_t> bound = scope_binding(c, 0, entry.name)) {
+      mark_binding_used(c, *bound);
       continue;
     }
     if (BUILTIN_NAMES.contains(entry.name)) continue;

@@ -17,9 +17,12 @@ void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc) {
   CompatScope& cur = scope_at(c, current_scope(c));
   if (name == "locals") cur.uses_locals = true;
 
-  const std::optional<uint64_t> visible = lookup_visible_binding(c, name);
-  if (cur.kind == CompatScopeKind::Function && cur.local_names.contains(name) && !cur.bindings.contains(name) &&
-      !cur.global_names.contains(name) && !cur.nonlocal_scopes.contains(name) && visible) {
+  const uint64_t hash = ScopeNames::hash_name(name);
+  const std::optional<uint64_t> visible = lookup_visible_binding(c, name, hash);
+  const ScopeName* here =
+      cur.kind == CompatScopeKind::Function ? c.names.find(current_scope(c), name, hash) : nullptr;
+  if (here != nullptr && here->local && here->binding == ScopeName::NONE && !here->global &&
+      here->nonlocal_scope == ScopeName::NONE && visible) {
     push_compat_finding(c, "F823", anchor, fmt::format("Local variable `{}` referenced before assignment.", name),
                         0);
     return;

@@ -16,14 +16,15 @@ void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::strin
 
   run_scope_walk(c, stmts);
 
+  const ScopeBindingLists lists = list_scope_bindings(c);
   for (uint64_t scope : c.finished_scopes) {
-    report_unused_imports(c, scope);
-    report_unused_locals(c, scope);
+    report_unused_imports(c, scope, lists);
+    report_unused_locals(c, scope, lists);
   }
   report_redefinitions(c);
   // Before the module's unused imports: a name `__all__` lists counts as used.
   report_exports(c);
-  report_unused_imports(c, 0);
+  report_unused_imports(c, 0, lists);
 
   out.insert(out.end(), std::make_move_iterator(c.findings.begin()), std::make_move_iterator(c.findings.end()));
 }

@@ -149,9 +149,7 @@ CompatBinding& binding_at(CompatChecker& c, uint64_t index) {
 }
 
 void push_scope(CompatChecker& c, CompatScopeKind kind) {
-  CompatScope s;
-  s.kind = kind;
-  c.scopes.push_back(std::move(s));
+  c.scopes.push_back(CompatScope{.kind = kind});
   c.scope_stack.push_back(c.scopes.size() - 1);
 }
 
@@ -161,21 +159,80 @@ void pop_scope(CompatChecker& c) {
 }
 
 void defer_work(CompatChecker& c, DeferredFunction work) {
-  work.scope_stack = c.scope_stack;
+  // With room for the scopes the work pushes when it runs.
+  work.scope_stack.reserve(c.scope_stack.size() + 2);
+  work.scope_stack.assign(c.scope_stack.begin(), c.scope_stack.end());
   work.branch_path = c.branch_path;
   work.position_override = c.position_override;
   c.deferred.push_back(std::move(work));
 }
 
+const ScopeName* find_scope_name(const CompatChecker& c, uint64_t scope, std::string_view name) {
+  return c.names.find(scope, name, ScopeNames::hash_name(name));
+}
+
+ScopeName& scope_name(CompatChecker& c, uint64_t scope, std::string_view name) {
+  return c.names.get(scope, name, ScopeNames::hash_name(name));
+}
+
+std::optional<uint64_t> scope_binding(const CompatChecker& c, uint64_t scope, std::string_view name) {
+  const ScopeName* entry = find_scope_name(c, scope, name);
+  if (entry == nullptr || entry->binding == ScopeName::NONE) return std::nullopt;
+  return entry->binding;
+}
+
+bool is_loaded_name(CompatChecker& c, std::string_view name) {
+  if (!c.loaded_names) c.loaded_names.emplace(c.loaded_name_list.begin(), c.loaded_name_list.end());
+  return c.loaded_names->contains(name);
+}
+
+ScopeBindingLists list_scope_bindings(const CompatChecker& c) {
+  ScopeBindingLists lists;
+  const std::size_t n = c.scopes.size();
+  lists.current_start.assign(n + 1, 0);
+  lists.imports_start.assign(n + 1, 0);
+  auto is_current = [&](uint64_t i) {
+    const CompatBinding& b = c.bindings[i];
+    const ScopeName* entry = find_scope_name(c, b.scope, b.name);
+    return entry != nullptr && entry->binding == i;
+  };
+  std::vector<bool> current(c.bindings.size());
+  for (uint64_t i = 0; i < c.bindings.size(); ++i) {
+    const CompatBinding& b = c.bindings[i];
+    ensure(b.scope < n, "scope index out of range");
+    current[i] = is_current(i);
+    lists.current_start[b.scope + 1] += current[i];
+    lists.imports_start[b.scope + 1] += b.kind == CompatBindingKind::Import;
+  }
+  for (std::size_t s = 0; s < n; ++s) {
+    lists.current_start[s + 1] += lists.current_start[s];
+    lists.imports_start[s + 1] += lists.imports_start[s];
+  }
+  lists.current.resize(lists.current_start[n]);
+  lists.imports.resize(lists.imports_start[n]);
+  std::vector<uint64_t> current_next(lists.current_start.begin(), lists.current_start.end() - 1);
+  std::vector<uint64_t> imports_next(lists.imports_start.begin(), lists.imports_start.end() - 1);
+  for (uint64_t i = 0; i < c.bindings.size(); ++i) {
+    const CompatBinding& b = c.bindings[i];
+    if (current[i]) lists.current[current_next[b.scope]++] = i;
+    if (b.kind == CompatBindingKind::Import) lists.imports[imports_next[b.scope]++] = i;
+  }
+  return lists;
+}
+
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name) {
+  return lookup_visible_binding(c, name, ScopeNames::hash_name(name));
+}
+
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
   ensure(!c.scope_stack.empty(), "module scope");
   for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
     const uint64_t index = c.scope_stack[k];
     ensure(index < c.scopes.size(), "scope index out of range");
-    const CompatScope& s = c.scopes[index];
     // A class body is seen only by code directly inside it.
-    if (s.kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
-    if (auto it = s.bindings.find(name); it != s.bindings.end()) return it->second;
+    if (c.scopes[index].kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
+    const ScopeName* entry = c.names.find(index, name, hash);
+    if (entry != nullptr && entry->binding != ScopeName::NONE) return entry->binding;
   }
   return std::nullopt;
 }

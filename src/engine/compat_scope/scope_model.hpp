@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/compat_scope/subexpressions.hpp"
 #include "engine/source/compat_finding.hpp"
+#include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
 #include "parser/ast/node.hpp"
@@ -70,23 +73,31 @@ struct FindingAnchor {
 enum class CompatScopeKind : uint8_t { Module, Class, Function, ComprehensionBody, TypeParameters };
 
 struct CompatScope {
-  std::vector<uint64_t> binding_order;
-  std::unordered_map<std::string_view, uint64_t> bindings;
-  std::unordered_set<std::string_view> global_names;
-  std::unordered_map<std::string_view, uint64_t> nonlocal_scopes;
-  std::unordered_set<std::string_view> local_names;
   uint64_t star_imports = 0;
   bool uses_locals = false;
   CompatScopeKind kind = CompatScopeKind::Module;
-  // The Import bindings of binding_order by name that a read may still have to
-  // mark used through their package: submodule imports, then the others. A
-  // read takes out what it marks, so each entry is visited once.
-  struct PendingImports {
-    std::vector<uint64_t> submodules;
-    std::vector<uint64_t> others;
-  };
-  std::unordered_map<std::string_view, PendingImports> pending_imports;
 };
+
+// What one scope knows of one name.
+struct ScopeName {
+  static constexpr uint64_t NONE = UINT64_MAX;
+  uint64_t binding = NONE;          // the scope's binding of the name, the one a read there sees
+  uint64_t nonlocal_scope = NONE;   // declared nonlocal: the function scope that binds it
+  uint64_t pending_imports = NONE;  // index in CompatChecker::pending_imports
+  bool global = false;              // declared global in the scope
+  bool local = false;               // a function scope binds it somewhere in its body
+};
+
+// The Import bindings of one scope and name that a read may still have to mark
+// used through their package: submodule imports, then the others. A read
+// takes out what it marks, so each entry is visited once.
+struct PendingImports {
+  std::vector<uint64_t> submodules;
+  std::vector<uint64_t> others;
+};
+
+// ScopeName by (scope, name) for every scope of the module.
+using ScopeNames = ScopeNameTable<ScopeName>;
 
 // ---------------------------------------------------------------- bindings
 // The order matters: the redefinition rule compares kinds by their values.
@@ -166,13 +177,21 @@ struct CompatChecker {
   std::deque<DeferredFunction> deferred;
   std::vector<uint64_t> finished_scopes;
   std::vector<std::pair<uint64_t, uint64_t>> redefinitions;
+  ScopeNames names;
+  std::vector<PendingImports> pending_imports;
   std::vector<bool> name_error_guards;
   uint64_t name_error_guards_on = 0;  // how many entries of name_error_guards are true
   std::vector<ExportEntry> exports;
   std::vector<CompatFinding> findings;
   std::optional<std::string> package_dir;
   const SourceFile& source;
-  std::unordered_set<std::string_view> loaded_names;
+  // Every name read anywhere in the module, in tree order; as a set on the
+  // first question (only names declared global are ever asked about).
+  std::vector<std::string_view> loaded_name_list;
+  std::optional<std::unordered_set<std::string_view>> loaded_names;
+  // Scratch lists of the function-body walk, kept for their room.
+  std::vector<std::string_view> bound_scratch;
+  std::vector<std::string_view> declared_scratch;
   BranchPath branch_path;
   PositionOverride position_override;
   bool in_type_checking = false;
@@ -189,8 +208,33 @@ void pop_scope(CompatChecker& c);
 // Queues the work with copies of the checker's scope stack, branch path and
 // position override.
 void defer_work(CompatChecker& c, DeferredFunction work);
+// The scope's entry for the name, if any; and the entry made on first need.
+const ScopeName* find_scope_name(const CompatChecker& c, uint64_t scope, std::string_view name);
+ScopeName& scope_name(CompatChecker& c, uint64_t scope, std::string_view name);
+// The binding the scope holds for the name, if any.
+std::optional<uint64_t> scope_binding(const CompatChecker& c, uint64_t scope, std::string_view name);
+// Whether some read anywhere in the module names it.
+bool is_loaded_name(CompatChecker& c, std::string_view name);
+
+// Per scope, in binding order: its current bindings (the values of its name
+// table) and its import bindings. Made once the walk is over.
+struct ScopeBindingLists {
+  std::vector<uint64_t> current_start;  // per scope, then the end
+  std::vector<uint64_t> current;
+  std::vector<uint64_t> imports_start;
+  std::vector<uint64_t> imports;
+  std::span<const uint64_t> current_of(uint64_t scope) const {
+    return std::span(current).subspan(current_start[scope], current_start[scope + 1] - current_start[scope]);
+  }
+  std::span<const uint64_t> imports_of(uint64_t scope) const {
+    return std::span(imports).subspan(imports_start[scope], imports_start[scope + 1] - imports_start[scope]);
+  }
+};
+ScopeBindingLists list_scope_bindings(const CompatChecker& c);
 // The binding a read of the name would see at the current point of the walk.
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name);
+// The same with the name's hash (ScopeNames::hash_name) worked out already.
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash);
 // Turns the anchor into a position and appends the finding.
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
                          std::string message, uint64_t also_line);
@@ -212,7 +256,7 @@ void mark_binding_used(CompatChecker& c, uint64_t i);
 void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc);
 
 // ---- unused imports (unused_imports.cpp)
-void report_unused_imports(CompatChecker& c, uint64_t scope);
+void report_unused_imports(CompatChecker& c, uint64_t scope, const ScopeBindingLists& lists);
 
 // ---- annotations (annotations.cpp)
 void visit_annotation(CompatChecker& c, const Expr* e);
@@ -221,8 +265,6 @@ void resolve_loads_in(CompatChecker& c, const Expr& e);
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
 bool is_typing_module_binding(const CompatBinding& b);
-// The direct sub-expressions in field order (a lambda: its defaults and body).
-std::vector<const Expr*> direct_subexpressions(const Expr& e);
 
 // ---- walk (scope_walk.cpp)
 void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts);
@@ -235,7 +277,7 @@ void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts);
 
 // ---- end-of-analysis reports (end_reports.cpp)
 bool is_unused_local_exempt(std::string_view name);
-void report_unused_locals(CompatChecker& c, uint64_t scope);
+void report_unused_locals(CompatChecker& c, uint64_t scope, const ScopeBindingLists& lists);
 void report_redefinitions(CompatChecker& c);
 void report_exports(CompatChecker& c);
 // Whether `name.py` is a regular file or `name` a directory in the folder

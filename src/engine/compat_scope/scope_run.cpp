@@ -2,6 +2,8 @@
 // declarations and the names read anywhere, the module walk, then the drain of
 // the queue of put-off work, first in first out, so that every function body
 // is walked after the code around it and sees every module-level binding.
+#include <algorithm>
+
 #include "engine/compat_scope/scope_model.hpp"
 #include "parser/ast/walk.hpp"
 
@@ -12,7 +14,7 @@ namespace {
 // Every `global` declaration (name, statement) in order, and every name read.
 struct Prescan : TreeWalker<Prescan> {
   std::vector<std::pair<std::string_view, Loc>> globals;
-  std::unordered_set<std::string_view>* loaded = nullptr;
+  std::vector<std::string_view>* loaded = nullptr;
 
   void stmt(const Stmt& s) {
     if (const auto* g = s.get_if<ast::Global>()) {
@@ -22,7 +24,7 @@ struct Prescan : TreeWalker<Prescan> {
   }
   void expr(const Expr& e) {
     if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx == ExprContext::Load) {
-      loaded->insert(n->id.as_str());
+      loaded->push_back(n->id.as_str());
     }
     walk_children(e);
   }
@@ -32,8 +34,11 @@ struct Prescan : TreeWalker<Prescan> {
 // nonlocal. Nested defs and classes contribute their names and whatever their
 // decorators bind; lambdas and comprehensions are not entered.
 struct LocalNames : TreeWalker<LocalNames> {
-  std::unordered_set<std::string_view> bound;
-  std::unordered_set<std::string_view> declared;
+  std::vector<std::string_view>& bound;
+  std::vector<std::string_view>& declared;
+
+  LocalNames(std::vector<std::string_view>& bound_names, std::vector<std::string_view>& declared_names)
+      : bound(bound_names), declared(declared_names) {}
 
   void stmt(const Stmt& s) {
     switch (s.kind) {
@@ -42,7 +47,7 @@ struct LocalNames : TreeWalker<LocalNames> {
       case StmtKind::ClassDef:
         visit(s, [&](const auto& node) {
           if constexpr (requires { node.decorator_list; }) {
-            bound.insert(node.name.as_str());
+            bound.push_back(node.name.as_str());
             exprs(node.decorator_list);
           }
         });
@@ -50,19 +55,19 @@ struct LocalNames : TreeWalker<LocalNames> {
       case StmtKind::Import:
         for (const Alias* a : s.as<ast::Import>().names) {
           const std::string_view dotted = a->name.as_str();
-          bound.insert(a->asname ? a->asname->as_str() : dotted.substr(0, dotted.find('.')));
+          bound.push_back(a->asname ? a->asname->as_str() : dotted.substr(0, dotted.find('.')));
         }
         return;
       case StmtKind::ImportFrom:
         for (const Alias* a : s.as<ast::ImportFrom>().names) {
-          bound.insert(a->asname ? a->asname->as_str() : a->name.as_str());
+          bound.push_back(a->asname ? a->asname->as_str() : a->name.as_str());
         }
         return;
       case StmtKind::Global:
-        for (const SmallStr& n : s.as<ast::Global>().names) declared.insert(n.as_str());
+        for (const SmallStr& n : s.as<ast::Global>().names) declared.push_back(n.as_str());
         return;
       case StmtKind::Nonlocal:
-        for (const SmallStr& n : s.as<ast::Nonlocal>().names) declared.insert(n.as_str());
+        for (const SmallStr& n : s.as<ast::Nonlocal>().names) declared.push_back(n.as_str());
         return;
       default: walk_children(s); return;
     }
@@ -70,7 +75,7 @@ struct LocalNames : TreeWalker<LocalNames> {
   void expr(const Expr& e) {
     switch (e.kind) {
       case ExprKind::Name:
-        if (e.ctx != ExprContext::Load) bound.insert(e.as<ast::Name>().id.as_str());
+        if (e.ctx != ExprContext::Load) bound.push_back(e.as<ast::Name>().id.as_str());
         return;
       case ExprKind::Lambda:
       case ExprKind::ListComp:
@@ -98,16 +103,21 @@ void bind_parameters(CompatChecker& c, const Arguments& a) {
 }
 
 void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
-  LocalNames collector;
+  std::vector<std::string_view>& bound = c.bound_scratch;
+  std::vector<std::string_view>& declared = c.declared_scratch;
+  bound.clear();
+  declared.clear();
+  LocalNames collector(bound, declared);
   if (item.lambda_body != nullptr) {
     collector.expr(*item.lambda_body);
   } else {
     collector.stmts(item.body);
   }
   push_scope(c, CompatScopeKind::Function);
-  CompatScope& scope = c.scopes.back();
-  for (std::string_view name : collector.bound) {
-    if (!collector.declared.contains(name)) scope.local_names.insert(name);
+  const uint64_t scope = current_scope(c);
+  std::ranges::sort(declared);
+  for (std::string_view name : bound) {
+    if (!std::ranges::binary_search(declared, name)) scope_name(c, scope, name).local = true;
   }
   if (item.args != nullptr) bind_parameters(c, *item.args);
   if (item.lambda_body != nullptr) {
@@ -144,7 +154,7 @@ void process(CompatChecker& c, DeferredFunction& item) {
 
 void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts) {
   Prescan prescan;
-  prescan.loaded = &c.loaded_names;
+  prescan.loaded = &c.loaded_name_list;
   prescan.stmts(stmts);
 
   for (const Stmt* s : stmts) {
@@ -155,17 +165,21 @@ void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts) {
     }
   }
 
+  // Bindings are made mostly where names are read: room for them at once
+  // spares the copies of a growing list.
+  c.bindings.reserve(std::min<std::size_t>(c.loaded_name_list.size() / 2, 1 << 15) + 16);
+  c.names.reserve(c.loaded_name_list.size() / 4);
   c.scopes.assign(1, CompatScope{});
   c.scope_stack.assign(1, 0);
   for (const auto& [name, loc] : prescan.globals) {
-    if (c.scopes[0].bindings.contains(name)) continue;
+    if (scope_binding(c, 0, name)) continue;
     CompatBinding b;
     b.kind = CompatBindingKind::GlobalDeclaration;
     b.anchor = anchor_at(loc);
     b.name = name;
     b.used = true;
     c.bindings.push_back(std::move(b));
-    c.scopes[0].bindings.emplace(name, c.bindings.size() - 1);
+    scope_name(c, 0, name).binding = c.bindings.size() - 1;
   }
 
   visit_statements(c, stmts);

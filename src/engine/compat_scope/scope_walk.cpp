@@ -209,11 +209,12 @@ void visit_delete(CompatChecker& c, const ast::Delete& d) {
       continue;
     }
     const std::string_view id = name->id.as_str();
-    const bool global = scope_at(c, current_scope(c)).global_names.contains(id);
-    CompatScope& s = scope_at(c, global ? 0 : current_scope(c));
-    if (auto it = s.bindings.find(id); it != s.bindings.end()) {
-      binding_at(c, it->second).used = true;
-      if (!c.branch_path && !global) s.bindings.erase(it);
+    const ScopeName* here = find_scope_name(c, current_scope(c), id);
+    const bool global = here != nullptr && here->global;
+    ScopeName* entry = c.names.find(global ? 0 : current_scope(c), id, ScopeNames::hash_name(id));
+    if (entry != nullptr && entry->binding != ScopeName::NONE) {
+      binding_at(c, entry->binding).used = true;
+      if (!c.branch_path && !global) entry->binding = ScopeName::NONE;
     } else if (!lookup_visible_binding(c, id) && !BUILTIN_NAMES.contains(id)) {
       push_compat_finding(c, "F821", anchor_at(target->loc), fmt::format("Undefined name `{}`.", id), 0);
     }
@@ -300,10 +301,7 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
     }
     const std::string_view name = h->name->as_str();
     const uint64_t scope = current_scope(c);
-    std::optional<uint64_t> remembered;
-    if (auto it = scope_at(c, scope).bindings.find(name); it != scope_at(c, scope).bindings.end()) {
-      remembered = it->second;
-    }
+    const std::optional<uint64_t> remembered = scope_binding(c, scope, name);
     const uint64_t i =
         add_new_binding(c, make_binding(CompatBindingKind::ExceptHandlerName, {AnchorKind::NameInLine, h->loc, name}, name));
     visit_statements(c, h->body);
@@ -311,11 +309,8 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
       push_compat_finding(c, "F841", binding_at(c, i).anchor,
                           fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
     }
-    CompatScope& sc = scope_at(c, scope);
-    if (auto it = sc.bindings.find(name); it != sc.bindings.end() && it->second == i) {
-      sc.bindings.erase(it);
-      if (remembered) sc.bindings.emplace(name, *remembered);
-    }
+    ScopeName* entry = c.names.find(scope, name, ScopeNames::hash_name(name));
+    if (entry != nullptr && entry->binding == i) entry->binding = remembered.value_or(ScopeName::NONE);
   }
   walk_under(c, s, 0, t.orelse, start);
   c.branch_path = start;
@@ -369,15 +364,15 @@ void visit_import_from(CompatChecker& c, const Stmt& s, const ast::ImportFrom& i
 }
 
 void visit_global(CompatChecker& c, const Stmt& s, const ast::Global& g) {
-  CompatScope& cur = scope_at(c, current_scope(c));
-  for (const SmallStr& n : g.names) cur.global_names.insert(n.as_str());
+  const uint64_t cur = current_scope(c);
+  for (const SmallStr& n : g.names) scope_name(c, cur, n.as_str()).global = true;
   for (const SmallStr& n : g.names) {
     const std::string_view name = n.as_str();
-    if (c.scopes[0].bindings.contains(name)) continue;
+    if (scope_binding(c, 0, name)) continue;
     CompatBinding b = make_binding(CompatBindingKind::GlobalDeclaration, anchor_at(s.loc), name);
     b.used = true;
     c.bindings.push_back(std::move(b));
-    c.scopes[0].bindings.emplace(name, c.bindings.size() - 1);
+    scope_name(c, 0, name).binding = c.bindings.size() - 1;
   }
 }
 
@@ -387,12 +382,11 @@ void visit_nonlocal(CompatChecker& c, const ast::Nonlocal& n) {
     const std::string_view name = id.as_str();
     for (std::size_t k = c.scope_stack.size() - 1; k-- > 0;) {
       const uint64_t index = c.scope_stack[k];
-      const CompatScope& s = scope_at(c, index);
-      if (s.kind != CompatScopeKind::Function) continue;
-      const auto it = s.bindings.find(name);
-      if (it == s.bindings.end()) continue;
-      mark_binding_used(c, it->second);
-      scope_at(c, current_scope(c)).nonlocal_scopes.insert_or_assign(name, index);
+      if (scope_at(c, index).kind != CompatScopeKind::Function) continue;
+      const std::optional<uint64_t> bound = scope_binding(c, index, name);
+      if (!bound) continue;
+      mark_binding_used(c, *bound);
+      scope_name(c, current_scope(c), name).nonlocal_scope = index;
       break;
     }
   }
@@ -584,7 +578,7 @@ void visit_call(CompatChecker& c, const ast::Call& call) {
     }
     return;
   }
-  for (const Expr* child : direct_subexpressions(call)) visit_expression(c, child);
+  for_each_subexpression(call, [&](const Expr* child) { visit_expression(c, child); });
 }
 
 }  // namespace
@@ -638,7 +632,7 @@ void visit_expression(CompatChecker& c, const Expr* e) {
       return;
     }
     default:
-      for (const Expr* child : direct_subexpressions(*e)) visit_expression(c, child);
+      for_each_subexpression(*e, [&](const Expr* child) { visit_expression(c, child); });
       return;
   }
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "parser/ast/dump.hpp"
 #include "engine/format/layout.hpp"
 #include "engine/format/line_measures.hpp"
+#include "engine/format/same_tree.hpp"
 #include "engine/format/wrap.hpp"
 
 namespace qm {
@@ -28,9 +28,12 @@ bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<L
 
 namespace {
 
+// A line has at most as many characters as bytes, so only a line longer
+// than the width in bytes has its characters counted.
 bool has_line_wider_than(std::string_view text, std::uint64_t width) {
-  return std::ranges::any_of(split_lines_keep_terminators(text),
-                             [&](std::string_view piece) { return char_count(piece) > width; });
+  return std::ranges::any_of(split_lines_keep_terminators(text), [&](std::string_view piece) {
+    return piece.size() > width && char_count(piece) > width;
+  });
 }
 
 }  // namespace
@@ -44,16 +47,23 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // A text without an over-wide line comes out of the wrapping as it went in,
   // or with the parse or lexer failure that the layout pass below meets too.
   // Each step reads its text once; a step given the text that the step before
-  // it read works on that reading.
+  // it read, or the input's text, works on that reading.
   ParsedText last;
+  // The layout pass depends on its text alone: when it left the input as it
+  // was, it leaves that text as it is again.
+  const bool layout_kept_input = candidate == text;
+  auto layout_again = [&](std::string_view again_text) -> FormatResult {
+    if (layout_kept_input && again_text == text) return Formatted{std::string(again_text)};
+    return normalize_layout(again_text, &last, &input);
+  };
   if (width && (*width - 40 >= 161 || has_line_wider_than(candidate, *width))) {
-    FormatResult wrapped = wrap_long_lines(candidate, *width, hug, &last);
+    FormatResult wrapped = wrap_long_lines(candidate, *width, hug, &last, &input);
     if (!std::holds_alternative<Formatted>(wrapped)) return wrapped;
-    FormatResult again = normalize_layout(std::get<Formatted>(wrapped).text, &last);
+    FormatResult again = layout_again(std::get<Formatted>(wrapped).text);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   } else if (width) {
-    FormatResult again = normalize_layout(candidate, &last);
+    FormatResult again = layout_again(candidate);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   }
@@ -71,10 +81,8 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
     if (!module) return std::move(module.error());
     last.module.emplace(std::move(*module));
   }
-  // Proof 2: the same tree as the input's, read in the layout pass.
-  const std::string dump_after = dump_module(*last.module);
-  const std::string dump_before = dump_module(*input.module);
-  if (dump_after.size() != dump_before.size() || dump_after != dump_before) return Refused{AST_CHANGED_MESSAGE};
+  // Proof 2: the same tree dump as the input's tree, read in the layout pass.
+  if (!same_tree_dump(last.module->body, input.module->body)) return Refused{AST_CHANGED_MESSAGE};
   // Proof 3: the same string and comment tokens.
   if (!last.tokens) {
     auto tokens = tokenize_for_format(last.text);

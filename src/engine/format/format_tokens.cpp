@@ -12,6 +12,16 @@ namespace qm {
 std::vector<std::string_view> split_lines_keep_terminators(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
+  if (text.find('\r') == std::string_view::npos) {
+    // Only "\n" ends lines: each line is found with one search.
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', start)) {
+      pieces.push_back(text.substr(start, i - start));
+      pieces.push_back(text.substr(i, 1));
+      start = i + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c != '\n' && c != '\r') continue;
@@ -56,13 +66,23 @@ std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text)
   auto lexed = tokenize(text);
   if (!lexed) return std::unexpected(std::move(lexed.error()));
   FormatTokens out;
+  out.source = std::make_shared<const std::string>(text);
+  out.own_texts = std::make_shared<std::deque<std::string>>();
+  const std::string_view source = *out.source;
   out.tokens.reserve(lexed->size());
   out.starts.reserve(lexed->size());
   for (const Token& t : *lexed) {
-    out.tokens.push_back(FormatToken{std::string(token_text(t, text)), t.line, t.col, t.end_line, t.end_col, t.kind});
+    // The slice of the copy, or a text of the token's own kept beside it.
+    std::string_view piece = token_text(t, text);
+    if (t.text) {
+      piece = out.own_texts->emplace_back(*t.text);
+    } else {
+      piece = source.substr(t.start, piece.size());
+    }
+    out.tokens.push_back(FormatToken{piece, t.line, t.col, t.end_line, t.end_col, t.kind});
     out.starts.emplace_back(t.line, t.col);
   }
-  out.lines = split_at_newlines(text);
+  out.lines = split_at_newlines(source);
   return out;
 }
 
@@ -107,6 +127,13 @@ std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string norma
   into.module.emplace(std::move(*module));
   into.tokens.emplace(std::move(*tokens));
   return std::nullopt;
+}
+
+std::expected<const ParsedText*, FormatResult> known_or_read(ParsedText& into, const ParsedText* known,
+                                                             std::string normalized) {
+  if (known != nullptr && known->module && known->tokens && known->text == normalized) return known;
+  if (auto failed = read_parsed_text(into, std::move(normalized))) return std::unexpected(std::move(*failed));
+  return &into;
 }
 
 }  // namespace qm

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,10 @@
 namespace qm {
 
 // One token: its text, 1-based lines, 0-based character columns (the end
-// exclusive) and its kind.
+// exclusive) and its kind. The text is borrowed: from the FormatTokens the
+// token came from, or from the text a caller cut it from.
 struct FormatToken {
-  std::string text;
+  std::string_view text;
   std::uint32_t start_line = 0;
   std::uint32_t start_col = 0;
   std::uint32_t end_line = 0;
@@ -38,8 +41,13 @@ struct FormatTokens {
   std::vector<FormatToken> tokens;  // every token of the lexer, in its order
   std::vector<TokenStart> starts;   // the tokens' starts, ascending
   // The text cut at every "\n" (left out); a final "\n" gives a last empty
-  // slice, and an empty text one empty slice. Borrowed from the tokenised text.
+  // slice, and an empty text one empty slice. Borrowed from `source`.
   std::vector<std::string_view> lines;
+  // What the tokens' texts and the lines borrow: a copy of the tokenised text,
+  // and the texts of tokens that are not slices of it. Both stay where they are
+  // when the record is moved or copied.
+  std::shared_ptr<const std::string> source;
+  std::shared_ptr<std::deque<std::string>> own_texts;
 };
 
 // Content and terminator slices alternately ("\n", "\r\n" or a lone "\r"),
@@ -64,6 +72,12 @@ struct ParsedText {
 // reading of the same text. Gives the outcome of a failed parse or lexer run,
 // or none.
 std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string normalized);
+
+// The reading of `normalized`: `known` when it holds a reading of that text,
+// otherwise `into` after read_parsed_text (which keeps a reading it already
+// holds). Gives the outcome of a failed parse or lexer run instead.
+std::expected<const ParsedText*, FormatResult> known_or_read(ParsedText& into, const ParsedText* known,
+                                                             std::string normalized);
 
 // The module of a text for the current grammar tier, checked as the compiler
 // checks it; a text holding a NUL is Refused, a syntax error or a compile-time

@@ -25,9 +25,9 @@ bool is_closing_bracket(std::string_view text) { return text == ")" || text == "
 
 // The gap's replacement by the three spacing rules, or none.
 std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next,
-                                    const OperatorPositions& operators) {
-  if (!operators.empty() && (operators.contains({cur.start_line, cur.start_col}) ||
-                             operators.contains({next.start_line, next.start_col}))) {
+                                    OperatorCursor& operators) {
+  if (operators.contains({cur.start_line, cur.start_col}) ||
+      operators.contains({next.start_line, next.start_col})) {
     return true;
   }
   if (next.text == ",") return false;
@@ -36,80 +36,81 @@ std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& n
 }
 
 // The line, as a sequence of characters (bytes of an ASCII line, code points
-// otherwise), rewritten by the spacing rules, trailing spaces and tabs removed.
-template <class Chars>
-Chars rewrite_chars(const Chars& chars, const std::vector<const FormatToken*>& tokens,
-                    const OperatorPositions& operators) {
+// otherwise), rewritten by the spacing rules, trailing spaces and tabs removed,
+// appended to `out`. `edits` is scratch space, reused from line to line.
+template <class C>
+void rewrite_chars(std::basic_string_view<C> chars, const std::vector<const FormatToken*>& tokens,
+                   OperatorCursor& operators, std::vector<Edit>& edits, std::basic_string<C>& out) {
   const std::size_t n = chars.size();
-  std::vector<Edit> edits;
-  {
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-      const FormatToken& cur = *tokens[i];
-      const FormatToken& next = *tokens[i + 1];
-      std::optional<bool> space = gap_replacement(cur, next, operators);
-      if (!space) continue;
-      const std::size_t from = std::min<std::size_t>(n, cur.end_col);
-      const std::size_t to = std::min<std::size_t>(n, next.start_col);
-      bool blank = true;
-      for (std::size_t c = from; c < to && next.start_col > cur.end_col; ++c) {
-        if (chars[c] != ' ' && chars[c] != '\t') {
-          blank = false;
-          break;
-        }
+  edits.clear();
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const FormatToken& cur = *tokens[i];
+    const FormatToken& next = *tokens[i + 1];
+    std::optional<bool> space = gap_replacement(cur, next, operators);
+    if (!space) continue;
+    const std::size_t from = std::min<std::size_t>(n, cur.end_col);
+    const std::size_t to = std::min<std::size_t>(n, next.start_col);
+    bool blank = true;
+    for (std::size_t c = from; c < to && next.start_col > cur.end_col; ++c) {
+      if (chars[c] != ' ' && chars[c] != '\t') {
+        blank = false;
+        break;
       }
-      if (blank) edits.push_back({cur.end_col, next.start_col, *space});
     }
+    if (blank) edits.push_back({cur.end_col, next.start_col, *space});
   }
   // The edits come in token order and do not overlap, so one forward copy
   // applies them all (columns past the line's end are clamped to it).
-  Chars edited;
-  edited.reserve(n + edits.size());
+  const std::size_t line_start = out.size();
   std::size_t pos = 0;
   for (const Edit& e : edits) {
     const std::size_t a = std::max(pos, std::min<std::size_t>(e.start, n));
     const std::size_t b = std::max(a, std::min<std::size_t>(e.end, n));
-    edited.append(chars, pos, a - pos);
-    if (e.space) edited += ' ';
+    out.append(chars.substr(pos, a - pos));
+    if (e.space) out += ' ';
     pos = b;
   }
-  edited.append(chars, pos);
-  while (!edited.empty() && (edited.back() == ' ' || edited.back() == '\t')) edited.pop_back();
-  return edited;
+  out.append(chars.substr(pos));
+  while (out.size() > line_start && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
 }
 
-// The line rewritten by the spacing rules. Columns count characters, so an
-// ASCII line is worked on as it is and any other as code points.
-std::string rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
-                         const OperatorPositions& operators) {
+// Appends the line rewritten by the spacing rules. Columns count characters,
+// so an ASCII line is worked on as it is and any other as code points.
+void rewrite_line(std::string_view line, const std::vector<const FormatToken*>& tokens,
+                  OperatorCursor& operators, std::vector<Edit>& edits, std::string& out) {
   if (std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return rewrite_chars(std::string(line), tokens, operators);
+    rewrite_chars(line, tokens, operators, edits, out);
+    return;
   }
-  const std::u32string edited = rewrite_chars(utf8_to_code_points(line), tokens, operators);
-  std::string out;
-  out.reserve(edited.size());
+  const std::u32string chars = utf8_to_code_points(line);
+  std::u32string edited;
+  rewrite_chars(std::u32string_view(chars), tokens, operators, edits, edited);
   for (char32_t c : edited) append_utf8(out, c);
-  return out;
 }
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text, ParsedText* input) {
+FormatResult normalize_layout(std::string_view text, ParsedText* input, const ParsedText* known) {
   ParsedText own;
-  ParsedText& read = input != nullptr ? *input : own;
-  if (auto failed = read_parsed_text(read, normalize_newlines(text))) return std::move(*failed);
-  const Module& module = *read.module;
-  const FormatTokens& tokens = *read.tokens;
+  auto read = known_or_read(input != nullptr ? *input : own, known, normalize_newlines(text));
+  if (!read) return std::move(read.error());
+  const Module& module = *(*read)->module;
+  const FormatTokens& tokens = *(*read)->tokens;
 
   const LineSet protected_set = protected_lines(tokens, module.body, true);
   OperatorPositions operators;
   OperatorCollector collector(tokens, operators);
   for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
+  // The lines are rewritten in order, and their tokens in order: the
+  // operators are looked up in ascending order.
+  OperatorCursor operator_cursor(operators);
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
   out.reserve(text.size() + 16);
   std::size_t next_token = 0;
   std::vector<const FormatToken*> line_tokens;
+  std::vector<Edit> edits;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i % 2 == 1) {
       out += pieces[i];
@@ -127,7 +128,7 @@ FormatResult normalize_layout(std::string_view text, ParsedText* input) {
     for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
       if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
     }
-    out += rewrite_line(pieces[i], line_tokens, operators);
+    rewrite_line(pieces[i], line_tokens, operator_cursor, edits, out);
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
     out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");

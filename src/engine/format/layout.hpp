@@ -15,7 +15,9 @@ namespace qm {
 // Formatted with the normalised text, or the Refused or Failed outcome of the
 // parse (NUL, syntax error) or of the lexer. When `input` is given it receives
 // what was read, for the proofs of the result; when it already holds a reading
-// of the same text, that reading is used.
-FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr);
+// of the same text, that reading is used. When `known` holds a reading of the
+// text, that reading is used and `input` is left as it was.
+FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr,
+                              const ParsedText* known = nullptr);
 
 }  // namespace qm

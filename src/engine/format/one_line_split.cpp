@@ -52,7 +52,7 @@ std::expected<std::vector<std::string>, LexError> parenthesize_from_import(std::
   std::vector<FormatToken> shifted;
   for (const Token& t : *lexed) {
     if (t.kind != TokenKind::Name && t.kind != TokenKind::Op) continue;
-    shifted.push_back(FormatToken{std::string(token_text(t, names_text)), 1, shift + t.col, 1, shift + t.end_col,
+    shifted.push_back(FormatToken{token_text(t, names_text), 1, shift + t.col, 1, shift + t.end_col,
                                   t.kind});
   }
   std::vector<std::string> out;

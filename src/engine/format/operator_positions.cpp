@@ -42,6 +42,16 @@ std::string_view compare_operator_text(CmpOperator op) {
   internal_failure("comparison operator of unknown kind");
 }
 
+const std::vector<TokenStart>& OperatorPositions::sorted() const {
+  if (!sorted_) {
+    std::ranges::sort(starts_);
+    const auto repeats = std::ranges::unique(starts_);
+    starts_.erase(repeats.begin(), repeats.end());
+    sorted_ = true;
+  }
+  return starts_;
+}
+
 OperatorCollector::OperatorCollector(const FormatTokens& tokens, OperatorPositions& positions)
     : tokens_(tokens), positions_(positions), ascii_(tokens.lines.size(), -1) {}
 

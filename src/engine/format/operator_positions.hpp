@@ -5,10 +5,9 @@
 // unary operators, unpacking, slices, annotations, "->", "and", "or", "not")
 // are not operators of this kind and are never recorded.
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "parser/ast/node.hpp"
@@ -16,12 +15,41 @@
 
 namespace qm {
 
-struct TokenStartHash {
-  std::size_t operator()(const TokenStart& p) const noexcept {
-    return std::hash<std::uint64_t>{}((std::uint64_t{p.first} << 32) | p.second);
+// The starts of the recorded operators. They are recorded in any order and
+// sorted once, on the first look-up; the layout pass then reads them in order
+// with a cursor.
+class OperatorPositions {
+ public:
+  void insert(TokenStart start) {
+    starts_.push_back(start);
+    sorted_ = false;
   }
+  bool empty() const noexcept { return starts_.empty(); }
+  // The distinct starts.
+  std::size_t size() const { return sorted().size(); }
+  bool contains(TokenStart start) const { return std::ranges::binary_search(sorted(), start); }
+  // The distinct starts, ascending.
+  const std::vector<TokenStart>& sorted() const;
+
+ private:
+  mutable std::vector<TokenStart> starts_;
+  mutable bool sorted_ = true;
 };
-using OperatorPositions = std::unordered_set<TokenStart, TokenStartHash>;
+
+// Looks up starts in ascending order in constant amortised time.
+class OperatorCursor {
+ public:
+  explicit OperatorCursor(const OperatorPositions& positions) : starts_(positions.sorted()) {}
+  // Whether `start` is recorded; each call's start is at or after the last one's.
+  bool contains(TokenStart start) {
+    while (next_ < starts_.size() && starts_[next_] < start) ++next_;
+    return next_ < starts_.size() && starts_[next_] == start;
+  }
+
+ private:
+  const std::vector<TokenStart>& starts_;
+  std::size_t next_ = 0;
+};
 
 // The walk's context for one module: its tokens and the set being filled.
 class OperatorCollector {

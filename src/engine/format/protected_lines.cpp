@@ -61,6 +61,14 @@ class StringExpressionLines final : public TreeVisitor {
 
 }  // namespace
 
+std::vector<std::uint32_t> LineSet::sorted() const {
+  std::vector<std::uint32_t> out;
+  for (std::size_t line = 0; line < flags_.size(); ++line) {
+    if (flags_[line] != 0) out.push_back(static_cast<std::uint32_t>(line));
+  }
+  return out;
+}
+
 TypeComment classify_type_comment(std::string_view comment) {
   if (comment.empty() || comment[0] != '#') return TypeComment::None;
   std::size_t pos = skip_blanks(comment, 1);
@@ -87,10 +95,15 @@ FormatDirective comment_directive(std::string_view comment) {
 }
 
 LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool string_expressions) {
-  LineSet lines;
+  LineSet lines(tokens.lines.size());
   std::map<std::uint32_t, FormatDirective> directives;
+  // f-strings and t-strings are what the tree's JoinedStr and TemplateStr
+  // nodes come from: without their tokens the tree holds none.
+  bool string_expression_tokens = false;
   for (const FormatToken& t : tokens.tokens) {
-    if (t.kind == TokenKind::Comment) {
+    if (t.kind == TokenKind::FStringStart || t.kind == TokenKind::TStringStart) {
+      string_expression_tokens = true;
+    } else if (t.kind == TokenKind::Comment) {
       lines.insert(t.start_line);
       FormatDirective d = comment_directive(t.text);
       if (d != FormatDirective::None) directives.emplace(t.start_line, d);
@@ -100,7 +113,7 @@ LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool s
       }
     }
   }
-  if (string_expressions) {
+  if (string_expressions && string_expression_tokens) {
     StringExpressionLines walker(lines);
     walker.walk_body(body);
   }

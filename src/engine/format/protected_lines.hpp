@@ -4,9 +4,10 @@
 // skip" lines, backslash continuations and the lines after them), and the
 // classification of type comments.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "parser/ast/node.hpp"
 #include "engine/format/format_tokens.hpp"
@@ -14,7 +15,22 @@
 
 namespace qm {
 
-using LineSet = std::unordered_set<std::uint32_t>;
+// A set of 1-based line numbers: one flag per line up to the largest held.
+class LineSet {
+ public:
+  // `lines`: the number of lines expected (the set grows past it as needed).
+  explicit LineSet(std::size_t lines = 0) : flags_(lines + 2, 0) {}
+  void insert(std::uint64_t line) {
+    if (line >= flags_.size()) flags_.resize(std::max<std::uint64_t>(line + 1, 2 * flags_.size()), 0);
+    flags_[line] = 1;
+  }
+  bool contains(std::uint64_t line) const noexcept { return line < flags_.size() && flags_[line] != 0; }
+  // The lines held, ascending.
+  std::vector<std::uint32_t> sorted() const;
+
+ private:
+  std::vector<std::uint8_t> flags_;
+};
 
 // What a comment says about types: "# type: ignore..." (a type-ignore comment),
 // another "# type:" comment, or no type comment.

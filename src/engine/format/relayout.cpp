@@ -28,7 +28,7 @@ struct Replacement {
 
 }  // namespace
 
-std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken>& logical_line,
+std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
                                                    const std::vector<std::string_view>& lines) {
   std::vector<Segment> segments;
   std::uint64_t depth = 0;
@@ -62,7 +62,7 @@ std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken
       if (original.kind != TokenKind::FStringEnd && original.kind != TokenKind::TStringEnd) continue;
       if (--nesting > 0) continue;
       if (fstring_line != original.end_line || fstring_line == 0 || fstring_line > lines.size()) return std::nullopt;
-      whole = FormatToken{std::string(char_slice(lines[fstring_line - 1], fstring_col, original.end_col)),
+      whole = FormatToken{char_slice(lines[fstring_line - 1], fstring_col, original.end_col),
                           fstring_line, fstring_col, original.end_line, original.end_col, TokenKind::String};
       token = &whole;
     }
@@ -90,7 +90,7 @@ std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken
         space = none ? 0 : 1;
       }
     }
-    segments.push_back(Segment{token->text, depth, space, kind});
+    segments.push_back(Segment{std::string(token->text), depth, space, kind});
     if (kind == SegmentKind::OpenBracket) ++depth;
     if (kind == SegmentKind::CloseBracket && depth > 0) --depth;
     have_previous = true;
@@ -102,24 +102,19 @@ std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken
 
 FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
-  std::vector<std::string> lines;
-  std::vector<std::string> terminators;
+  std::vector<std::string_view> lines;
+  std::vector<std::string_view> terminators;
+  lines.reserve(pieces.size() / 2 + 1);
+  terminators.reserve(pieces.size() / 2 + 1);
   for (std::size_t i = 0; i < pieces.size(); i += 2) {
-    lines.emplace_back(pieces[i]);
-    terminators.emplace_back(i + 1 < pieces.size() ? pieces[i + 1] : std::string_view());
-  }
-  std::string analysed;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) analysed += '\n';
-    analysed += lines[i];
+    lines.push_back(pieces[i]);
+    terminators.push_back(i + 1 < pieces.size() ? pieces[i + 1] : std::string_view());
   }
   ParsedText own;
-  if (parsed == nullptr || !parsed->module || !parsed->tokens || parsed->text != analysed) {
-    if (auto failed = read_parsed_text(own, std::move(analysed))) return std::move(*failed);
-    parsed = &own;
-  }
-  const Module* module = &*parsed->module;
-  const FormatTokens* tokens = &*parsed->tokens;
+  auto read = known_or_read(own, parsed, normalize_newlines(text));
+  if (!read) return std::move(read.error());
+  const Module* module = &*(*read)->module;
+  const FormatTokens* tokens = &*(*read)->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
@@ -127,33 +122,40 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
   }
   const LineSet protected_set = protected_lines(*tokens, module->body, false);
 
-  std::vector<std::vector<FormatToken>> logical_lines;
+  // Each logical line as the range [begin, end) of its tokens.
+  const std::vector<FormatToken>& all = tokens->tokens;
+  std::vector<std::pair<std::size_t, std::size_t>> logical_lines;
   bool open = false;
-  for (const FormatToken& t : tokens->tokens) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
     if (!open) {
-      if (is_layout_token(t.kind)) continue;
-      logical_lines.emplace_back();
+      if (is_layout_token(all[i].kind)) continue;
+      logical_lines.emplace_back(i, i);
       open = true;
     }
-    logical_lines.back().push_back(t);
-    if (t.kind == TokenKind::Newline) open = false;
+    logical_lines.back().second = i + 1;
+    if (all[i].kind == TokenKind::Newline) open = false;
   }
   if (open) logical_lines.pop_back();
 
   std::vector<Replacement> replacements;
   for (auto it = logical_lines.rbegin(); it != logical_lines.rend(); ++it) {
-    const std::uint32_t first = it->front().start_line;
-    const std::uint32_t last = it->back().start_line;
+    const std::span<const FormatToken> logical(all.data() + it->first, it->second - it->first);
+    const std::uint32_t first = logical.front().start_line;
+    const std::uint32_t last = logical.back().start_line;
     if (first == 0 || last < first || last > lines.size()) continue;
     bool touches_protected = false;
     for (std::uint32_t n = first; n <= last && !touches_protected; ++n) touches_protected = protected_set.contains(n);
     if (touches_protected) continue;
-    const std::vector<std::string> old(lines.begin() + (first - 1), lines.begin() + last);
+    // A line has at most as many characters as bytes: a statement whose lines
+    // all fit in bytes is not over-wide.
+    const std::span<const std::string_view> old_lines(lines.data() + (first - 1), last - first + 1);
+    if (std::ranges::all_of(old_lines, [&](std::string_view line) { return line.size() <= width; })) continue;
+    const std::vector<std::string> old(old_lines.begin(), old_lines.end());
     const std::uint64_t old_width = max_line_width(old);
     if (old_width <= width) continue;
     const std::string_view first_line = old.front();
     const std::string indentation(first_line.substr(0, std::min(first_line.find_first_not_of(" \t"), first_line.size())));
-    auto segments = build_segments(*it, tokens->lines);
+    auto segments = build_segments(logical, tokens->lines);
     if (!segments || segments->empty()) continue;
     if (indentation.find('\t') != std::string::npos) continue;
     const bool header = std::ranges::find(HEADER_WORDS, segments->front().text) != HEADER_WORDS.end();
@@ -182,10 +184,10 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
   for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
     copy_through(r->first - 1);
     const std::string_view first_terminator =
-        terminators[r->first - 1].empty() ? std::string_view("\n") : std::string_view(terminators[r->first - 1]);
+        terminators[r->first - 1].empty() ? std::string_view("\n") : terminators[r->first - 1];
     for (std::size_t i = 0; i < r->lines.size(); ++i) {
       out += r->lines[i];
-      out += i + 1 < r->lines.size() ? first_terminator : std::string_view(terminators[r->last - 1]);
+      out += i + 1 < r->lines.size() ? first_terminator : terminators[r->last - 1];
     }
     next = r->last + 1;
   }

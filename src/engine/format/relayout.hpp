@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
 
 // The segments of one statement's tokens (its lines give the text of whole
 // f-strings and t-strings), or none when the statement must be left alone.
-std::optional<std::vector<Segment>> build_segments(const std::vector<FormatToken>& logical_line,
+std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
                                                    const std::vector<std::string_view>& lines);
 
 }  // namespace qm

@@ -15,8 +15,9 @@ namespace qm {
 namespace {
 
 // Lines on which a whole logical line begins and ends.
-LineSet one_line_statements(const std::vector<FormatToken>& tokens) {
-  LineSet out;
+LineSet one_line_statements(const FormatTokens& all) {
+  const std::vector<FormatToken>& tokens = all.tokens;
+  LineSet out(all.lines.size());
   bool open = false;
   std::uint32_t opened_on = 0;
   for (const FormatToken& t : tokens) {
@@ -37,8 +38,9 @@ LineSet one_line_statements(const std::vector<FormatToken>& tokens) {
 }
 
 // Lines whose first token starts while a bracket is open.
-LineSet continuation_lines(const std::vector<FormatToken>& tokens) {
-  LineSet out;
+LineSet continuation_lines(const FormatTokens& all) {
+  const std::vector<FormatToken>& tokens = all.tokens;
+  LineSet out(all.lines.size());
   std::uint64_t depth = 0;
   std::uint32_t last_line = 0;
   for (const FormatToken& t : tokens) {
@@ -57,25 +59,30 @@ LineSet continuation_lines(const std::vector<FormatToken>& tokens) {
 }
 
 // One phase-1 pass: the new text, or the Failed outcome that ends the wrapping.
-// `parsed` receives the pass's reading of the text.
+// `used` is set to the pass's reading of the text: `known` when it read this
+// text, otherwise `parsed`.
 std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std::uint64_t width, bool hug,
-                                                   ParsedText& parsed) {
-  if (auto failed = read_parsed_text(parsed, normalize_newlines(text))) return std::unexpected(std::move(*failed));
-  const Module* module = &*parsed.module;
-  const FormatTokens* tokens = &*parsed.tokens;
+                                                   ParsedText& parsed, const ParsedText* known,
+                                                   const ParsedText*& used) {
+  auto read = known_or_read(parsed, known, normalize_newlines(text));
+  if (!read) return std::unexpected(std::move(read.error()));
+  used = *read;
+  const Module* module = &*used->module;
+  const FormatTokens* tokens = &*used->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) return text;
   }
   const LineSet protected_set = protected_lines(*tokens, module->body, true);
-  const LineSet one_line = one_line_statements(tokens->tokens);
-  const LineSet continued = continuation_lines(tokens->tokens);
+  const LineSet one_line = one_line_statements(*tokens);
+  const LineSet continued = continuation_lines(*tokens);
 
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::string out;
   out.reserve(text.size() + 64);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
-    if (i % 2 == 1 || char_count(piece) <= width) {
+    // A line has at most as many characters as bytes.
+    if (i % 2 == 1 || piece.size() <= width || char_count(piece) <= width) {
       out += piece;
       continue;
     }
@@ -104,21 +111,23 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
 
 }  // namespace
 
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading) {
+FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading,
+                             const ParsedText* known) {
   std::string current(text);
   // The last pass read the text that it left unchanged; the second phase
   // works on that same reading.
   ParsedText own;
   ParsedText& parsed = reading != nullptr ? *reading : own;
+  const ParsedText* used = nullptr;
   for (std::uint32_t passes = 0;; ++passes) {
     if (passes >= WRAP_PASS_LIMIT) return Refused{PASS_LIMIT_MESSAGE};
     if (width - 40 >= 161) return Refused{LINE_LENGTH_MESSAGE};
-    auto next = wrap_pass(current, width, hug, parsed);
+    auto next = wrap_pass(current, width, hug, parsed, known, used);
     if (!next) return std::move(next.error());
     if (*next == current) break;
     current = std::move(*next);
   }
-  return relayout_statements(current, width, hug, &parsed);
+  return relayout_statements(current, width, hug, used);
 }
 
 }  // namespace qm

@@ -20,7 +20,9 @@ inline constexpr const char* PASS_LIMIT_MESSAGE = "Bracket wrapping exceeded its
 inline constexpr std::uint32_t WRAP_PASS_LIMIT = 200;
 
 // `reading`, when given, is used and left holding the reading of the text
-// that the last phase-1 pass left unchanged.
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading = nullptr);
+// that the last phase-1 pass left unchanged, unless `known` held that reading:
+// a pass given the text that `known` read uses that reading.
+FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug,
+                             ParsedText* reading = nullptr, const ParsedText* known = nullptr);
 
 }  // namespace qm

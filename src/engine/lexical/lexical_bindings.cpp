@@ -4,13 +4,16 @@
 
 #include "engine/lexical/lexical_bindings.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/lexical/lexical_builtins.hpp"
 #include "engine/lexical/scope_correlation.hpp"
+#include "engine/source/scope_name_table.hpp"
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
@@ -63,10 +66,18 @@ struct UnreliableScan : TreeWalker<UnreliableScan> {
 };
 
 // Marks the names of `wanted` that occur as words (maximal runs of word
-// characters) of a text.
+// characters) of a text. Only a word whose length and first byte some wanted
+// name has is looked up.
 class WordFinder {
  public:
-  explicit WordFinder(std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {}
+  explicit WordFinder(const std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {
+    for (std::string_view w : wanted) {
+      if (w.empty()) continue;
+      shortest_ = std::min(shortest_, w.size());
+      longest_ = std::max(longest_, w.size());
+      first_bytes_[static_cast<unsigned char>(w[0])] = true;
+    }
+  }
   std::unordered_set<std::string_view> found;
 
   void scan(std::string_view text) {
@@ -77,25 +88,41 @@ class WordFinder {
       std::size_t size = 1;
       bool word;
       if (c < 0x80) {
-        word = is_word_char(c);
+        word = ASCII_WORD_CHARS[c];
       } else {
         const DecodedChar d = utf8_char_at(text, i, Surrogates::Pass);
         size = d.size;
         word = is_word_char(static_cast<uint32_t>(d.cp));
       }
-      if (word && !in_word) start = i;
-      if (!word && in_word) take(text.substr(start, i - start));
-      in_word = word;
+      if (word != in_word) {
+        if (word) {
+          start = i;
+        } else {
+          take(text.substr(start, i - start));
+        }
+        in_word = word;
+      }
       i += size;
     }
     if (in_word) take(text.substr(start));
   }
 
  private:
+  static constexpr std::array<bool, 128> ASCII_WORD_CHARS = [] {
+    std::array<bool, 128> table{};
+    for (unsigned c = 0; c < 128; ++c) table[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                                   (c >= 'a' && c <= 'z') || c == '_';
+    return table;
+  }();
+
   void take(std::string_view word) {
-    if (wanted_.contains(word)) found.insert(word);
+    if (word.size() < shortest_ || word.size() > longest_) return;
+    if (first_bytes_[static_cast<unsigned char>(word[0])] && wanted_.contains(word)) found.insert(word);
   }
-  std::unordered_set<std::string_view>& wanted_;
+  const std::unordered_set<std::string_view>& wanted_;
+  std::size_t shortest_ = SIZE_MAX;
+  std::size_t longest_ = 0;
+  std::array<bool, 256> first_bytes_{};
 };
 
 // Scans every string constant of the tree (f-string and t-string parts
@@ -119,12 +146,6 @@ bool is_type_comment(std::string_view comment) {
   return rest.starts_with("type:");
 }
 
-struct PairHash {
-  std::size_t operator()(const std::pair<std::uint64_t, std::string_view>& p) const noexcept {
-    return SmallStrHash{}(p.second) ^ (p.first * 0x9E3779B97F4A7C15ull);
-  }
-};
-
 // The class of a read and the scope of the binding it reaches.
 struct Resolution {
   std::string_view binding_class;
@@ -138,10 +159,14 @@ class Classifier {
   Classifier(const SymbolTable& table, const LexicalWalker& walker)
       : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
 
-  const Resolution& classify(std::uint64_t s, std::string_view n) {
-    auto [it, fresh] = memo_.try_emplace({s, n});
-    if (fresh) it->second = work_out(s, n);
-    return it->second;
+  void reserve(std::size_t n) { memo_.reserve(n); }
+
+  Resolution classify(std::uint64_t s, std::string_view n) {
+    const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
+    if (const Resolution* known = memo_.find(s, n, hash)) return *known;
+    const Resolution r = work_out(s, n);
+    memo_.get(s, n, hash) = r;
+    return r;
   }
 
  private:
@@ -149,7 +174,7 @@ class Classifier {
     const ScopeEntry& scope = table_.scopes[s];
     const std::optional<std::size_t> at = scope.lookup(n);
     const std::uint32_t flags = at ? scope.flags[*at] : 0;
-    if (at && binds_here(scope, flags) && binds_name(s, n)) return {"local", s};
+    if (at && binds_here(scope, flags) && binds_name(s, n, flags)) return {"local", s};
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
         const ScopeEntry& outer = table_.scopes[a];
@@ -159,7 +184,11 @@ class Classifier {
       }
       if (n == "__class__") return {"implicit_class", std::nullopt};
     }
-    if (walker_.module_walrus_names.contains(std::string(n)) || (table_.scopes[0].lookup(n) && binds_name(0, n))) {
+    const bool walrus_name =
+        !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
+    const ScopeEntry& module = table_.scopes[0];
+    const std::optional<std::size_t> module_at = s == 0 ? at : module.lookup(n);
+    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]))) {
       return {"module", 0};
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
@@ -174,10 +203,11 @@ class Classifier {
            (scope.name == "top" && (flags & SymbolFlags::DefBound) != 0);
   }
 
-  // scope_binds_name with the children's names read once per scope.
-  bool binds_name(std::uint64_t s, std::string_view n) {
+  // scope_binds_name with the symbol's flags (`flags`) already looked up and
+  // the children's names read once per scope.
+  bool binds_name(std::uint64_t s, std::string_view n, std::uint32_t flags) {
     const ScopeEntry& scope = table_.scopes[s];
-    if ((scope.symbol_flags(n) & SymbolFlags::DefBound) != 0) return true;
+    if ((flags & SymbolFlags::DefBound) != 0) return true;
     std::unique_ptr<std::unordered_set<std::string_view>>& names = child_names_[s];
     if (!names) {
       names = std::make_unique<std::unordered_set<std::string_view>>();
@@ -189,10 +219,16 @@ class Classifier {
   const SymbolTable& table_;
   const LexicalWalker& walker_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
-  std::unordered_map<std::pair<std::uint64_t, std::string_view>, Resolution, PairHash> memo_;
+  ScopeNameTable<Resolution> memo_;
 };
 
 }  // namespace
+
+bool has_unreliable_bindings(NodeList<Stmt*> statements) {
+  UnreliableScan scan;
+  scan.stmts(statements);
+  return scan.found;
+}
 
 bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string_view name) {
   const ScopeEntry& entry = table.scopes[scope];
@@ -204,23 +240,26 @@ bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string
 
 LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
                                        std::span<const std::pair<uint64_t, uint64_t>> comments,
-                                       const SymbolTable& table, bool resolve_only) {
+                                       const SymbolTable& table, bool resolve_only,
+                                       bool exports_of_unread_only) {
   LexicalReport report;
-  if (!resolve_only) {
-    UnreliableScan scan;
-    scan.stmts(statements);
-    if (scan.found) return report;
-  }
+  if (!resolve_only && has_unreliable_bindings(statements)) return report;
   const LexicalWalker walker = correlate_scopes(statements, table);
   if (walker.failed) return report;
 
   Classifier classifier(table, walker);
-  std::unordered_set<std::pair<std::uint64_t, std::string_view>, PairHash> read_set;
+  classifier.reserve(walker.loads.size() / 2);
+  // (binding scope, name) of every read that reaches a binding.
+  ScopeNameTable<bool> read_set;
+  read_set.reserve(walker.loads.size() / 4);
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
     Resolution r = classifier.classify(load.scope, load.lookup_name);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
-    if (r.binding_scope) read_set.emplace(*r.binding_scope, load.lookup_name);
+    if (r.binding_scope) {
+      const std::uint64_t hash = ScopeNameTable<bool>::hash_name(load.lookup_name);
+      read_set.get(*r.binding_scope, load.lookup_name, hash) = true;
+    }
     const Position at = source.position(load.loc.line, load.loc.col);
     report.uses.push_back(NameUse{std::string(load.name), r.binding_class, at.line, at.column, load.in_annotation});
   }
@@ -240,9 +279,10 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     const std::uint32_t flags = scope.flags[*at];
     const Position pos = source.position(b.alias->loc.line, b.alias->loc.col);
     ImportUse use{std::string(b.bound_name), pos.line, pos.column, false, false};
-    use.read = (flags & SymbolFlags::Use) != 0 || read_set.contains({b.scope, b.lookup_name});
+    const std::uint64_t hash = ScopeNameTable<bool>::hash_name(b.lookup_name);
+    use.read = (flags & SymbolFlags::Use) != 0 || read_set.find(b.scope, b.lookup_name, hash) != nullptr;
     use.exported = b.as_itself || (flags & SymbolFlags::DefLocal) != 0;
-    if (!use.exported) {
+    if (!use.exported && !(exports_of_unread_only && use.read)) {
       pending.push_back({report.imports.size(), b.bound_name});
       wanted.insert(b.bound_name);
     }

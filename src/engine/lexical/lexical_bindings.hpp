@@ -39,6 +39,12 @@ struct LexicalReport {
   std::vector<ImportUse> imports;
 };
 
+// Whether the module uses a construct that makes lexical binding unreliable: a
+// read of exec, eval, vars, locals or globals, type parameters, a type alias, or
+// a star import. analyze_lexical_bindings reports nothing for such a module
+// unless resolve_only is on; otherwise resolve_only changes nothing.
+bool has_unreliable_bindings(NodeList<Stmt*> statements);
+
 // comments are the module's comment byte ranges, each starting at its "#". The
 // table must be the analysed one, built from these statements. With
 // resolve_only on, the unreliability scan is skipped and only the classes of
@@ -47,8 +53,12 @@ struct LexicalReport {
 // assigned, a parameter, imported), or a child scope of exactly that name.
 bool scope_binds_name(const SymbolTable& table, std::uint64_t scope, std::string_view name);
 
+// With `exports_of_unread_only`, only the imports that nothing reads are
+// looked for among the words of strings and type comments: a read import is
+// then exported only by the other rules (imported as itself, rebound), and a
+// module whose imports are all read or so exported is not scanned at all.
 LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceFile& source,
                                        std::span<const std::pair<uint64_t, uint64_t>> comments, const SymbolTable& table,
-                                       bool resolve_only);
+                                       bool resolve_only, bool exports_of_unread_only = false);
 
 }  // namespace qm

@@ -277,7 +277,7 @@ void LexicalWalker::record_imports(NodeList<Alias*> aliases) {
     const std::string_view name = a->name.as_str();
     b.bound_name = a->asname ? a->asname->as_str() : name.substr(0, name.find('.'));
     b.as_itself = a->asname && *a->asname == name;
-    b.lookup_name = std::string(mangle_private_name(class_name, b.bound_name, mangle_buffer_));
+    b.lookup_name = lookup_name_of(b.bound_name);
     b.scope = read_scope();
     imports.push_back(std::move(b));
   }
@@ -325,7 +325,7 @@ void LexicalWalker::expr(const Expr& e) {
 void LexicalWalker::record_read(const Expr& e, const ast::Name& n) {
   LexicalLoad load;
   load.name = n.id.as_str();
-  load.lookup_name = std::string(mangle_private_name(class_name, load.name, mangle_buffer_));
+  load.lookup_name = lookup_name_of(load.name);
   load.loc = e.loc;
   load.scope = read_scope();
   load.in_annotation = in_annotation;
@@ -335,6 +335,12 @@ void LexicalWalker::record_read(const Expr& e, const ast::Name& n) {
     load.comprehension_bound = it != comprehension_targets_.end() && it->second > 0;
   }
   loads.push_back(std::move(load));
+}
+
+std::string_view LexicalWalker::lookup_name_of(std::string_view name) {
+  const std::string_view mangled = mangle_private_name(class_name, name, mangle_buffer_);
+  if (mangled.data() == name.data()) return name;
+  return mangled_names_.emplace_back(mangled);
 }
 
 void LexicalWalker::walrus(const ast::NamedExpr& n) {

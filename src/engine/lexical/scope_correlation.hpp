@@ -24,6 +24,7 @@
 // The walk recurses once per level of the tree: run it on the analysis stack.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,9 @@ namespace qm {
 
 // One name read (a Name in the Load context).
 struct LexicalLoad {
-  std::string lookup_name;  // the identifier, mangled when it is a private name inside a class
+  // The identifier, mangled when it is a private name inside a class (viewing
+  // the tree, or the walker's copy of the mangled text).
+  std::string_view lookup_name;
   std::string_view name;    // the identifier as written (viewing the tree)
   Loc loc;                  // the Name node's position
   std::uint64_t scope = 0;  // the table scope the read belongs to
@@ -55,7 +58,7 @@ struct LexicalLoad {
 struct ImportBinding {
   const Alias* alias = nullptr;
   std::string_view bound_name;  // the as-name, else the imported name up to its first "."
-  std::string lookup_name;      // bound_name, mangled when it is a private name inside a class
+  std::string_view lookup_name;  // bound_name, mangled when it is a private name inside a class (as above)
   std::uint64_t scope = 0;      // the table scope that was current at the import
   bool as_itself = false;       // "import a as a", "from m import x as x"
 };
@@ -87,6 +90,12 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
 
   // `future_annotations`: the module imports annotations from __future__.
   LexicalWalker(const SymbolTable& table, bool future_annotations);
+  // The lookup names of the records may view texts the walker keeps: it moves
+  // (which keeps them where they are) but is not copied.
+  LexicalWalker(const LexicalWalker&) = delete;
+  LexicalWalker& operator=(const LexicalWalker&) = delete;
+  LexicalWalker(LexicalWalker&&) = default;
+  LexicalWalker& operator=(LexicalWalker&&) = default;
 
   std::vector<Level> scope_stack;                    // innermost last; starts as the module scope
   std::vector<bool> matched;                         // per table scope: correlated already
@@ -164,6 +173,10 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   // How many enclosing comprehensions bind each name.
   std::unordered_map<std::string_view, std::uint32_t> comprehension_targets_;
   std::string mangle_buffer_;
+  // The mangled names the records view; a deque never moves its elements.
+  std::deque<std::string> mangled_names_;
+  // The lookup name of `name` where it is read or bound now.
+  std::string_view lookup_name_of(std::string_view name);
 };
 
 // Walks the module's statements in order with a fresh walker.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -65,27 +66,37 @@ struct CompatInput {
   std::span<const std::pair<uint64_t, uint64_t>> comments;  // byte ranges, each from its "#"
   const SymbolTable& table;                                 // analysed
   const Settings& settings;
+  // The module's resolve-only lexical report when the caller has made it
+  // already; otherwise the pass makes its own when it needs one.
+  const LexicalReport* lexical = nullptr;
 };
 
 // The name classes that the style checks read for E721: when E721 is selected
 // and `has_type_comparison` answers true for some top-level statement, the
 // lexical resolution (resolve-only) maps each read's (line, column) to its
 // binding class, a later read at the same position replacing an earlier one;
-// otherwise the map is empty and no resolution runs.
+// otherwise the map is empty and no resolution runs. When the caller gives the
+// report, the classes are taken from it without looking for a candidate: the
+// style checks only ever read the class of an operand that such a comparison
+// holds, so without one the classes go unread either way.
 template <class NameClasses>
 NameClasses name_classes_for_style(const CompatInput& input, bool (*has_type_comparison)(const Stmt&)) {
   NameClasses classes;
   if (!is_rule_selected(input.settings, "E721")) return classes;
-  bool candidate = false;
-  for (const Stmt* statement : input.statements) {
-    if (has_type_comparison(*statement)) {
-      candidate = true;
-      break;
+  std::optional<LexicalReport> own;
+  if (input.lexical == nullptr) {
+    bool candidate = false;
+    for (const Stmt* statement : input.statements) {
+      if (has_type_comparison(*statement)) {
+        candidate = true;
+        break;
+      }
     }
+    if (!candidate) return classes;
+    own = analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
   }
-  if (!candidate) return classes;
-  const LexicalReport report =
-      analyze_lexical_bindings(input.statements, input.source, input.comments, input.table, true);
+  const LexicalReport& report = input.lexical != nullptr ? *input.lexical : *own;
+  if constexpr (requires { classes.reserve(report.uses.size()); }) classes.reserve(report.uses.size());
   for (const NameUse& use : report.uses) classes.insert_or_assign({use.line, use.column}, use.binding_class);
   return classes;
 }

@@ -169,9 +169,21 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   const SourceFile source = SourceFile::build(text, parsed->comments);
   ViolationFilter filter(settings, source);
 
+  // The lexical binding report, made once: the binding checks read it, and so
+  // do the style group's type comparisons. A module whose bindings are
+  // unreliable gets no binding findings.
+  const bool lexical_checks = is_rule_selected(settings, "QK201") || is_rule_selected(settings, "QK202");
+  std::optional<LexicalReport> lexical;
+  if (lexical_checks && !has_unreliable_bindings(statements)) {
+    // Only an import nothing reads can be reported, so only those are looked
+    // for in strings and comments.
+    lexical = analyze_lexical_bindings(statements, source, parsed->comments, *table, true, true);
+  }
+
   // 7. The compatibility pass.
-  for (CompatFinding& f : check_compat(
-           CompatInput{path, text, statements, parsed->tokens, source, parsed->comments, *table, settings})) {
+  const CompatInput compat{path,   text,     statements, parsed->tokens, source, parsed->comments,
+                           *table, settings, lexical ? &*lexical : nullptr};
+  for (CompatFinding& f : check_compat(compat)) {
     if (filter.passes(f.code, f.line, f.also_line)) {
       filter.add(std::move(f.code), f.line, f.column, std::move(f.message));
     }
@@ -188,16 +200,14 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   }
 
   // 9. Lexical binding checks.
-  if (is_rule_selected(settings, "QK201") || is_rule_selected(settings, "QK202")) {
-    const LexicalReport report =
-        analyze_lexical_bindings(statements, source, parsed->comments, *table, false);
-    for (const NameUse& use : report.uses) {
+  if (lexical) {
+    for (const NameUse& use : lexical->uses) {
       if (use.binding_class == "unresolved" && !use.suppressed && filter.passes("QK201", use.line)) {
         filter.add("QK201", use.line, use.column, fmt::format(fmt::runtime(QK201_MESSAGE), use.name));
       }
     }
     if (!skips_import_uses(path)) {
-      for (const ImportUse& import : report.imports) {
+      for (const ImportUse& import : lexical->imports) {
         if (!import.read && !import.exported && filter.passes("QK202", import.line)) {
           filter.add("QK202", import.line, import.column,
                      fmt::format(fmt::runtime(QK202_MESSAGE), import.name));

@@ -86,7 +86,6 @@ std::optional<std::string_view> decode_source(std::string_view raw) {
 }
 
 std::optional<CodingProblem> find_coding_problem(std::string_view raw) {
-  if (!decode_source(raw)) return std::nullopt;
   const bool bom = raw.starts_with(BOM);
   const FirstLines first = first_two_lines(bom ? raw.substr(BOM.size()) : raw);
   for (int n = 0; n < first.count; ++n) {

@@ -41,7 +41,8 @@ struct CodingProblem {
 // normalise to "utf-8" ("utf-8", "utf_8" and "utf-8-sig" in any letter case):
 // "utf8" and "utf8-sig" there give "encoding problem: {name} with BOM". Without
 // a mark, "utf8-sig" names no codec: "unknown encoding: {name}". Nothing for
-// every other file (undecodable ones included).
+// every other file. `raw` is bytes that decode_source has accepted already
+// (they are not tested again).
 std::optional<CodingProblem> find_coding_problem(std::string_view raw);
 
 }  // namespace qm

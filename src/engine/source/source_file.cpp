@@ -1,6 +1,7 @@
 #include "engine/source/source_file.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/source/unicode_classes.hpp"
 #include "support/internal_failure.hpp"
@@ -17,13 +18,23 @@ SourceFile SourceFile::index_lines(std::string_view text) {
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = data[i];
-    if (c != '\n' && c != '\r') continue;
-    file.lines.push_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-    start = i + 1;
-    file.line_starts.push_back(start);
+  if (text.find('\r') == std::string_view::npos) {
+    // Only LF ends lines: jump from one to the next.
+    for (const void* hit; start < n && (hit = std::memchr(data + start, '\n', n - start)) != nullptr;) {
+      const auto i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      file.lines.push_back(text.substr(start, i - start));
+      start = i + 1;
+      file.line_starts.push_back(start);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = data[i];
+      if (c != '\n' && c != '\r') continue;
+      file.lines.push_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+      start = i + 1;
+      file.line_starts.push_back(start);
+    }
   }
   if (start < n) file.lines.push_back(text.substr(start));
   if (count_utf8_chars(text) != n) {

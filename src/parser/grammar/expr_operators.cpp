@@ -82,6 +82,10 @@ bool Parser::continues_operand(std::uint8_t code) noexcept { return CONTINUATION
 bool Parser::can_begin_expression(std::uint64_t index) {
   index = std::min<std::uint64_t>(index, last_index());
   touch_at(index);
+  return begins_expression(index);
+}
+
+bool Parser::begins_expression(std::uint64_t index) const {
   std::uint8_t c = codes[index];
   switch (kinds[index]) {
     case TokenKind::Number:

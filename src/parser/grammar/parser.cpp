@@ -60,6 +60,10 @@ PResult<std::uint64_t> Parser::expect_op(OperatorCode code) {
 
 std::string_view Parser::token_text(std::uint64_t index) {
   touch_at(index);
+  return text_of(index);
+}
+
+std::string_view Parser::text_of(std::uint64_t index) const {
   if (index >= ranges.size()) return {};
   if (!text_overrides.empty()) {
     auto it = std::lower_bound(text_overrides.begin(), text_overrides.end(), index,
@@ -112,12 +116,22 @@ PResult<NodeList<Stmt*>> Parser::parse_file() {
     }
     // The second pass only looks for an error: each statement's nodes are
     // given back once it parsed, and its work is bounded by its own length.
-    const Arena::Mark mark = arena->mark();
     std::uint64_t end = std::max(furthest_of_first_pass, start);
+    bool accepted = false;
     if (statement_index < first_pass_statements.size() && first_pass_statements[statement_index].start == start) {
       end = first_pass_statements[statement_index].end;
+      accepted = true;
     }
     ++statement_index;
+    // A statement the first pass accepted is read again only if the second
+    // pass could stop inside it. Skipping one changes nothing else: its rules
+    // look at no token past its end but the next statement's first, which
+    // this loop looks at anyway, and mark no token outside it.
+    if (accepted && screen_statements && !second_pass_may_stop_in(start, end)) {
+      pos = end;
+      continue;
+    }
+    const Arena::Mark mark = arena->mark();
     rule_steps_before += rule_steps;
     rule_steps = 0;
     rule_step_budget = SECOND_PASS_STEPS_PER_TOKEN * (end - start + 1) + SECOND_PASS_STEPS_BASE;
@@ -167,11 +181,18 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
     const TokenKind f1_kind = kinds[f1];
     const Loc f1_loc = locs[f1];
     {
-      Arena second_arena(first_chunk_for(source));
+      // Sized for the text from the statement that failed on: in most files
+      // the second pass reads again only that one (see parse_file).
+      const std::uint64_t from =
+          first_pass_statements.empty()
+              ? 0
+              : std::min<std::uint64_t>(ranges[first_pass_statements.back().end].start, source.size());
+      Arena second_arena(first_chunk_for(source.substr(from)));
       arena = &second_arena;
       pos = 0;
       depth = 0;
       furthest_of_first_pass = f1;
+      screen_statements = work == nullptr || !work->read_every_statement_again;
       token_flags.assign(n, 0);
       rule_steps = 0;
       remember_brackets = true;

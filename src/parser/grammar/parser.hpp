@@ -63,6 +63,10 @@ std::optional<ParseError> source_size_error(std::uint64_t size);
 struct ParseWork {
   std::uint64_t rule_steps = 0;
   std::uint64_t arena_bytes = 0;
+  // Set by the caller: the second pass reads again every statement the first
+  // pass accepted, screened or not (the checks that the screen loses no error
+  // compare both ways).
+  bool read_every_statement_again = false;
 };
 
 // The positional and keyword arguments of a call (or of a class header).
@@ -273,6 +277,14 @@ class Parser {
   // with the scratch stacks), and its furthest token.
   PodArray<StatementSpan> first_pass_statements;
   std::uint64_t furthest_of_first_pass = 0;
+  // Whether the second pass reads again the statements that the screen below
+  // clears (see ParseWork::read_every_statement_again).
+  bool screen_statements = true;
+  // Whether the second pass may stop with an error inside tokens [start, end),
+  // a top-level statement that the first pass accepted (see second_pass.cpp):
+  // a statement it clears parses in the second pass exactly as in the first,
+  // so it need not be read again.
+  bool second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const;
 
   // On only while the second-pass rules probe for an expression: an operator or
   // trailer whose continuation fails is given back, and what was parsed before
@@ -342,6 +354,8 @@ class Parser {
   }
   PResult<std::uint64_t> expect_op(OperatorCode code);
   std::string_view token_text(std::uint64_t index);
+  // The same text, without raising `furthest`.
+  std::string_view text_of(std::uint64_t index) const;
   // A Name token that is no hard keyword (a plain name or a soft keyword).
   bool at_plain_name() noexcept {
     return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);

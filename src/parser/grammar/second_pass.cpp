@@ -6,6 +6,7 @@
 
 #include "parser/grammar/mode_scopes.hpp"
 #include "parser/grammar/parser.hpp"
+#include "parser/literals/nfkc.hpp"
 
 namespace qm {
 
@@ -224,6 +225,49 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
   }
   if (err) probe_errors.emplace(2 * s + 1, *err);
   return err;
+}
+
+// The second pass reads a file again from its start, and could stop in a
+// statement that the first pass accepted wherever one of its rules matches
+// text that the plain grammar accepts too. Its rules are of two sorts:
+//  - those tried only where the plain reading has failed (the ones after the
+//    plain alternatives): they never run on such a statement;
+//  - those tried before the plain reading or on a part of it. Each needs text
+//    the plain grammar refuses (two expressions side by side, an "if" with no
+//    "else", "=" where an expression ends, a header without its colon or
+//    block, a parenthesised parameter list, misordered parameters or
+//    arguments, an import's "as" followed by more than a name, ...), except
+//    two: a name "print" or "exec" not followed by "(" that an expression
+//    follows (`print -1`, `x = exec [y]`), and a "match" that begins a
+//    statement and is followed by an expression and the end of the line
+//    (`match (x)`, `match -x`: "expected ':'").
+// A statement without these parses in the second pass as it did in the first,
+// and is not read again. The screen is coarser than the two rules: it keeps
+// any statement with a "print" or "exec" before a token that can begin an
+// expression other than "(", or with a "match" after the start of a line, an
+// indent, a dedent, ";" or ":" and before such a token. Names are compared by
+// their normalised text, as the interpreters compare them.
+bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const {
+  for (std::uint64_t i = start; i + 1 < end; ++i) {
+    if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i]) || !begins_expression(i + 1)) {
+      continue;
+    }
+    const NormalizedIdentifier name = normalize_identifier(text_of(i));
+    const std::string_view text = name.str();
+    if (text == "print" || text == "exec") {
+      const bool call = kinds[i + 1] == TokenKind::Op && codes[i + 1] == code_of(OperatorCode::LPar);
+      if (!call) return true;
+    } else if (text == "match") {
+      if (i == start) return true;
+      const TokenKind k = kinds[i - 1];
+      const std::uint8_t c = codes[i - 1];
+      if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return true;
+      if (k == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon))) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace qm

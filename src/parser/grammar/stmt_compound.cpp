@@ -75,11 +75,15 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
   if (at_op(OC::LPar)) {
     // A class header takes no bare generator expression (`class A(x for x in y)`),
     // unlike a call; one wrapped in its own parentheses is an ordinary base.
-    // The interpreters stop at its `for`, having read no further.
+    // The interpreters stop at its `for`, having read no further, unless
+    // (second pass) a comma follows its for clauses: the header's arguments are
+    // then read as a call's, where the generator wants its own parentheses.
     const std::uint64_t open = advance();
-    if (named_expression() &&
-        (at_keyword(KC::For) || at_keyword(KC::Async))) {
-      return std::unexpected(invalid_syntax_here());
+    if (named_expression() && (at_keyword(KC::For) || at_keyword(KC::Async))) {
+      const std::uint64_t clauses = pos;
+      const bool comma_after = second_pass && comprehension_clauses() && at_op(OC::Comma);
+      pos = clauses;
+      if (!comma_after) return std::unexpected(invalid_syntax_here());
     }
     pos = open;
     QM_STMT_TRY(a, call_arguments());

@@ -392,14 +392,23 @@ std::optional<ParseError> Parser::invalid_import(std::uint64_t start) {
 
 std::optional<ParseError> Parser::invalid_import_target() {
   if (!second_pass || tier != GrammarTier::Py314) return std::nullopt;
+  // A name that ends the import's item (before ",", ")", ";" or the end of
+  // the line) is a target; anything else is read as an expression, whose own
+  // errors stand.
   if (at_plain_name()) {
     const std::uint64_t k = kind_ahead(1) == TokenKind::Op ? code_ahead(1) : 0;
-    if (kind_ahead(1) == TokenKind::Newline || k == code_of(OC::Comma) || k == code_of(OC::RPar)) return std::nullopt;
+    if (kind_ahead(1) == TokenKind::Newline || k == code_of(OC::Comma) || k == code_of(OC::RPar) ||
+        k == code_of(OC::Semi)) {
+      return std::nullopt;
+    }
   }
   const std::uint64_t s = pos;
   auto target = expression();
   pos = s;
-  if (!target) return std::nullopt;
+  if (!target) {
+    if (target.error().is_invalid_syntax()) return std::nullopt;
+    return std::move(target.error());
+  }
   const Loc& at = (*target)->loc;
   return ParseError::make(at.line, at.col, fmt::format("cannot use {} as import target", expression_name(**target)));
 }

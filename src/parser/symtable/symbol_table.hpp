@@ -113,8 +113,10 @@ struct SmallStrHash {
       h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
+    // The last bytes, the first of them lowest (as a little-endian load of
+    // them would place them), without a library call for the short copy.
     std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    for (std::size_t k = s.size(); k > i; --k) tail = tail << 8 | static_cast<unsigned char>(s[k - 1]);
     // Final mix, so that the low bits (the probe start) depend on every byte.
     h ^= tail;
     h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;

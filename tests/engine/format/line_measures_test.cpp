@@ -14,15 +14,21 @@ namespace {
 using test::MinorVersion;
 using Lines = std::vector<std::string>;
 
-// The line's own tokens (the line is lexed as the text of a bracket).
-std::vector<FormatToken> line_tokens(std::string_view line) {
+// The line's own tokens (the line is lexed as the text of a bracket), with
+// the tokens of the whole text that their texts borrow from.
+struct TokensOfLine {
+  FormatTokens all;
+  std::vector<FormatToken> line;
+};
+TokensOfLine line_tokens(std::string_view line) {
   std::string text = "(\n" + std::string(line) + "\n)\n";
   auto tokens = tokenize_for_format(text);
   EXPECT_TRUE(tokens) << line;
-  std::vector<FormatToken> out;
+  TokensOfLine out;
   if (!tokens) return out;
-  for (const FormatToken& t : tokens->tokens) {
-    if (t.start_line == 2 && t.end_line == 2 && t.kind != TokenKind::NL) out.push_back(t);
+  out.all = std::move(*tokens);
+  for (const FormatToken& t : out.all.tokens) {
+    if (t.start_line == 2 && t.end_line == 2 && t.kind != TokenKind::NL) out.line.push_back(t);
   }
   return out;
 }
@@ -63,7 +69,7 @@ TEST(LineMeasures, PackCommas) {
        20,
        {"    \u00e9\u00e9\u00e9\u00e9, \u00e9\u00e9\u00e9\u00e9,", "    \u00e9\u00e9\u00e9\u00e9, \u00e9\u00e9\u00e9\u00e9"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(pack_commas(c.line, line_tokens(c.line), c.width), c.packed) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(pack_commas(c.line, line_tokens(c.line).line, c.width), c.packed) << c.line;
   EXPECT_EQ(pack_commas("", {}, 40), Lines{""});
   EXPECT_EQ(pack_commas("    ", {}, 40), Lines{"    "});
 }

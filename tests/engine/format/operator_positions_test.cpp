@@ -26,7 +26,7 @@ std::vector<std::string> operators_of(std::string_view text) {
   for (std::size_t i = 0; i < tokens->tokens.size(); ++i) {
     if (!positions.contains(tokens->starts[i])) continue;
     const FormatToken& t = tokens->tokens[i];
-    out.push_back(std::to_string(t.start_line) + ":" + std::to_string(t.start_col) + ":" + t.text);
+    out.push_back(std::to_string(t.start_line) + ":" + std::to_string(t.start_col) + ":" + std::string(t.text));
   }
   EXPECT_EQ(out.size(), positions.size()) << text << ": a position that starts no token";
   return out;

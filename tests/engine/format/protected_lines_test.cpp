@@ -56,7 +56,7 @@ TEST(FormatText, TokensByLine) {
   LineTokens by_line = tokens_by_line(tokens->tokens);
   auto texts = [&](std::uint32_t line) {
     std::vector<std::string> out;
-    for (const FormatToken& t : by_line[line]) out.push_back(t.text);
+    for (const FormatToken& t : by_line[line]) out.push_back(std::string(t.text));
     return out;
   };
   // The string spanning lines 1 and 2 is left out; the comment stays.
@@ -111,9 +111,7 @@ std::vector<std::uint32_t> protected_of(std::string_view text, bool string_expre
   EXPECT_TRUE(tokens) << text;
   if (!module || !tokens) return {};
   LineSet set = protected_lines(*tokens, module->body, string_expressions);
-  std::vector<std::uint32_t> lines(set.begin(), set.end());
-  std::ranges::sort(lines);
-  return lines;
+  return set.sorted();
 }
 
 TEST(FormatText, ProtectedLines) {

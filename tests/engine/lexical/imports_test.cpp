@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "lexical_support.hpp"
 
@@ -68,6 +69,31 @@ INSTANTIATE_TEST_SUITE_P(Lexical, Imports, ::testing::ValuesIn(IMPORT_CASES), []
   for (char& ch : s) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return s;
 });
+
+// Looking only for the unread imports in strings and comments changes nothing
+// for them; a read import keeps only what the other rules give it.
+TEST(Imports, ExportsOfUnreadImportsOnly) {
+  std::vector<ImportCase> cases(std::begin(IMPORT_CASES), std::end(IMPORT_CASES));
+  cases.push_back({"read and named in a string", "import os, sys as sys\nos.sep, sys\ns = 'os sys'\n", ""});
+  for (const ImportCase& c : cases) {
+    const test::Analysed full = test::analyse(c.source, 12);
+    const test::Analysed part = test::analyse(c.source, 12, false, true);
+    ASSERT_TRUE(full.report.has_value() && part.report.has_value()) << c.label;
+    ASSERT_EQ(full.report->imports.size(), part.report->imports.size()) << c.label;
+    for (std::size_t i = 0; i < full.report->imports.size(); ++i) {
+      const ImportUse& f = full.report->imports[i];
+      const ImportUse& p = part.report->imports[i];
+      EXPECT_EQ(p.name, f.name) << c.label;
+      EXPECT_EQ(p.read, f.read) << c.label;
+      if (!f.read) {
+        EXPECT_EQ(p.exported, f.exported) << c.label << " " << f.name;
+      }
+    }
+  }
+  const std::string source = cases.back().source;
+  EXPECT_EQ(test::imports_text(*test::analyse(source, 12).report), "os:re sys:re");
+  EXPECT_EQ(test::imports_text(*test::analyse(source, 12, false, true).report), "os:r sys:re");
+}
 
 TEST(ImportPositions, AliasPositionInCharacters) {
   const test::Analysed a = test::analyse("s = 'é'; import os, \\\n    sys as system\n", 12);

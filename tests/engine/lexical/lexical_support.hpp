@@ -31,7 +31,8 @@ struct Analysed {
 };
 
 // Runs everything on the analysis stack. `minor`: 12, 13 or 14.
-inline Analysed analyse(const std::string& source, unsigned minor, bool resolve_only = false) {
+inline Analysed analyse(const std::string& source, unsigned minor, bool resolve_only = false,
+                        bool exports_of_unread_only = false) {
   Analysed out;
   auto run = [&] {
     GRAMMAR_MINOR_VERSION.store(minor);
@@ -69,7 +70,7 @@ inline Analysed analyse(const std::string& source, unsigned minor, bool resolve_
       out.read_chains.push_back(std::move(chain));
     }
     const SourceFile file = SourceFile::build(source, comments);
-    out.report = analyze_lexical_bindings(body, file, comments, *table, resolve_only);
+    out.report = analyze_lexical_bindings(body, file, comments, *table, resolve_only, exports_of_unread_only);
   };
   EXPECT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, run).has_value());
   return out;

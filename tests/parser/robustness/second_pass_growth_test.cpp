@@ -3,6 +3,9 @@
 // - a broken first line followed by valid lines costs what a clean parse of
 //   those lines costs, plus a constant (the second pass is bounded by the
 //   statement it fails in);
+// - valid statements followed by a broken line cost what a clean parse of
+//   them costs, plus a constant (the second pass reads again only what it
+//   could stop in);
 // - nested brackets before an error cost work linear in their depth (the
 //   second pass parses each bracketed form once per mode).
 
@@ -51,6 +54,34 @@ TEST(SecondPassGrowth, BrokenLineThenValidLinesCostsWhatTheLinesCost) {
       // The 3N lines more cost no more than they cost in a clean parse.
       EXPECT_LE(w4.rule_steps - w.rule_steps, clean4.rule_steps - clean.rule_steps + 100);
       EXPECT_LE(w4.arena_bytes, w.arena_bytes + 2 * (clean4.arena_bytes - clean.arena_bytes));
+    }
+  }
+}
+
+TEST(SecondPassGrowth, ValidStatementsThenBrokenLineCostWhatTheStatementsCost) {
+  const std::vector<std::string> valid = {
+      "x = 1\n",
+      "def f(a, b=1, *c, d, **e) -> int:\n    return [i for i in a if i] or {k: v for k, v in e}\n",
+      "@dec(x, key=1)\nclass C(B, metaclass=M):\n    x: int = 3\n    def g(self): return self.x[1:2, ...]\n",
+      "print(x, end='')\ny = re.match(p, s).group(1) if s else None\n",
+      "try:\n    import a.b as c\nexcept (E, F) as e:\n    raise X from e\nfinally:\n    pass\n",
+      "with open(p) as f, g() as (a, b):\n    async def h(): await f(*a, **b)\n",
+  };
+  const std::vector<std::string> broken = {"x +\n", "f(a b)\n", "if x\n", "print 'x'\n"};
+  constexpr std::size_t N = 500;
+  for (qm::GrammarTier tier : {qm::GrammarTier::Py312, qm::GrammarTier::Py314}) {
+    for (const std::string& statement : valid) {
+      const qm::ParseWork clean = work_of(repeat(statement, N), tier);
+      const qm::ParseWork clean4 = work_of(repeat(statement, 4 * N), tier);
+      for (const std::string& line : broken) {
+        SCOPED_TRACE(statement.substr(0, 20) + " / " + line);
+        const qm::ParseWork w = work_of(repeat(statement, N) + line, tier);
+        const qm::ParseWork w4 = work_of(repeat(statement, 4 * N) + line, tier);
+        // What the error adds to the clean parse does not grow with the
+        // statements before it.
+        EXPECT_LE(w4.rule_steps - clean4.rule_steps, w.rule_steps - clean.rule_steps + 100);
+        EXPECT_LE(w4.arena_bytes - clean4.arena_bytes, w.arena_bytes - clean.arena_bytes + 64 * 1024);
+      }
     }
   }
 }
