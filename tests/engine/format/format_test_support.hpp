@@ -14,19 +14,12 @@
 #include <variant>
 #include <vector>
 
+#include "../../deep_forms.hpp"
 #include "support/grammar_version.hpp"
 #include "engine/format/format_source.hpp"
 #include "engine/format/layout.hpp"
 
 namespace qm::test {
-
-// `s` written `n` times in a row: the deep and long inputs of the robustness tests.
-inline std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 // Sets GRAMMAR_MINOR_VERSION for as long as it lives.
 class MinorVersion {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
+#include <tuple>
 
 #include "support/stack_thread.hpp"
 #include "lexer/lexer.hpp"
@@ -37,14 +37,16 @@ std::string nested(std::size_t depth) {
   return "x = " + repeat("function_name(", depth) + "argument_one, argument_two" + repeat(")", depth) + "\n";
 }
 
-// CPU seconds of one format_source call and its outcome, on the analysis stack.
+// The user processor time of one format_source call and its outcome, on the
+// analysis stack. The system time is left out: it is mostly the kernel mapping
+// in fresh pages, which depends on what the allocator kept from earlier calls.
 std::pair<double, FormatResult> timed(const std::string& text, std::uint64_t width, bool hug) {
   FormatResult result = Refused{"not run"};
   double seconds = 0;
   EXPECT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-    const std::clock_t start = std::clock();
+    const double start = test::thread_user_seconds();
     result = format_source(text, width, hug);
-    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    seconds = test::thread_user_seconds() - start;
   }));
   return {seconds, std::move(result)};
 }
@@ -62,8 +64,15 @@ TEST(WrapRobustness, GrowthIsLinear) {
   };
   for (const Form& form : forms) {
     for (bool hug : {false, true}) {
-      const auto [small_time, small] = timed(form.make(form.n), 88, hug);
-      const auto [large_time, large] = timed(form.make(form.n * 4), 88, hug);
+      // A busy machine can slow one run down by more than the margin;
+      // quadratic work fails every attempt, so three attempts are allowed.
+      const std::string small_text = form.make(form.n), large_text = form.make(form.n * 4);
+      auto [small_time, small] = timed(small_text, 88, hug);
+      auto [large_time, large] = timed(large_text, 88, hug);
+      for (int attempt = 1; attempt < 3 && large_time >= 10 * small_time + 0.05; ++attempt) {
+        std::tie(small_time, small) = timed(small_text, 88, hug);
+        std::tie(large_time, large) = timed(large_text, 88, hug);
+      }
       ASSERT_TRUE(std::holds_alternative<Formatted>(small)) << form.name << test::outcome_text(small).substr(0, 200);
       ASSERT_TRUE(std::holds_alternative<Formatted>(large)) << form.name << test::outcome_text(large).substr(0, 200);
       // Every line is brought under the width.
