@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../../anchor_place.hpp"
 #include "engine/compat_pycodestyle/compound_statements.hpp"
 #include "engine/compat_pycodestyle/import_prelude.hpp"
 #include "engine/compat_pycodestyle/style_checks.hpp"
@@ -63,14 +65,9 @@ inline std::vector<std::string> style_findings(const std::string& source, Gramma
 // "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`.
 inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
                                int nth = 1) {
-  std::size_t at = source.find(anchor);
-  for (int i = 1; i < nth && at != std::string::npos; ++i) at = source.find(anchor, at + 1);
-  if (at == std::string::npos) return "anchor not found: " + std::string(anchor);
-  const std::size_t newline = source.rfind('\n', at);
-  const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
-  const auto line = static_cast<uint64_t>(std::count(source.begin(), source.begin() + at, '\n') + 1);
-  return finding_text(code, line,
-                      1 + count_utf8_chars(std::string_view(source).substr(line_start, at - line_start)));
+  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
+  if (!place) return "anchor not found: " + std::string(anchor);
+  return finding_text(code, place->line, 1 + count_utf8_chars(place->before));
 }
 
 struct Expect {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../../anchor_place.hpp"
 #include "engine/correctness/correctness.hpp"
 #include "parser/grammar/parser.hpp"
 
@@ -36,13 +38,11 @@ inline std::vector<std::string> findings_of(const std::string& source, GrammarTi
 // "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`.
 inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
                                int nth = 1) {
-  std::size_t at = source.find(anchor);
-  for (int i = 1; i < nth && at != std::string::npos; ++i) at = source.find(anchor, at + 1);
-  if (at == std::string::npos) return "anchor not found: " + std::string(anchor);
-  const std::size_t line_start = source.rfind('\n', at) == std::string::npos ? 0 : source.rfind('\n', at) + 1;
+  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
+  if (!place) return "anchor not found: " + std::string(anchor);
   Loc loc;
-  loc.line = static_cast<std::uint32_t>(std::count(source.begin(), source.begin() + at, '\n') + 1);
-  loc.col = static_cast<std::uint32_t>(at - line_start);
+  loc.line = static_cast<std::uint32_t>(place->line);
+  loc.col = static_cast<std::uint32_t>(place->before.size());
   return position_text(code, loc);
 }
 
