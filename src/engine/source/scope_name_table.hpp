@@ -7,34 +7,21 @@
 // works out once.
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "parser/ast/small_str.hpp"
 
 namespace qm {
 
 template <class Value>
 class ScopeNameTable {
  public:
-  // Eight bytes at a time, then the rest one by one, then a final mix so that
-  // the low bits (where probing starts) depend on every byte.
-  static uint64_t hash_name(std::string_view name) {
-    uint64_t h = 0x243F6A8885A308D3ull + name.size();
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      uint64_t word;
-      std::memcpy(&word, name.data() + i, 8);
-      h = std::rotl(h ^ word, 31) * 0x9FB21C651E98DF25ull;
-    }
-    for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001B3ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
-  }
+  // The identifier hash of the syntax tree's names.
+  static uint64_t hash_name(std::string_view name) { return SmallStrHash{}(name); }
 
   const Value* find(uint64_t scope, std::string_view name, uint64_t hash) const {
     if (slots_.empty()) return nullptr;

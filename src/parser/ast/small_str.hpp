@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,41 @@ class SmallStr {
 };
 
 static_assert(sizeof(SmallStr) == 24);
+
+// Identifiers are short: a multiply-xor hash over 8-byte words beats the
+// library's byte hash on them.
+struct SmallStrHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    // The last bytes, the first of them lowest (as a little-endian load of
+    // them would place them), without a library call for the short copy.
+    std::uint64_t tail = 0;
+    for (std::size_t k = s.size(); k > i; --k) tail = tail << 8 | static_cast<unsigned char>(s[k - 1]);
+    // Final mix, so that the low bits (the probe start) depend on every byte.
+    h ^= tail;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 33));
+  }
+  std::size_t operator()(const SmallStr& s) const noexcept { return (*this)(s.as_str()); }
+};
+struct SmallStrEqual {
+  using is_transparent = void;
+  static std::string_view view(std::string_view s) noexcept { return s; }
+  static std::string_view view(const SmallStr& s) { return s.as_str(); }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a) == view(b);
+  }
+};
 
 }  // namespace qm
 
