@@ -159,11 +159,21 @@ bool Lexer<Sink>::line_break() {
   const std::uint64_t start = cursor_;
   const bool cr = s_[cursor_] == '\r';
   const bool crlf = cr && at(cursor_ + 1) == '\n';
-  const std::uint32_t col = column();
-  const std::uint32_t end_col = col + (cr ? 2 : 1);
-  cursor_ += crlf ? 2 : 1;
-  push_layout(is_newline ? TokenKind::Newline : TokenKind::NL, start, cursor_, Loc{line_, col, line_, end_col},
-              !is_newline && cr && !crlf);
+  if constexpr (kParser) {
+    // The parser's table drops NL tokens; a Newline's end column is its byte length on.
+    cursor_ += crlf ? 2 : 1;
+    if (is_newline) {
+      sink_.push_newline(start, cursor_, line_, line_start_);
+    } else {
+      sink_.pending_comment = false;
+    }
+  } else {
+    const std::uint32_t col = column();
+    const std::uint32_t end_col = col + (cr ? 2 : 1);
+    cursor_ += crlf ? 2 : 1;
+    push_layout(is_newline ? TokenKind::Newline : TokenKind::NL, start, cursor_, Loc{line_, col, line_, end_col},
+                !is_newline && cr && !crlf);
+  }
   ++line_;
   line_start_ = cursor_;
   if (brackets_.empty()) {
@@ -275,6 +285,7 @@ LexedTokens lex_for_parser(std::string_view source, GrammarTier tier) {
 LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable&& storage) {
   LexedTokens out{std::move(storage), std::nullopt};
   TokenTable& table = out.table;
+  ensure(source.size() <= UINT32_MAX, "source too large for the token table");
   table.clear();
   table.source = source;
   // A first guess (the standard library has about one token per five bytes);
@@ -283,6 +294,11 @@ LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable
   // settles on its largest size after a few steps.
   const std::size_t guess = source.size() / 5 + 16;
   if (guess > table.kinds.capacity()) table.reserve(std::max(guess, table.kinds.capacity() * 2));
+  // Lines of the standard library average over thirty bytes.
+  const std::size_t lines_guess = source.size() / 32 + 16;
+  if (lines_guess > table.line_starts.capacity()) {
+    table.line_starts.reserve(std::max(lines_guess, table.line_starts.capacity() * 2));
+  }
   Lexer<TokenTable> lexer(table, source, tier);
   if (!lexer.run()) {
     LexError& error = *lexer.error();

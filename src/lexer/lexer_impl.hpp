@@ -184,15 +184,26 @@ class Lexer {
 
   // Pushes a token from start (at line/col) to the cursor, with no owned text;
   // not for NL, Newline, Dedent and EndOfFile tokens.
-  void push(TokenKind kind, std::uint64_t start, std::uint32_t line, std::uint32_t col,
-            std::uint8_t code = 0) {
-    std::uint32_t end_col = column();
+  [[gnu::always_inline]] void push(TokenKind kind, std::uint64_t start, std::uint32_t line, std::uint32_t col,
+                                   std::uint8_t code = 0) {
     if constexpr (kParser) {
-      if (kind != TokenKind::Comment) {
-        sink_.push_plain(kind, start, cursor_, Loc{line, col, line_, end_col}, code);
+      if (kind != TokenKind::Comment && line == line_) [[likely]] {
+        sink_.push_on_line(kind, start, cursor_, line_, line_start_, code);
         return;
       }
     }
+    push_elsewhere(kind, start, line, col, code);
+  }
+  // push for the other cases: a comment, the token list, a token over several lines.
+  [[gnu::noinline]] void push_elsewhere(TokenKind kind, std::uint64_t start, std::uint32_t line, std::uint32_t col,
+                                        std::uint8_t code) {
+    if constexpr (kParser) {
+      if (kind != TokenKind::Comment) {
+        sink_.push_plain(kind, start, cursor_, Loc{line, col, line_, column()}, code);
+        return;
+      }
+    }
+    std::uint32_t end_col = column();
     sink_.push_coded(Token{std::nullopt, start, cursor_, line, col, line_, end_col, kind}, code);
   }
   void push_full(Token&& token, std::uint8_t code = 0) { sink_.push_coded(std::move(token), code); }

@@ -71,7 +71,7 @@ std::optional<ParsedSnapshot> parse_snapshot(std::string_view text, bool want_to
   comments.reserve(parser.comment_ranges().size());
   for (const ByteRange& r : parser.comment_ranges()) comments.emplace_back(r.start, r.end);
   std::vector<SpannedToken> tokens;
-  const std::span<const ByteRange> ranges = parser.token_ranges();
+  const TokenRangeView ranges = parser.token_ranges();
   const std::span<const TokenKind> kinds = parser.token_kinds();
   const std::size_t count = std::min(ranges.size(), kinds.size());
   tokens.reserve(count);

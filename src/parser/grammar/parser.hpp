@@ -150,7 +150,7 @@ class Parser {
   // The lexer's arrays, for the roads that look at tokens and comments: each
   // token's byte range and kind (index by index), and the comments' byte ranges
   // in source order.
-  std::span<const ByteRange> token_ranges() const noexcept { return {ranges.data(), ranges.size()}; }
+  TokenRangeView token_ranges() const noexcept { return ranges; }
   std::span<const TokenKind> token_kinds() const noexcept { return {kinds.data(), kinds.size()}; }
   std::span<const ByteRange> comment_ranges() const noexcept { return comments; }
 
@@ -170,13 +170,19 @@ class Parser {
   parse_module_with_comments(std::string_view source);
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
-  PodArray<ByteRange> ranges;
   std::vector<TextOverride> text_overrides;
   std::vector<ByteRange> comments;
   PodArray<TokenKind> kinds;
   PodArray<std::uint8_t> codes;
-  PodArray<Loc> locs;
-  PodArray<std::uint32_t> depths;
+  PodArray<std::uint8_t> depths;
+  PodArray<TokenSpan> spans;
+  PodArray<std::uint8_t> own_loc;
+  PodArray<std::uint32_t> line_starts;
+  std::vector<Loc> own_locs;
+  // Views of the arrays above (their blocks do not move once the parser is
+  // made): each token's byte range and Loc.
+  TokenRangeView ranges;
+  TokenLocView locs;
 
   std::optional<LexError> lexer_error;
   std::string_view source;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "parser/grammar/mode_scopes.hpp"
+#include "parser/literals/literals.hpp"
 #include "parser/grammar/stmt_support.hpp"
 
 namespace qm {
@@ -268,8 +269,33 @@ PResult<Stmt*> Parser::small_statement() {
   }
 }
 
+Stmt* Parser::simple_assignment() {
+  const std::uint64_t at = pos;
+  if (second_pass || longest_prefix || masked_tokens != 0 || at + 3 > last_index()) return nullptr;
+  // Plain names (no keyword, soft or hard), "=", a plain name or a number, and the end.
+  if (kinds[at] != TokenKind::Name || codes[at] != 0 || codes[at + 1] != code_of(OC::Equal)) return nullptr;
+  const TokenKind value_kind = kinds[at + 2];
+  if (value_kind != TokenKind::Number && (value_kind != TokenKind::Name || codes[at + 2] != 0)) return nullptr;
+  if (kinds[at + 3] != TokenKind::Newline && codes[at + 3] != code_of(OC::Semi)) return nullptr;
+  std::optional<ConstantValue> number;
+  if (value_kind == TokenKind::Number) {
+    auto parsed = parse_number(text_of(at + 2));
+    if (!parsed) return nullptr;  // the rules report it
+    number.emplace(std::move(*parsed));
+  }
+  Expr* target = arena->node<ast::Name>(locs[at], identifier_text(at));
+  target->ctx = ExprContext::Store;
+  Expr* value = number ? static_cast<Expr*>(arena->node<ast::Constant>(locs[at + 2], std::move(*number)))
+                       : arena->node<ast::Name>(locs[at + 2], identifier_text(at + 2));
+  // The rules look at the token after the value (for an operator or a trailer).
+  touch_at(at + 3);
+  pos = at + 3;
+  return arena->node<ast::Assign>(node_loc(at), arena->make_list(std::span<Expr* const>(&target, 1)), value);
+}
+
 PResult<Stmt*> Parser::expression_statement() {
   const std::uint64_t start = pos;
+  if (Stmt* s = simple_assignment()) return s;
   if (second_pass) {
     if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
   }

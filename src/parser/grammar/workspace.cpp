@@ -36,7 +36,7 @@ void keep_larger(PodArray<T>& kept, PodArray<T>& offered) noexcept {
 }
 
 constexpr std::size_t kTokenBytes =
-    sizeof(TokenKind) + sizeof(Loc) + sizeof(std::uint8_t) + sizeof(std::uint32_t) + sizeof(ByteRange);
+    sizeof(TokenKind) + 3 * sizeof(std::uint8_t) + sizeof(TokenSpan);
 
 }  // namespace
 
@@ -56,11 +56,15 @@ void ParseWorkspace::lend_scratch(Parser& p) noexcept {
 void ParseWorkspace::take_back(Parser& p) noexcept {
   if (p.kinds.capacity() > tokens.kinds.capacity() && p.kinds.capacity() * kTokenBytes <= kMaxKeptTokenBytes) {
     keep_larger(tokens.kinds, p.kinds);
-    keep_larger(tokens.locs, p.locs);
     keep_larger(tokens.codes, p.codes);
     keep_larger(tokens.depths, p.depths);
-    keep_larger(tokens.ranges, p.ranges);
+    keep_larger(tokens.spans, p.spans);
+    keep_larger(tokens.own_loc, p.own_loc);
   }
+  if (p.line_starts.capacity() * sizeof(std::uint32_t) <= kMaxKeptTokenBytes) {
+    keep_larger(tokens.line_starts, p.line_starts);
+  }
+  keep_larger(tokens.own_locs, p.own_locs);
   if (p.first_pass_statements.capacity() * sizeof(StatementSpan) <= kMaxKeptTokenBytes) {
     keep_larger(statements, p.first_pass_statements);
   }

@@ -22,7 +22,7 @@ inline std::vector<SpannedToken> spanned_tokens(std::string_view source, Grammar
   for (std::size_t i = 0; i < lexed.table.kinds.size(); ++i) {
     const TokenKind kind = lexed.table.kinds[i];
     if (kind == TokenKind::NL || kind == TokenKind::Comment) continue;
-    out.push_back({lexed.table.ranges[i].start, lexed.table.ranges[i].end, kind});
+    out.push_back({lexed.table.ranges()[i].start, lexed.table.ranges()[i].end, kind});
   }
   return out;
 }

@@ -98,7 +98,7 @@ bool continues_logical_line(std::string_view s, std::uint32_t line, const TokenT
   if (s[before] == '\n' && before > 0 && s[before - 1] == '\r') --before;
   if (before > 0 && s[before - 1] == '\\') return true;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table.locs[i].line < line && table.locs[i].end_line >= line) return true;
+    if (table.locs()[i].line < line && table.locs()[i].end_line >= line) return true;
   }
   return false;
 }

@@ -54,8 +54,8 @@ std::string check_table(std::string_view s, const LexedTokens& lexed) {
   }
   std::size_t comment = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    const ByteRange r = t.ranges[i];
-    const Loc loc = t.locs[i];
+    const ByteRange r = t.ranges()[i];
+    const Loc loc = t.locs()[i];
     const TokenKind k = t.kinds[i];
     if (r.start > r.end || r.end > s.size()) return "range out of bounds at token " + std::to_string(i);
     if (r.start == r.end) continue;  // zero-width tokens carry their own positions

@@ -23,7 +23,7 @@ struct Row {
 
 std::vector<Row> rows(const TokenTable& t) {
   std::vector<Row> out;
-  for (std::size_t i = 0; i < t.size(); ++i) out.push_back({t.kinds[i], t.locs[i], t.codes[i], t.depths[i]});
+  for (std::size_t i = 0; i < t.size(); ++i) out.push_back({t.kinds[i], t.locs()[i], t.codes[i], t.depths[i]});
   return out;
 }
 
@@ -90,7 +90,7 @@ TEST(TokenTable, CommentsAreRangesAndNewlinesTakeTheirStart) {
   // A comment that ends the text: the implicit Newline starts at the comment.
   LexedTokens end = lex_for_parser("x  # c", GrammarTier::Py312);
   ASSERT_EQ(end.table.size(), 3u);
-  EXPECT_EQ(end.table.locs[1], (Loc{1, 3, 1, 6}));
+  EXPECT_EQ(end.table.locs()[1], (Loc{1, 3, 1, 6}));
   // The token list keeps comments and NL tokens as they are.
   auto list = tokenize(src, GrammarTier::Py312);
   ASSERT_TRUE(list);
@@ -151,7 +151,7 @@ TEST(TokenTable, OverridesOnlyForTextsThatDifferFromTheSource) {
   ASSERT_FALSE(format.error);
   EXPECT_TRUE(format.table.text_overrides.empty());
   ASSERT_EQ(format.table.kinds[4], K::FStringMiddle);
-  EXPECT_EQ(format.table.ranges[4].start, format.table.ranges[4].end);
+  EXPECT_EQ(format.table.ranges()[4].start, format.table.ranges()[4].end);
 }
 
 TEST(TokenTable, LoneCarriageReturnNewline) {
@@ -162,7 +162,7 @@ TEST(TokenTable, LoneCarriageReturnNewline) {
   EXPECT_EQ((*list)[1].end_col, 3u);
   EXPECT_FALSE((*list)[1].text);
   LexedTokens lexed = lex_for_parser("x\ry", GrammarTier::Py312);
-  EXPECT_EQ(lexed.table.locs[1], (Loc{1, 1, 1, 2}));
+  EXPECT_EQ(lexed.table.locs()[1], (Loc{1, 1, 1, 2}));
   auto blank = tokenize("\rx", GrammarTier::Py312);
   ASSERT_TRUE(blank);
   EXPECT_EQ((*blank)[0].kind, K::NL);
@@ -177,10 +177,10 @@ TEST(TokenTable, EndOfFileAfterALexicalError) {
   EXPECT_EQ(lexed.error->offset, 5u);
   ASSERT_FALSE(lexed.table.kinds.empty());
   EXPECT_EQ(lexed.table.kinds.back(), K::EndOfFile);
-  EXPECT_EQ(lexed.table.locs.back(), (Loc{1, 0, 1, 0}));
+  EXPECT_EQ(lexed.table.locs()[lexed.table.size() - 1], (Loc{1, 0, 1, 0}));
   LexedTokens number = lex_for_parser("a\nb = 0b2\n", GrammarTier::Py312);
   ASSERT_TRUE(number.error);
-  EXPECT_EQ(number.table.locs.back(), (Loc{2, 0, 2, 0}));
+  EXPECT_EQ(number.table.locs()[number.table.size() - 1], (Loc{2, 0, 2, 0}));
   EXPECT_EQ(number.table.size(), 5u);  // a Newline b = EndOfFile
 }
 
