@@ -70,6 +70,12 @@ bool Lexer<Sink>::run() {
 
 template <class Sink>
 bool Lexer<Sink>::measure_indentation() {
+  if (cursor_ < n_ && indent_cols_.size() == 1) {
+    // Outside every indented block, a line that starts with no blank and no
+    // backslash keeps the indentation as it is.
+    const char c = s_[cursor_];
+    if (c != ' ' && c != '\t' && c != '\f' && c != '\\') return true;
+  }
   std::uint32_t col = 0, alt = 0, cont = 0;
   {
     // The common case first, in a register: a run of spaces.
@@ -294,11 +300,6 @@ LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable
   // settles on its largest size after a few steps.
   const std::size_t guess = source.size() / 5 + 16;
   if (guess > table.kinds.capacity()) table.reserve(std::max(guess, table.kinds.capacity() * 2));
-  // Lines of the standard library average over thirty bytes.
-  const std::size_t lines_guess = source.size() / 32 + 16;
-  if (lines_guess > table.line_starts.capacity()) {
-    table.line_starts.reserve(std::max(lines_guess, table.line_starts.capacity() * 2));
-  }
   Lexer<TokenTable> lexer(table, source, tier);
   if (!lexer.run()) {
     LexError& error = *lexer.error();

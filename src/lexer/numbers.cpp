@@ -64,6 +64,22 @@ bool keyword_follows(unsigned char c, unsigned char c1, unsigned char c2, unsign
 
 template <class Sink>
 bool Lexer<Sink>::scan_number(std::uint64_t start, std::uint32_t line, std::uint32_t col) {
+  {
+    // The common case first: a decimal integer without underscores ("0" or no
+    // leading zero), followed by nothing a number could go on with.
+    const unsigned char first = static_cast<unsigned char>(s_[cursor_]);
+    std::uint64_t i = cursor_ + 1;
+    if (first != '0') {
+      while (i < n_ && is_ascii_digit(static_cast<unsigned char>(s_[i]))) ++i;
+    }
+    const unsigned char next = at(i);
+    if (first != '.' && !is_name_ascii(next) && next != '.') {
+      cursor_ = i;
+      push(TokenKind::Number, start, line, col);
+      line_has_token_ = true;
+      return true;
+    }
+  }
   const unsigned char radix_letter = at(cursor_ + 1) | 0x20;
   if (s_[cursor_] == '0' && (radix_letter == 'b' || radix_letter == 'o' || radix_letter == 'x')) {
     bool (*is_digit)(unsigned char) = radix_letter == 'b'   ? is_binary_digit

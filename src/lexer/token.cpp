@@ -140,23 +140,11 @@ void TokenTable::reserve(std::size_t n) {
   codes.reserve(n);
   depths.reserve(n);
   spans.reserve(n);
-  own_loc.reserve(n);
 }
 
 std::uint32_t TokenTable::keep_own_loc(Loc loc) {
   own_locs.push_back(loc);
   return static_cast<std::uint32_t>(own_locs.size() - 1);
-}
-
-void TokenTable::add_line_start(std::uint32_t line, std::uint32_t start) {
-  const std::size_t want = std::size_t{line} + 1;
-  if (want > line_starts.capacity()) {
-    std::size_t cap = line_starts.capacity() < 64 ? 64 : line_starts.capacity() * 2;
-    line_starts.reserve(cap < want ? want : cap);
-  }
-  for (std::size_t i = line_starts.size(); i < line; ++i) line_starts.data()[i] = UNSET_LINE_START;
-  line_starts.data()[line] = start;
-  line_starts.set_size_unchecked(want);
 }
 
 void TokenTable::grow() {
@@ -169,11 +157,7 @@ void TokenTable::clear() noexcept {
   codes.clear();
   depths.clear();
   spans.clear();
-  own_loc.clear();
-  line_starts.clear();
   own_locs.clear();
-  checked_line_ = 0;
-  checked_line_start_ = 0;
   text_overrides.clear();
   comments.clear();
   source = {};

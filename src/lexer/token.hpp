@@ -191,12 +191,15 @@ struct TextOverride {
   std::string text;
 };
 
-// A stored token's bytes and line. A token whose Loc does not follow from them
-// (see TokenTable) has its Loc kept apart, and `line` is its index there.
+// A stored token's bytes and where it starts. A token that lies on one line,
+// as wide in columns as in bytes, ends at column col + (end - start) of that
+// line; any other has its Loc kept apart: its `line` is 0 (no line of text is
+// line 0) and `col` is the Loc's index among the kept ones.
 struct TokenSpan {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
   std::uint32_t line = 0;
+  std::uint32_t col = 0;
 };
 
 // The byte ranges of the stored tokens, read from their spans.
@@ -213,37 +216,45 @@ class TokenRangeView {
   std::size_t size_ = 0;
 };
 
-// The Locs of the stored tokens. Most tokens lie on one line, and their columns
-// are their byte offsets less the start of that line; the others (tokens over
-// several lines, a Newline that starts at the comment before it, end-of-text
-// tokens) have a Loc of their own.
+// The Locs of the stored tokens (see TokenSpan).
 class TokenLocView {
  public:
   TokenLocView() noexcept = default;
-  TokenLocView(const TokenSpan* spans, const std::uint8_t* own_loc, const std::uint32_t* line_starts,
-               const Loc* own_locs, std::size_t size) noexcept
-      : spans_(spans), own_loc_(own_loc), line_starts_(line_starts), own_locs_(own_locs), size_(size) {}
+  TokenLocView(const TokenSpan* spans, const Loc* own_locs, std::size_t size) noexcept
+      : spans_(spans), own_locs_(own_locs), size_(size) {}
   Loc operator[](std::size_t i) const noexcept {
     const TokenSpan& s = spans_[i];
-    if (own_loc_[i]) [[unlikely]]
-      return own_locs_[s.line];
-    const std::uint32_t line_start = line_starts_[s.line];
-    return Loc{s.line, s.start - line_start, s.line, s.end - line_start};
+    if (s.line == 0) [[unlikely]]
+      return own_locs_[s.col];
+    return Loc{s.line, s.col, s.line, s.col + (s.end - s.start)};
+  }
+  // From the start of token `first` to the end of token `last`.
+  Loc between(std::size_t first, std::size_t last) const noexcept {
+    const TokenSpan& a = spans_[first];
+    const TokenSpan& b = spans_[last];
+    Loc loc{a.line, a.col, b.line, b.col + (b.end - b.start)};
+    if (a.line == 0) [[unlikely]] {
+      loc.line = own_locs_[a.col].line;
+      loc.col = own_locs_[a.col].col;
+    }
+    if (b.line == 0) [[unlikely]] {
+      loc.end_line = own_locs_[b.col].end_line;
+      loc.end_col = own_locs_[b.col].end_col;
+    }
+    return loc;
   }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
 
  private:
   const TokenSpan* spans_ = nullptr;
-  const std::uint8_t* own_loc_ = nullptr;
-  const std::uint32_t* line_starts_ = nullptr;
   const Loc* own_locs_ = nullptr;
   std::size_t size_ = 0;
 };
 
 // The parser's sink: parallel arrays, one entry per stored token. NL tokens are
 // dropped, comments are recorded apart, and a Newline that ends a line with a
-// trailing comment starts where that comment starts. The five token arrays
+// trailing comment starts where that comment starts. The four token arrays
 // share one capacity, checked once per token. Cleared arrays keep their blocks,
 // so a table filled from arrays of an earlier parse allocates nothing. Byte
 // offsets are 32-bit: the source is shorter than 4 GiB.
@@ -252,11 +263,7 @@ struct TokenTable {
   PodArray<std::uint8_t> codes;    // OperatorCode, KeywordCode or 0
   PodArray<std::uint8_t> depths;   // bracket depth after the token (at most 200 brackets open)
   PodArray<TokenSpan> spans;
-  PodArray<std::uint8_t> own_loc;  // 1: the token's Loc is own_locs[spans[i].line]
-  // Byte offset of the start of each line that holds a token with a derived
-  // Loc (indexed by line; UNSET_LINE_START for the others).
-  PodArray<std::uint32_t> line_starts;
-  std::vector<Loc> own_locs;
+  std::vector<Loc> own_locs;                 // Locs that do not follow from their spans
   std::vector<TextOverride> text_overrides;  // increasing token index
   std::vector<ByteRange> comments;           // source order
   std::string_view source;
@@ -268,12 +275,8 @@ struct TokenTable {
   std::int32_t depth = 0;
   bool keep_eof_position = false;
 
-  static constexpr std::uint32_t UNSET_LINE_START = UINT32_MAX;
-
   std::size_t size() const noexcept { return kinds.size(); }
-  TokenLocView locs() const noexcept {
-    return {spans.data(), own_loc.data(), line_starts.data(), own_locs.data(), spans.size()};
-  }
+  TokenLocView locs() const noexcept { return {spans.data(), own_locs.data(), spans.size()}; }
   TokenRangeView ranges() const noexcept { return {spans.data(), spans.size()}; }
   // Reserves every token array for n tokens.
   void reserve(std::size_t n);
@@ -354,86 +357,37 @@ struct TokenTable {
  private:
   [[gnu::always_inline]] void append(TokenKind kind, Loc loc, std::uint8_t code, std::uint64_t start,
                                      std::uint64_t end) {
-    const std::size_t n = kinds.size();
-    if (n == kinds.capacity()) [[unlikely]]
-      grow();
     const auto s = static_cast<std::uint32_t>(start);
     const auto e = static_cast<std::uint32_t>(end);
-    std::uint32_t line = loc.line;
-    std::uint8_t own = 0;
-    // The Loc follows from the span when the token lies on one line, its width
-    // in columns is its width in bytes, and its line starts where the line's
-    // earlier tokens say (or this is the line's first such token).
-    if (loc.end_line != loc.line || loc.col > s || loc.end_col - loc.col != e - s ||
-        !line_start_agrees(loc.line, s - loc.col)) [[unlikely]] {
-      own = 1;
-      line = keep_own_loc(loc);
+    if (loc.line == 0 || loc.end_line != loc.line || loc.end_col - loc.col != e - s) [[unlikely]] {
+      append_span(kind, code, TokenSpan{s, e, 0, keep_own_loc(loc)});
+    } else {
+      append_span(kind, code, TokenSpan{s, e, loc.line, loc.col});
     }
-    // The wide fields first and the byte-sized ones last: a byte store may
-    // alias anything, and would make the compiler reload the other arrays'
-    // pointers after it.
-    spans.data()[n] = TokenSpan{s, e, line};
-    const auto d = static_cast<std::uint8_t>(depth);
-    kinds.data()[n] = kind;
-    codes.data()[n] = code;
-    depths.data()[n] = d;
-    own_loc.data()[n] = own;
-    kinds.set_size_unchecked(n + 1);
-    codes.set_size_unchecked(n + 1);
-    depths.set_size_unchecked(n + 1);
-    spans.set_size_unchecked(n + 1);
-    own_loc.set_size_unchecked(n + 1);
   }
   [[gnu::always_inline]] void append_on_line(TokenKind kind, std::uint8_t code, std::uint64_t start,
                                              std::uint64_t end, std::uint32_t line, std::uint64_t line_start) {
-    const auto ls = static_cast<std::uint32_t>(line_start);
-    if (line != checked_line_ || ls != checked_line_start_) [[unlikely]] {
-      if (!line_start_agrees(line, ls)) {
-        const auto col = static_cast<std::uint32_t>(start - line_start);
-        append(kind, Loc{line, col, line, col + static_cast<std::uint32_t>(end - start)}, code, start, end);
-        return;
-      }
-      checked_line_ = line;
-      checked_line_start_ = ls;
-    }
+    append_span(kind, code,
+                TokenSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), line,
+                          static_cast<std::uint32_t>(start - line_start)});
+  }
+  [[gnu::always_inline]] void append_span(TokenKind kind, std::uint8_t code, TokenSpan span) {
     const std::size_t n = kinds.size();
     if (n == kinds.capacity()) [[unlikely]]
       grow();
-    spans.data()[n] = TokenSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), line};
+    // The wide fields first and the byte-sized ones last: a byte store may
+    // alias anything, and would make the compiler reload the other arrays'
+    // pointers after it.
+    spans.data()[n] = span;
     const auto d = static_cast<std::uint8_t>(depth);
     kinds.data()[n] = kind;
     codes.data()[n] = code;
     depths.data()[n] = d;
-    own_loc.data()[n] = 0;
     kinds.set_size_unchecked(n + 1);
     codes.set_size_unchecked(n + 1);
     depths.set_size_unchecked(n + 1);
     spans.set_size_unchecked(n + 1);
-    own_loc.set_size_unchecked(n + 1);
   }
-  // The line whose start the table holds as checked_line_start_ (0: none yet).
-  std::uint32_t checked_line_ = 0;
-  std::uint32_t checked_line_start_ = 0;
-  // Whether `line` starts at byte `start` by the table: true when it is
-  // recorded so, or not recorded yet (it is recorded now).
-  [[gnu::always_inline]] bool line_start_agrees(std::uint32_t line, std::uint32_t start) {
-    const std::size_t known_lines = line_starts.size();
-    if (line < known_lines) [[likely]] {
-      std::uint32_t& known = line_starts.data()[line];
-      if (known == start) return true;
-      if (known != UNSET_LINE_START) return false;
-      known = start;
-      return true;
-    }
-    if (line == known_lines && known_lines < line_starts.capacity()) [[likely]] {
-      line_starts.data()[line] = start;
-      line_starts.set_size_unchecked(known_lines + 1);
-      return true;
-    }
-    add_line_start(line, start);
-    return true;
-  }
-  [[gnu::noinline]] void add_line_start(std::uint32_t line, std::uint32_t start);
   // Keeps a Loc that does not follow from its token's span; gives its index.
   [[gnu::noinline]] std::uint32_t keep_own_loc(Loc loc);
   void grow();

@@ -37,14 +37,12 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   p.codes = std::move(t.codes);
   p.depths = std::move(t.depths);
   p.spans = std::move(t.spans);
-  p.own_loc = std::move(t.own_loc);
-  p.line_starts = std::move(t.line_starts);
   p.own_locs = std::move(t.own_locs);
   ensure(p.codes.size() == p.kinds.size() && p.spans.size() == p.kinds.size() &&
-             p.own_loc.size() == p.kinds.size() && p.depths.size() == p.kinds.size(),
+             p.depths.size() == p.kinds.size(),
          "token arrays of different lengths");
   p.ranges = TokenRangeView(p.spans.data(), p.spans.size());
-  p.locs = TokenLocView(p.spans.data(), p.own_loc.data(), p.line_starts.data(), p.own_locs.data(), p.spans.size());
+  p.locs = TokenLocView(p.spans.data(), p.own_locs.data(), p.spans.size());
   p.lexer_error = std::move(lexed.error);
   p.source = source;
   p.tier = tier;
@@ -81,9 +79,7 @@ std::string_view Parser::text_of(std::uint64_t index) const {
 
 Loc Parser::node_loc(std::uint64_t first) const {
   ensure(first < locs.size(), "node start past the last token");
-  const Loc a = locs[first];
-  const Loc b = pos > first ? locs[pos - 1] : a;
-  return Loc{a.line, a.col, b.end_line, b.end_col};
+  return locs.between(first, pos > first ? pos - 1 : first);
 }
 
 ParseError Parser::error_here(std::string_view message, ErrorKind kind) {

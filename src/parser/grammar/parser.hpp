@@ -176,8 +176,6 @@ class Parser {
   PodArray<std::uint8_t> codes;
   PodArray<std::uint8_t> depths;
   PodArray<TokenSpan> spans;
-  PodArray<std::uint8_t> own_loc;
-  PodArray<std::uint32_t> line_starts;
   std::vector<Loc> own_locs;
   // Views of the arrays above (their blocks do not move once the parser is
   // made): each token's byte range and Loc.

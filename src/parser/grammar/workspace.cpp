@@ -36,7 +36,7 @@ void keep_larger(PodArray<T>& kept, PodArray<T>& offered) noexcept {
 }
 
 constexpr std::size_t kTokenBytes =
-    sizeof(TokenKind) + 3 * sizeof(std::uint8_t) + sizeof(TokenSpan);
+    sizeof(TokenKind) + 2 * sizeof(std::uint8_t) + sizeof(TokenSpan);
 
 }  // namespace
 
@@ -59,10 +59,6 @@ void ParseWorkspace::take_back(Parser& p) noexcept {
     keep_larger(tokens.codes, p.codes);
     keep_larger(tokens.depths, p.depths);
     keep_larger(tokens.spans, p.spans);
-    keep_larger(tokens.own_loc, p.own_loc);
-  }
-  if (p.line_starts.capacity() * sizeof(std::uint32_t) <= kMaxKeptTokenBytes) {
-    keep_larger(tokens.line_starts, p.line_starts);
   }
   keep_larger(tokens.own_locs, p.own_locs);
   if (p.first_pass_statements.capacity() * sizeof(StatementSpan) <= kMaxKeptTokenBytes) {
