@@ -129,7 +129,7 @@ LiteralKey constant_literal_key(const ConstantValue& value, bool negate) {
     case ConstantKind::False: return LiteralKey{LiteralKey::Number{"0"}};
     case ConstantKind::Ellipsis: return LiteralKey{LiteralKey::Ellipsis{}};
     case ConstantKind::Str: return LiteralKey{LiteralKey::Str{str_constant_code_points(value)}};
-    case ConstantKind::Bytes: return LiteralKey{LiteralKey::Bytes{value.bytes()}};
+    case ConstantKind::Bytes: return LiteralKey{LiteralKey::Bytes{std::string(value.bytes())}};
     case ConstantKind::Int: {
       std::string_view digits = value.int_digits().as_str();
       while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);

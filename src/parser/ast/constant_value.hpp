@@ -81,6 +81,12 @@ class StrText {
   bool owned_ = false;
 };
 
+// The bytes of a Bytes constant: an owned copy (StrText holds any bytes).
+struct ByteText {
+  StrText bytes;
+  friend bool operator==(const ByteText&, const ByteText&) = default;
+};
+
 class ConstantValue {
  public:
   ConstantValue() = default;  // None
@@ -96,7 +102,9 @@ class ConstantValue {
   static ConstantValue make_str_view(std::string_view utf8) {
     return ConstantValue(std::in_place, StrText::view_of(utf8));
   }
-  static ConstantValue make_bytes(std::string bytes) { return ConstantValue(std::in_place, std::move(bytes)); }
+  static ConstantValue make_bytes(std::string_view bytes) {
+    return ConstantValue(std::in_place, ByteText{StrText::copy_of(bytes)});
+  }
   static ConstantValue make_int(SmallStr digits) { return ConstantValue(std::in_place, std::move(digits)); }
   static ConstantValue make_float(double value) { return ConstantValue(std::in_place, value); }
   static ConstantValue make_complex(double imag) { return ConstantValue(std::in_place, ComplexImag{imag}); }
@@ -118,7 +126,7 @@ class ConstantValue {
     const StrText* t = std::get_if<StrText>(&value_);
     return t != nullptr && t->owned();
   }
-  const std::string& bytes() const { return get<std::string>("bytes"); }
+  std::string_view bytes() const { return get<ByteText>("bytes").bytes.text(); }
   const SmallStr& int_digits() const { return get<SmallStr>("int"); }
   // The double of a Float, or the imaginary part of a Complex.
   double number() const {
@@ -145,7 +153,7 @@ class ConstantValue {
     double imag;
     friend bool operator==(ComplexImag, ComplexImag) = default;
   };
-  using Storage = std::variant<NoneTag, TrueTag, FalseTag, EllipsisTag, StrText, std::string, SmallStr,
+  using Storage = std::variant<NoneTag, TrueTag, FalseTag, EllipsisTag, StrText, ByteText, SmallStr,
                                double, ComplexImag>;
 
   template <class T>
@@ -162,6 +170,6 @@ class ConstantValue {
   Storage value_;
 };
 
-static_assert(sizeof(ConstantValue) <= 40);
+static_assert(sizeof(ConstantValue) <= 32);
 
 }  // namespace qm

@@ -9,26 +9,13 @@
 
 namespace qm {
 
-void SmallStr::init(std::string_view text) {
-  if (text.size() <= INLINE_CAPACITY) {
-    raw_.inl = Inline{};
-    raw_.inl.tag = INLINE_TAG;
-    raw_.inl.len = static_cast<std::uint8_t>(text.size());
-    if (!text.empty()) std::memcpy(raw_.inl.data, text.data(), text.size());
-  } else {
-    char* copy = new char[text.size()];
-    std::memcpy(copy, text.data(), text.size());
-    raw_.heap = Heap{};
-    raw_.heap.tag = HEAP_TAG;
-    raw_.heap.ptr = copy;
-    raw_.heap.len = text.size();
-  }
-}
-
-std::string_view SmallStr::as_str() const {
-  if (raw_.inl.tag == HEAP_TAG) return {raw_.heap.ptr, static_cast<std::size_t>(raw_.heap.len)};
-  ensure(raw_.inl.len <= INLINE_CAPACITY, "SmallStr inline length above 22");
-  return {raw_.inl.data, raw_.inl.len};
+void SmallStr::init_heap(std::string_view text) {
+  char* copy = new char[text.size()];
+  std::memcpy(copy, text.data(), text.size());
+  raw_.heap = Heap{};
+  raw_.heap.tag = HEAP_TAG;
+  raw_.heap.ptr = copy;
+  raw_.heap.len = text.size();
 }
 
 namespace {

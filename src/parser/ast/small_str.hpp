@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "support/internal_failure.hpp"
+
 namespace qm {
 
 class SmallStr {
@@ -49,7 +51,11 @@ class SmallStr {
   void swap(SmallStr& other) noexcept { std::swap(raw_, other.raw_); }
 
   // The text of either form. An inline length above 22 is an internal failure.
-  std::string_view as_str() const;
+  std::string_view as_str() const {
+    if (raw_.inl.tag == HEAP_TAG) return {raw_.heap.ptr, static_cast<std::size_t>(raw_.heap.len)};
+    ensure(raw_.inl.len <= INLINE_CAPACITY, "SmallStr inline length above 22");
+    return {raw_.inl.data, raw_.inl.len};
+  }
 
   bool is_inline() const noexcept { return raw_.inl.tag == INLINE_TAG; }
   std::size_t size() const { return as_str().size(); }
@@ -95,7 +101,32 @@ class SmallStr {
   void set_empty() noexcept {
     raw_.inl = Inline{};
   }
-  void init(std::string_view text);
+  void init(std::string_view text) {
+    if (text.size() > INLINE_CAPACITY) [[unlikely]] {
+      init_heap(text);
+      return;
+    }
+    raw_.inl = Inline{};
+    raw_.inl.len = static_cast<std::uint8_t>(text.size());
+    copy_short(raw_.inl.data, text.data(), text.size());
+  }
+  void init_heap(std::string_view text);
+  // Copies n <= 22 bytes by a few fixed-size, possibly overlapping moves (no
+  // library call for an identifier's few bytes).
+  static void copy_short(char* to, const char* from, std::size_t n) noexcept {
+    if (n >= 8) {
+      std::memcpy(to, from, 8);
+      if (n > 16) std::memcpy(to + 8, from + 8, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
   void release() noexcept {
     if (raw_.inl.tag == HEAP_TAG) delete[] raw_.heap.ptr;
   }
