@@ -30,7 +30,7 @@ bool Lexer<Sink>::run() {
       if (brackets_.empty() && !measure_indentation()) return false;
     }
     std::uint64_t i = cursor_;
-    while (i < n_ && (s_[i] == ' ' || s_[i] == '\t' || s_[i] == '\f')) ++i;
+    while (i < n_ && kBlank[static_cast<unsigned char>(s_[i])]) ++i;
     cursor_ = i;
     if (cursor_ >= n_) return end_of_text();
 

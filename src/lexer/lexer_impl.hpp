@@ -73,6 +73,12 @@ inline constexpr auto kNameAscii = [] {
   return table;
 }();
 inline bool is_name_ascii(unsigned char c) noexcept { return kNameAscii[c]; }
+// The blanks between tokens: space, tab and form feed.
+inline constexpr auto kBlank = [] {
+  std::array<bool, 256> table{};
+  table[' '] = table['\t'] = table['\f'] = true;
+  return table;
+}();
 // Bytes of the UTF-8 character whose first byte is c (1 for a stray byte).
 inline unsigned utf8_length(unsigned char c) noexcept {
   if (c < 0xC0) return 1;
