@@ -7,16 +7,27 @@
 
 namespace qm {
 
+namespace {
+
+bool is_unary_operator(std::uint8_t c) noexcept {
+  return c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) || c == code_of(OperatorCode::Tilde);
+}
+
+UnaryOperator unary_operator(std::uint8_t c) noexcept {
+  return c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
+         : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
+                                            : UnaryOperator::Invert;
+}
+
+}  // namespace
+
 PResult<Expr*> Parser::factor() {
   if (primed_factor.expr != nullptr && pos == primed_factor.start) [[unlikely]] {
     pos = primed_factor.end;
     return std::exchange(primed_factor.expr, nullptr);
   }
   const std::uint8_t c = peek_code();
-  if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
-      c == code_of(OperatorCode::Tilde)) {
-    return unary();
-  }
+  if (is_unary_operator(c)) return unary();
   const std::uint64_t start = pos;
   PResult<Expr*> operand;
   if (c == code_of(KeywordCode::Await)) {
@@ -39,17 +50,23 @@ PResult<Expr*> Parser::factor() {
 }
 
 PResult<Expr*> Parser::unary() {
-  DepthGuard guard(*this);
-  if (guard.exceeded()) return std::unexpected(depth_error());
+  // One level of nesting per operator of the run, taken in a loop: the
+  // operand after the run is parsed once, then wrapped from the innermost
+  // operator out.
   const std::uint64_t start = pos;
-  const std::uint8_t c = codes[pos];
-  UnaryOperator op = c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
-                     : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
-                                                         : UnaryOperator::Invert;
-  advance();
+  DepthGuard run(*this, 0);
+  do {
+    if (!run.deepen()) return std::unexpected(depth_error());
+    advance();
+  } while (is_unary_operator(peek_code()));
+  const std::uint64_t operand_start = pos;
   auto operand = factor();
   if (!operand) return operand;
-  return arena->node<ast::UnaryOp>(node_loc(start), op, *operand);
+  Expr* e = *operand;
+  for (std::uint64_t op = operand_start; op-- > start;) {
+    e = arena->node<ast::UnaryOp>(node_loc(op), unary_operator(codes[op]), e);
+  }
+  return e;
 }
 
 PResult<Expr*> Parser::await_primary() {

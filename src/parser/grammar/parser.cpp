@@ -75,12 +75,6 @@ std::string_view Parser::text_of(std::uint64_t index) const {
   return source.substr(r.start, r.end - r.start);
 }
 
-Loc Parser::node_loc(std::uint64_t first) const {
-  const Loc& a = at_checked(locs, first);
-  const Loc& b = pos > first ? locs[pos - 1] : a;
-  return Loc{a.line, a.col, b.end_line, b.end_col};
-}
-
 ParseError Parser::error_here(std::string_view message, ErrorKind kind) {
   touch();
   return placed_error(pos, std::string(message), kind);

@@ -360,7 +360,12 @@ class Parser {
   bool at_plain_name() noexcept {
     return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);
   }
-  Loc node_loc(std::uint64_t first) const;
+  // The location of a node from token `first` to the token before the cursor.
+  Loc node_loc(std::uint64_t first) const {
+    const Loc& a = at_checked(locs, first);
+    const Loc& b = pos > first ? locs[pos - 1] : a;
+    return Loc{a.line, a.col, b.end_line, b.end_col};
+  }
   // An error at the current token (raises `furthest`), placed as the
   // interpreters place one there.
   ParseError error_here(std::string_view message, ErrorKind kind = ErrorKind::Specific);
