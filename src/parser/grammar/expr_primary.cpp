@@ -79,15 +79,7 @@ PResult<Expr*> Parser::await_primary() {
   return arena->node<ast::Await>(node_loc(start), *value);
 }
 
-PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
-  {
-    // Most primaries have no trailer (the rule entry is counted all the same).
-    const std::uint8_t c = peek_code();
-    if (c != code_of(OperatorCode::Dot) && c != code_of(OperatorCode::LPar) && c != code_of(OperatorCode::LSqb)) {
-      ++rule_steps;
-      return e;
-    }
-  }
+PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
   // Every trailer wraps the node built so far: one level of tree each.
   DepthGuard chain(*this, 0);
   for (;;) {
@@ -97,11 +89,12 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
     if (c == code_of(OperatorCode::Dot)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       advance();
-      auto name = identifier();
-      if (name) {
-        next = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+      if (at_plain_name()) {
+        // The attribute's name is built in place, straight from its token.
+        const std::uint64_t name = advance();
+        next = arena->node<ast::Attribute>(node_loc(start), e, identifier_text(name));
       } else {
-        next = std::unexpected(std::move(name.error()));
+        next = std::unexpected(invalid_syntax_here());
       }
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());

@@ -146,7 +146,7 @@ std::size_t first_chunk_for(std::string_view source) {
 
 }  // namespace
 
-PResult<Module> Parser::parse_module(ParseWork* work) && {
+ModuleResult Parser::parse_module(ParseWork* work) && {
   ensure(!parsed_, "a Parser parses once");
   parsed_ = true;
   if (refusal_) return std::unexpected(std::move(*refusal_));
@@ -254,7 +254,7 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
   }
 }
 
-PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
 parse_module_with_comments(std::string_view source) {
   Parser p = Parser::create(source, current_grammar_tier());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> comments;
@@ -266,7 +266,7 @@ parse_module_with_comments(std::string_view source) {
   return std::pair{std::move(*m), std::move(comments)};
 }
 
-PResult<Module> parse_module_body(std::string_view source) {
+ModuleResult parse_module_body(std::string_view source) {
   return Parser::create(source, current_grammar_tier()).parse_module();
 }
 

@@ -36,7 +36,7 @@ namespace {
 using qm::GrammarTier;
 using qm::Parser;
 
-qm::PResult<qm::Module> parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
+qm::ModuleResult parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
   Parser p = Parser::create(src, tier);
   return std::move(p).parse_module();
 }
