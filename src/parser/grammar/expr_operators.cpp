@@ -212,20 +212,17 @@ PResult<Expr*> Parser::expression() {
   return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
 }
 
-PResult<Expr*> Parser::named_expression() {
-  if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::ColonEqual)) {
-    DepthGuard guard(*this);
-    if (guard.exceeded()) return std::unexpected(depth_error());
-    const std::uint64_t start = pos;
-    Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
-    target->ctx = ExprContext::Store;
-    advance();
-    advance();
-    auto value = expression();
-    if (!value) return value;
-    return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
-  }
-  return expression();
+PResult<Expr*> Parser::assignment_expression() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
+  target->ctx = ExprContext::Store;
+  advance();
+  advance();
+  auto value = expression();
+  if (!value) return value;
+  return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
 }
 
 template <PResult<Expr*> (Parser::*Operand)()>

@@ -129,17 +129,6 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
   }
 }
 
-PResult<Expr*> Parser::bracketed_form(std::uint64_t open) {
-  return remembered(expr_memo, open, BracketSlot::Atom, [&]() -> PResult<Expr*> {
-    advance();
-    switch (static_cast<OperatorCode>(codes[open])) {
-      case OperatorCode::LPar: return paren_form(open);
-      case OperatorCode::LSqb: return list_display(open);
-      default: return brace_display(open);
-    }
-  });
-}
-
 PResult<Expr*> Parser::atom() {
   const TokenKind k = peek_kind();
   const std::uint8_t c = codes[pos];
