@@ -54,11 +54,13 @@ PResult<Expr*> Parser::unary() {
   // operand after the run is parsed once, then wrapped from the innermost
   // operator out.
   const std::uint64_t start = pos;
-  DepthGuard run(*this, 0);
-  do {
+  DepthGuard run(*this);
+  if (run.exceeded()) return std::unexpected(depth_error());
+  advance();
+  while (is_unary_operator(peek_code())) {
     if (!run.deepen()) return std::unexpected(depth_error());
     advance();
-  } while (is_unary_operator(peek_code()));
+  }
   const std::uint64_t operand_start = pos;
   auto operand = factor();
   if (!operand) return operand;
