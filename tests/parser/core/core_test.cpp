@@ -241,7 +241,9 @@ TEST(DepthBound, TheLimitFallsAtTheSameLevelAndColumn) {
         EXPECT_TRUE(Parser::create(text(n), GrammarTier::Py312).parse_module(&work).has_value());
         return work.rule_steps;
       };
-      EXPECT_EQ(steps(c.deepest), steps(0) + c.deepest);
+      // Counted from one unit on: "x = 1" alone takes the first pass's
+      // shortcut for a simple assignment, which enters no expression rule.
+      EXPECT_EQ(steps(c.deepest), steps(1) + c.deepest - 1);
       auto refused = parse(text(c.deepest + 1));
       ASSERT_FALSE(refused.has_value());
       EXPECT_EQ(refused.error().message, qm::TOO_DEEP_MESSAGE);
