@@ -166,7 +166,11 @@ PResult<Stmt*> Parser::decorated() {
 
 PResult<void> Parser::simple_statements(std::vector<Stmt*>& out) {
   for (;;) {
-    QM_STMT_TRY(s, small_statement());
+    Stmt* s = simple_assignment();
+    if (s == nullptr) {
+      QM_STMT_TRY(parsed, small_statement());
+      s = parsed;
+    }
     out.push_back(s);
     if (!eat_op(OC::Semi)) break;
     const TokenKind k = peek_kind();
@@ -295,7 +299,6 @@ Stmt* Parser::simple_assignment() {
 
 PResult<Stmt*> Parser::expression_statement() {
   const std::uint64_t start = pos;
-  if (Stmt* s = simple_assignment()) return s;
   if (second_pass) {
     if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
   }
