@@ -8,7 +8,7 @@
 //
 //   short-statements bytes=B seconds=S mb_per_s=M cpu_seconds=C cpu_mb_per_s=N
 //
-// The texts: many short statements; one long list display; long string
+// The texts: many short statements (one shape, and a mix); one long list display; long string
 // literals (many lines of them, and one huge triple-quoted one); and nesting
 // as deep as the parser accepts (brackets, unary operators, attribute chains),
 // together and each form apart.
@@ -45,6 +45,9 @@ std::vector<Text> generate(double scale) {
   const auto bytes = static_cast<std::size_t>(12e6 * scale);
   std::vector<Text> texts;
   texts.push_back({"short-statements", repeat_lines("x = 1\n", bytes)});
+  // Short statements of other shapes: calls, attributes, operators, returns.
+  texts.push_back({"short-mixed", repeat_lines("f(x)\na.b = c\nx = y + 1\ntotal += 1\nvalue = compute(a, b)\n"
+                                               "if x:\n    return None\n", bytes)});
   {
     std::string s = "x = [";
     while (s.size() < bytes) s += "123456, ";
