@@ -104,18 +104,27 @@ class BlockPool {
   // the region is spent.
   void* take(std::size_t bytes) noexcept {
     const unsigned s = size_index(bytes);
-    std::lock_guard lock(mutex_);
-    if (FreeBlock* b = free_[s]) {
-      free_[s] = b->next;
-      return b;
-    }
     const std::size_t block = block_bytes(s);
     const std::size_t piece = block < kHugePage ? kHugePage : block;
-    std::byte* p = cut(piece);
-    if (p == nullptr) return nullptr;
-
-    // The rest of a 2 MiB piece goes to the free list of its size.
-    for (std::size_t at = piece - block; at > 0; at -= block) push(s, p + at);
+    std::byte* p = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (FreeBlock* b = free_[s]) {
+        free_[s] = b->next;
+        return b;
+      }
+      p = cut(piece);
+      if (p == nullptr) return nullptr;
+    }
+    // Mapped in huge pages with one call, where faulting them in as they are
+    // filled costs more on a virtual machine; outside the lock, so that the
+    // threads that start together map their first blocks in at the same time.
+    populate(p, 0, piece);
+    if (piece > block) {
+      // The rest of a 2 MiB piece goes to the free list of its size.
+      std::lock_guard lock(mutex_);
+      for (std::size_t at = piece - block; at > 0; at -= block) push(s, p + at);
+    }
     return p;
   }
 
@@ -150,8 +159,8 @@ class BlockPool {
     free_[s] = b;
   }
 
-  // The next `piece` bytes of the region (a multiple of 2 MiB), mapped in; null
-  // when the region is spent or cannot be reserved.
+  // The next `piece` bytes of the region (a multiple of 2 MiB); null when the
+  // region is spent or cannot be reserved.
   std::byte* cut(std::size_t piece) noexcept {
     std::byte* base = base_.load(std::memory_order_relaxed);
     if (base == nullptr) {
@@ -167,9 +176,6 @@ class BlockPool {
     if (POOL_REGION_BYTES - cut_ < piece) return nullptr;
     std::byte* p = base + cut_;
     cut_ += piece;
-    // In huge pages: one call maps the piece in, where faulting it in as it
-    // is filled costs more on a virtual machine.
-    populate(p, 0, piece);
     return p;
   }
 
