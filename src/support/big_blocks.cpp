@@ -77,14 +77,14 @@ void populate(void* block, std::size_t from, std::size_t to) noexcept {
 
 // The process's pool of blocks of POOL_MIN_BLOCK_BYTES to POOL_MAX_BLOCK_BYTES
 // (each a power of two), shared by all threads and kept for the life of the
-// process. Its blocks are cut from one region of POOL_REGION_BYTES reserved
-// at the first request, marked for transparent huge pages and mapped in 2 MiB
-// at a time (a block below 2 MiB comes from a 2 MiB piece cut into blocks of
-// its size). A released block joins the free list of its size, linked through
-// its first bytes, so that a thread that starts later (the next batch of a
-// pool of workers) gets memory that is mapped in already, and a thread's exit
-// unmaps nothing. Requests the region cannot serve any more fall back to
-// malloc and plain mappings.
+// process. Its blocks are cut from one region of POOL_REGION_BYTES, reserved
+// at the first request and marked for transparent huge pages, so that its
+// memory is mapped in 2 MiB at a time (a block below 2 MiB comes from a 2 MiB
+// piece cut into blocks of its size). A released block joins the free list of
+// its size, linked through its first bytes, so that a thread that starts
+// later (the next batch of a pool of workers) gets memory that is mapped in
+// already, and a thread's exit unmaps nothing. Requests the region cannot
+// serve any more fall back to malloc and plain mappings.
 class BlockPool {
  public:
   static constexpr unsigned kMinShift = std::countr_zero(POOL_MIN_BLOCK_BYTES);
@@ -116,10 +116,12 @@ class BlockPool {
       p = cut(piece);
       if (p == nullptr) return nullptr;
     }
-    // Mapped in huge pages with one call, where faulting them in as they are
-    // filled costs more on a virtual machine; outside the lock, so that the
-    // threads that start together map their first blocks in at the same time.
-    populate(p, 0, piece);
+    // The first huge page is mapped in with one call, where faulting it in
+    // costs more on a virtual machine; the rest of a larger block is faulted
+    // in 2 MiB at a time if it is filled at all (an arena's last chunk seldom
+    // is). Outside the lock, so that the threads that start together map
+    // their first blocks in at the same time.
+    populate(p, 0, kHugePage);
     if (piece > block) {
       // The rest of a 2 MiB piece goes to the free list of its size.
       std::lock_guard lock(mutex_);
