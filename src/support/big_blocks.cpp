@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -79,12 +80,15 @@ void populate(void* block, std::size_t from, std::size_t to) noexcept {
 // (each a power of two), shared by all threads and kept for the life of the
 // process. Its blocks are cut from one region of POOL_REGION_BYTES, reserved
 // at the first request and marked for transparent huge pages, so that its
-// memory is mapped in 2 MiB at a time (a block below 2 MiB comes from a 2 MiB
-// piece cut into blocks of its size). A released block joins the free list of
-// its size, linked through its first bytes, so that a thread that starts
-// later (the next batch of a pool of workers) gets memory that is mapped in
-// already, and a thread's exit unmaps nothing. Requests the region cannot
-// serve any more fall back to malloc and plain mappings.
+// memory is mapped in 2 MiB at a time. A block that no free block of its size
+// can give is split off a larger free block, or else off a new piece of the
+// region (2 MiB at least), in halves: the other halves join the free lists of
+// their sizes (blocks are never merged again), so that one huge page serves
+// blocks of every size. A released block joins the free list of its size,
+// linked through its first bytes, so that a thread that starts later (the
+// next batch of a pool of workers) gets memory that is mapped in already, and
+// a thread's exit unmaps nothing. Requests that the region cannot serve any
+// more fall back to malloc and plain mappings.
 class BlockPool {
  public:
   static constexpr unsigned kMinShift = std::countr_zero(POOL_MIN_BLOCK_BYTES);
@@ -104,15 +108,20 @@ class BlockPool {
   // the region is spent.
   void* take(std::size_t bytes) noexcept {
     const unsigned s = size_index(bytes);
-    const std::size_t block = block_bytes(s);
-    const std::size_t piece = block < kHugePage ? kHugePage : block;
     std::byte* p = nullptr;
+    std::size_t piece = 0;
     {
       std::lock_guard lock(mutex_);
-      if (FreeBlock* b = free_[s]) {
-        free_[s] = b->next;
-        return b;
+      // A free block of the size, else the first half of the smallest larger
+      // one, split down to the size (mapped memory before new memory).
+      for (unsigned t = s; t < kSizes; ++t) {
+        if (FreeBlock* b = free_[t]) {
+          free_[t] = b->next;
+          split(s, t, reinterpret_cast<std::byte*>(b));
+          return b;
+        }
       }
+      piece = std::max(block_bytes(s), kHugePage);
       p = cut(piece);
       if (p == nullptr) return nullptr;
     }
@@ -122,10 +131,9 @@ class BlockPool {
     // is). Outside the lock, so that the threads that start together map
     // their first blocks in at the same time.
     populate(p, 0, kHugePage);
-    if (piece > block) {
-      // The rest of a 2 MiB piece goes to the free list of its size.
+    if (piece > block_bytes(s)) {
       std::lock_guard lock(mutex_);
-      for (std::size_t at = piece - block; at > 0; at -= block) push(s, p + at);
+      split(s, size_index(piece), p);
     }
     return p;
   }
@@ -154,6 +162,15 @@ class BlockPool {
     return static_cast<unsigned>(std::bit_width(bytes - 1)) - kMinShift;
   }
   static std::size_t block_bytes(unsigned s) noexcept { return std::size_t(1) << (s + kMinShift); }
+
+  // Keeps the first block of size s of the block `b` of size t, and gives
+  // the halves split off on the way down to the free lists.
+  void split(unsigned s, unsigned t, std::byte* b) noexcept {
+    while (t > s) {
+      --t;
+      push(t, b + block_bytes(t));
+    }
+  }
 
   void push(unsigned s, void* block) noexcept {
     auto* b = static_cast<FreeBlock*>(block);
