@@ -63,8 +63,10 @@ struct Shared {
   const std::vector<std::size_t>* order = nullptr;
   qm::GrammarTier tier = qm::GrammarTier::Py312;
   unsigned rounds = 1;
-  // The workers and the main thread meet here before each round and after
-  // each round but the last (after which the workers exit).
+  // The workers and the main thread meet here after each round but the last
+  // (after which the workers exit) and before the next one. The first round
+  // starts as each worker starts, so that the first workers parse while the
+  // others are being started.
   std::barrier<>* meet = nullptr;
   // On a cache line of its own: the threads read the fields above at every file.
   alignas(64) std::atomic<std::size_t> next{0};
@@ -90,7 +92,7 @@ void parse_round(Shared& shared) {
 void* worker(void* arg) {
   auto* shared = static_cast<Shared*>(arg);
   for (unsigned r = 0; r < shared->rounds; ++r) {
-    shared->meet->arrive_and_wait();
+    if (r > 0) shared->meet->arrive_and_wait();
     parse_round(*shared);
     if (r + 1 < shared->rounds) shared->meet->arrive_and_wait();
   }
@@ -213,8 +215,8 @@ int main(int argc, char** argv) {
     if (r > 0) {
       shared.next.store(0, std::memory_order_relaxed);
       start = Sample::now();
+      meet.arrive_and_wait();
     }
-    meet.arrive_and_wait();
     if (r + 1 < rounds) {
       meet.arrive_and_wait();
     } else {
