@@ -10,7 +10,8 @@
 //
 // The texts: many short statements; one long list display; long string
 // literals (many lines of them, and one huge triple-quoted one); and nesting
-// as deep as the parser accepts (brackets, unary operators, attribute chains).
+// as deep as the parser accepts (brackets, unary operators, attribute chains),
+// together and each form apart.
 // Compare the figures with parse_corpus over the standard library.
 
 #include <time.h>
@@ -68,6 +69,13 @@ std::vector<Text> generate(double scale) {
     for (int i = 0; i < 1000; ++i) line += ".b";
     line += "\n";
     texts.push_back({"deep-nesting", repeat_lines(line, bytes)});
+    // Its three forms apart, each about a third of the bytes.
+    texts.push_back({"deep-brackets",
+                     repeat_lines("x = " + std::string(190, '(') + "1" + std::string(190, ')') + "\n", bytes / 3)});
+    texts.push_back({"deep-unary", repeat_lines("y = " + std::string(2000, '-') + "1\n", bytes / 3)});
+    std::string chain = "z = a";
+    for (int i = 0; i < 1000; ++i) chain += ".b";
+    texts.push_back({"deep-attributes", repeat_lines(chain + "\n", bytes / 3)});
   }
   return texts;
 }

@@ -67,7 +67,7 @@ using qm_conformance::json_string;
 bool g_symtable = false;
 bool g_every_statement = false;
 
-qm::PResult<qm::Module> parse_text(std::string_view text) {
+qm::ModuleResult parse_text(std::string_view text) {
   if (!g_every_statement) return qm::parse_module_body(text);
   qm::ParseWork work;
   work.read_every_statement_again = true;

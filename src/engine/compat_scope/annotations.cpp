@@ -102,7 +102,7 @@ std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
   };
   auto holder = std::make_shared<ParsedText>();
   holder->text.assign(text.substr(start, end - start));
-  PResult<Module> parsed = parse_module_body(holder->text);
+  ModuleResult parsed = parse_module_body(holder->text);
   if (!parsed) return nullptr;
   if (parsed->body.size() != 1 || parsed->body[0]->kind != StmtKind::Expr) return nullptr;
   holder->module = std::move(*parsed);

@@ -51,7 +51,7 @@ std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
     return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
   }
   Parser parser = Parser::create(text, current_grammar_tier());
-  PResult<Module> module = std::move(parser).parse_module();
+  ModuleResult module = std::move(parser).parse_module();
   if (!module) {
     SyntaxErrorReport report = locate_syntax_error(std::move(module.error()), text);
     return std::unexpected(FormatResult{Failed{std::move(report.message), report.line}});

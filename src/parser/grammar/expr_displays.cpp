@@ -207,12 +207,11 @@ std::optional<ParseError> Parser::starred_comprehension_element(const Expr* elem
       ParseError::make(element->loc.line, element->loc.col, "iterable unpacking cannot be used in comprehension"));
 }
 
-std::optional<ParseError> Parser::starred_first_element(std::uint64_t open, const PResult<Expr*>& first,
-                                                         OperatorCode close) {
+std::optional<ParseError> Parser::starred_first_element_error(std::uint64_t open, const PResult<Expr*>& first,
+                                                               OperatorCode close) {
   // `(*a or b)`, `[*not a for a in b]`: the interpreters take any expression
   // after a first element's "*" here, then refuse it alone in parentheses as
   // they refuse `(*a)`, and before for clauses as `[*a for a in b]`.
-  if (!second_pass || codes[open + 1] != code_of(OperatorCode::Star)) return std::nullopt;
   if (first) {
     if ((*first)->kind != ExprKind::Starred || at_op(close) || at_op(OperatorCode::Comma) || at_for()) {
       return std::nullopt;
@@ -287,12 +286,6 @@ std::optional<ParseError> Parser::unparenthesized_comprehension_target(std::uint
   }
   const Loc& first = locs[open + 1];
   return ParseError::make(first.line, first.col, "did you forget parentheses around the comprehension target?");
-}
-
-bool Parser::at_for() {
-  const std::uint8_t c = peek_code();
-  if (c == code_of(KeywordCode::For)) return true;
-  return c == code_of(KeywordCode::Async) && code_ahead(1) == code_of(KeywordCode::For);
 }
 
 PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {

@@ -58,25 +58,19 @@ std::optional<ParseError> Parser::starred_assignment_value(std::uint64_t star) {
   return err;
 }
 
-PResult<Expr*> Parser::starred_expression() {
-  const std::uint64_t start = pos;
-  if (eat_op(OperatorCode::Star)) {
-    // The interpreters' starred-element rules apply to a display's first
-    // element only: `[*]` is "Invalid star expression", `[a, *]` is not.
-    const bool first_element = after_opening_bracket(start);
-    if (first_element) {
-      if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
-      if (auto err = starred_assignment_after_bracket(start)) return std::unexpected(std::move(*err));
-    }
-    auto value = binary_expression(1);
-    if (!value && first_element) return std::unexpected(starred_operand_error(start, std::move(value.error())));
-    if (!value) return value;
-    return arena->node<ast::Starred>(node_loc(start), *value);
+PResult<Expr*> Parser::starred_element() {
+  const std::uint64_t start = advance();
+  // The interpreters' starred-element rules apply to a display's first
+  // element only: `[*]` is "Invalid star expression", `[a, *]` is not.
+  const bool first_element = after_opening_bracket(start);
+  if (first_element) {
+    if (auto err = invalid_star_expression()) return std::unexpected(std::move(*err));
+    if (auto err = starred_assignment_after_bracket(start)) return std::unexpected(std::move(*err));
   }
-  if (second_pass) {
-    if (auto err = check_misplaced_assignment(false)) return std::unexpected(std::move(*err));
-  }
-  return named_expression();
+  auto value = binary_expression(1);
+  if (!value && first_element) return std::unexpected(starred_operand_error(start, std::move(value.error())));
+  if (!value) return value;
+  return arena->node<ast::Starred>(node_loc(start), *value);
 }
 
 PResult<Expr*> Parser::star_expressions() {

@@ -53,6 +53,10 @@ constexpr std::array<bool, 256> make_continuation_table() {
 }
 constexpr auto CONTINUATION_TABLE = make_continuation_table();
 
+// Whether a token of this code after an operand continues an operator level
+// above the factor (a binary or comparison operator, `and`, `or`, `if`).
+bool continues_operand(std::uint8_t code) noexcept { return CONTINUATION_TABLE[code]; }
+
 bool is_ascii(std::string_view s) {
   for (unsigned char c : s) {
     if (c >= 0x80) return false;
@@ -76,8 +80,6 @@ PResult<std::pair<SmallStr, std::uint64_t>> Parser::identifier() {
   advance();
   return std::pair{std::move(text), at};
 }
-
-bool Parser::continues_operand(std::uint8_t code) noexcept { return CONTINUATION_TABLE[code]; }
 
 bool Parser::can_begin_expression(std::uint64_t index) {
   index = std::min<std::uint64_t>(index, last_index());
@@ -212,20 +214,17 @@ PResult<Expr*> Parser::expression() {
   return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
 }
 
-PResult<Expr*> Parser::named_expression() {
-  if (at_plain_name() && code_ahead(1) == code_of(OperatorCode::ColonEqual)) {
-    DepthGuard guard(*this);
-    if (guard.exceeded()) return std::unexpected(depth_error());
-    const std::uint64_t start = pos;
-    Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
-    target->ctx = ExprContext::Store;
-    advance();
-    advance();
-    auto value = expression();
-    if (!value) return value;
-    return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
-  }
-  return expression();
+PResult<Expr*> Parser::assignment_expression() {
+  DepthGuard guard(*this);
+  if (guard.exceeded()) return std::unexpected(depth_error());
+  const std::uint64_t start = pos;
+  Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
+  target->ctx = ExprContext::Store;
+  advance();
+  advance();
+  auto value = expression();
+  if (!value) return value;
+  return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
 }
 
 template <PResult<Expr*> (Parser::*Operand)()>

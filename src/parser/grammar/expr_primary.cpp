@@ -7,16 +7,27 @@
 
 namespace qm {
 
+namespace {
+
+bool is_unary_operator(std::uint8_t c) noexcept {
+  return c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) || c == code_of(OperatorCode::Tilde);
+}
+
+UnaryOperator unary_operator(std::uint8_t c) noexcept {
+  return c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
+         : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
+                                            : UnaryOperator::Invert;
+}
+
+}  // namespace
+
 PResult<Expr*> Parser::factor() {
   if (primed_factor.expr != nullptr && pos == primed_factor.start) [[unlikely]] {
     pos = primed_factor.end;
     return std::exchange(primed_factor.expr, nullptr);
   }
   const std::uint8_t c = peek_code();
-  if (c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) ||
-      c == code_of(OperatorCode::Tilde)) {
-    return unary();
-  }
+  if (is_unary_operator(c)) return unary();
   const std::uint64_t start = pos;
   PResult<Expr*> operand;
   if (c == code_of(KeywordCode::Await)) {
@@ -39,17 +50,25 @@ PResult<Expr*> Parser::factor() {
 }
 
 PResult<Expr*> Parser::unary() {
-  DepthGuard guard(*this);
-  if (guard.exceeded()) return std::unexpected(depth_error());
+  // One level of nesting per operator of the run, taken in a loop: the
+  // operand after the run is parsed once, then wrapped from the innermost
+  // operator out.
   const std::uint64_t start = pos;
-  const std::uint8_t c = codes[pos];
-  UnaryOperator op = c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
-                     : c == code_of(OperatorCode::Plus) ? UnaryOperator::UAdd
-                                                         : UnaryOperator::Invert;
+  DepthGuard run(*this);
+  if (run.exceeded()) return std::unexpected(depth_error());
   advance();
+  while (is_unary_operator(peek_code())) {
+    if (!run.deepen()) return std::unexpected(depth_error());
+    advance();
+  }
+  const std::uint64_t operand_start = pos;
   auto operand = factor();
   if (!operand) return operand;
-  return arena->node<ast::UnaryOp>(node_loc(start), op, *operand);
+  Expr* e = *operand;
+  for (std::uint64_t op = operand_start; op-- > start;) {
+    e = arena->node<ast::UnaryOp>(node_loc(op), unary_operator(codes[op]), e);
+  }
+  return e;
 }
 
 PResult<Expr*> Parser::await_primary() {
@@ -62,15 +81,7 @@ PResult<Expr*> Parser::await_primary() {
   return arena->node<ast::Await>(node_loc(start), *value);
 }
 
-PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
-  {
-    // Most primaries have no trailer (the rule entry is counted all the same).
-    const std::uint8_t c = peek_code();
-    if (c != code_of(OperatorCode::Dot) && c != code_of(OperatorCode::LPar) && c != code_of(OperatorCode::LSqb)) {
-      ++rule_steps;
-      return e;
-    }
-  }
+PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
   // Every trailer wraps the node built so far: one level of tree each.
   DepthGuard chain(*this, 0);
   for (;;) {
@@ -80,11 +91,12 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
     if (c == code_of(OperatorCode::Dot)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       advance();
-      auto name = identifier();
-      if (name) {
-        next = arena->node<ast::Attribute>(node_loc(start), e, std::move(name->first));
+      if (at_plain_name()) {
+        // The attribute's name is built in place, straight from its token.
+        const std::uint64_t name = advance();
+        next = arena->node<ast::Attribute>(node_loc(start), e, identifier_text(name));
       } else {
-        next = std::unexpected(std::move(name.error()));
+        next = std::unexpected(invalid_syntax_here());
       }
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
@@ -117,17 +129,6 @@ PResult<Expr*> Parser::trailers(Expr* e, std::uint64_t start) {
     }
     e = *next;
   }
-}
-
-PResult<Expr*> Parser::bracketed_form(std::uint64_t open) {
-  return remembered(expr_memo, open, BracketSlot::Atom, [&]() -> PResult<Expr*> {
-    advance();
-    switch (static_cast<OperatorCode>(codes[open])) {
-      case OperatorCode::LPar: return paren_form(open);
-      case OperatorCode::LSqb: return list_display(open);
-      default: return brace_display(open);
-    }
-  });
 }
 
 PResult<Expr*> Parser::atom() {

@@ -75,12 +75,6 @@ std::string_view Parser::text_of(std::uint64_t index) const {
   return source.substr(r.start, r.end - r.start);
 }
 
-Loc Parser::node_loc(std::uint64_t first) const {
-  const Loc& a = at_checked(locs, first);
-  const Loc& b = pos > first ? locs[pos - 1] : a;
-  return Loc{a.line, a.col, b.end_line, b.end_col};
-}
-
 ParseError Parser::error_here(std::string_view message, ErrorKind kind) {
   touch();
   return placed_error(pos, std::string(message), kind);
@@ -152,7 +146,7 @@ std::size_t first_chunk_for(std::string_view source) {
 
 }  // namespace
 
-PResult<Module> Parser::parse_module(ParseWork* work) && {
+ModuleResult Parser::parse_module(ParseWork* work) && {
   ensure(!parsed_, "a Parser parses once");
   parsed_ = true;
   if (refusal_) return std::unexpected(std::move(*refusal_));
@@ -260,7 +254,7 @@ PResult<Module> Parser::parse_module(ParseWork* work) && {
   }
 }
 
-PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
 parse_module_with_comments(std::string_view source) {
   Parser p = Parser::create(source, current_grammar_tier());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> comments;
@@ -272,7 +266,7 @@ parse_module_with_comments(std::string_view source) {
   return std::pair{std::move(*m), std::move(comments)};
 }
 
-PResult<Module> parse_module_body(std::string_view source) {
+ModuleResult parse_module_body(std::string_view source) {
   return Parser::create(source, current_grammar_tier()).parse_module();
 }
 

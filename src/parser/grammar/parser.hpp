@@ -39,12 +39,14 @@
 #include "support/parse_error.hpp"
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
+#include "parser/grammar/rule_result.hpp"
 #include "parser/grammar/workspace.hpp"
 
 namespace qm {
 
-template <class T>
-using PResult = std::expected<T, ParseError>;
+// What a whole parse gives: the module, or the syntax error. (The rules
+// themselves return PResult, see rule_result.hpp.)
+using ModuleResult = std::expected<Module, ParseError>;
 
 // The deepest nesting of rules (and so of tree levels) that a parse accepts. The
 // standard libraries nest below 100 levels; CPython itself gives up near 3,000
@@ -142,7 +144,7 @@ class Parser {
   // The module's arena holds every node. A Parser parses once: the call
   // consumes it (a second call is an internal failure). `work`, when given,
   // receives what the parse cost.
-  PResult<Module> parse_module(ParseWork* work = nullptr) &&;
+  ModuleResult parse_module(ParseWork* work = nullptr) &&;
 
   // The number of tokens, EndOfFile included.
   std::size_t token_count() const noexcept { return kinds.size(); }
@@ -166,7 +168,7 @@ class Parser {
   friend class TokenMaskScope;
   friend struct ParseWorkspace;
   friend struct ParserTestAccess;
-  friend PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+  friend std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
   parse_module_with_comments(std::string_view source);
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
@@ -246,6 +248,13 @@ class Parser {
   PResult<T> remembered(std::unordered_map<std::uint64_t, BracketMemo<T>>& memo, std::uint64_t open,
                         BracketSlot slot, F&& parse) {
     if (!remember_brackets || masked_tokens != 0) return parse();
+    return memo_parse(memo, open, slot, std::forward<F>(parse));
+  }
+  // The same with the memo on: kept out of line, apart from the callers' own
+  // path, which the first pass takes at every bracket.
+  template <class T, class F>
+  [[gnu::noinline]] PResult<T> memo_parse(std::unordered_map<std::uint64_t, BracketMemo<T>>& memo,
+                                          std::uint64_t open, BracketSlot slot, F&& parse) {
     const std::uint64_t key = open << 5 | std::uint64_t{static_cast<std::uint8_t>(slot)} << 3 |
                               std::uint64_t{second_pass} | std::uint64_t{longest_prefix} << 1 |
                               std::uint64_t{plain_reading_root != NO_PLAIN_READING} << 2;
@@ -360,7 +369,12 @@ class Parser {
   bool at_plain_name() noexcept {
     return peek_kind() == TokenKind::Name && !is_hard_keyword(codes[pos]);
   }
-  Loc node_loc(std::uint64_t first) const;
+  // The location of a node from token `first` to the token before the cursor.
+  Loc node_loc(std::uint64_t first) const {
+    const Loc& a = at_checked(locs, first);
+    const Loc& b = pos > first ? locs[pos - 1] : a;
+    return Loc{a.line, a.col, b.end_line, b.end_col};
+  }
   // An error at the current token (raises `furthest`), placed as the
   // interpreters place one there.
   ParseError error_here(std::string_view message, ErrorKind kind = ErrorKind::Specific);
@@ -412,9 +426,9 @@ inline bool DepthGuard::deepen() noexcept {
 
 // The entries of the check and lint roads (module with its comment byte ranges)
 // and of the formatter; both take the tier from GRAMMAR_MINOR_VERSION.
-PResult<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>>
+std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
 parse_module_with_comments(std::string_view source);
-PResult<Module> parse_module_body(std::string_view source);
+ModuleResult parse_module_body(std::string_view source);
 
 // CPython's words for a kind of expression ("function call", "literal", ...).
 std::string_view expression_name(const Expr& e);

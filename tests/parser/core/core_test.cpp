@@ -36,7 +36,7 @@ namespace {
 using qm::GrammarTier;
 using qm::Parser;
 
-qm::PResult<qm::Module> parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
+qm::ModuleResult parse(std::string_view src, GrammarTier tier = GrammarTier::Py312) {
   Parser p = Parser::create(src, tier);
   return std::move(p).parse_module();
 }
@@ -211,6 +211,41 @@ TEST(DepthBound, NestingBelowTheLimitParses) {
           repeat("not ", 1000) + "x\n", repeat("x**", 1000) + "x\n"}) {
       auto m = parse(src);
       EXPECT_TRUE(m.has_value()) << src.substr(0, 20);
+    }
+  });
+}
+
+// Where exactly the bound falls: each operator of a unary run and each
+// attribute of a chain is one level and one rule entry, so the deepest text
+// accepted, the column of the refusal one level further, and the work counted
+// stay put when these forms are read by loops rather than by recursion.
+TEST(DepthBound, TheLimitFallsAtTheSameLevelAndColumn) {
+  struct Case {
+    const char* name;
+    std::string prefix, unit, suffix;
+    std::size_t deepest;  // units accepted at most
+    std::uint32_t col;    // of the refusal with one unit more
+  };
+  const Case cases[] = {
+      {"unary", "", "-", "1", 3999, 3999},
+      {"unary in an assignment", "x = ", "~", "1", 3999, 4003},
+      {"unary in parentheses", "(", "+", "1)", 3998, 3999},
+      {"attributes in parentheses", "(a", ".b", ")", 3998, 7998},
+  };
+  on_big_stack([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto text = [&](std::size_t n) { return c.prefix + repeat(c.unit, n) + c.suffix + "\n"; };
+      auto steps = [&](std::size_t n) {
+        qm::ParseWork work;
+        EXPECT_TRUE(Parser::create(text(n), GrammarTier::Py312).parse_module(&work).has_value());
+        return work.rule_steps;
+      };
+      EXPECT_EQ(steps(c.deepest), steps(0) + c.deepest);
+      auto refused = parse(text(c.deepest + 1));
+      ASSERT_FALSE(refused.has_value());
+      EXPECT_EQ(refused.error().message, qm::TOO_DEEP_MESSAGE);
+      EXPECT_EQ(refused.error().col, c.col);
     }
   });
 }
