@@ -1,24 +1,33 @@
 // Parse throughput over a list of files:
 //
-//   parse_corpus --minor {12|13|14} --list FILE [--threads N] [--show-refused]
+//   parse_corpus --minor {12|13|14} --list FILE [--threads N] [--rounds R] [--show-refused]
 //
 // Reads every listed file into memory first, then parses them all (lexing,
 // parsing and releasing the tree; the biggest files first) on N threads with
-// 64 MiB stacks, and prints one line for the parse phase alone:
+// 64 MiB stacks, R times over on the same threads (default once), and prints
+// one line for the parse phase alone:
 //
-//   files=N bytes=B refused=R seconds=S cpu_seconds=C
+//   files=N bytes=B refused=R seconds=S cpu_seconds=C faults=F pool_bytes=P
 //
-// followed by the same figures in words (C: the CPU time of the parse phase
-// over all threads, steadier than the wall clock on a busy machine). Each
-// thread parses with its own workspace (the token arrays, scratch stacks and
-// arena chunks that Parser::create draws from the thread's ParseWorkspace). tools/bench_cpython_parse.py measures
+// S, C and F are the first round's wall clock, CPU time over all threads and
+// minor page faults (the first round counts from the start of the threads;
+// the last one ends when they have exited); with R > 1, `best_seconds=`,
+// `best_cpu_seconds=` and `best_faults=` of the fastest later round come
+// before P, the bytes that the process's block pool has mapped
+// (support/big_blocks.hpp). The same figures follow in words. CPU time is
+// steadier than the wall clock on a busy machine. Each thread parses with its
+// own workspace (the token arrays and scratch stacks that Parser::create draws
+// from the thread's ParseWorkspace); the later rounds show what a process that
+// parses batch after batch sees. tools/bench_cpython_parse.py measures
 // CPython's own ast.parse over the same list in the same form.
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "support/big_blocks.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 #include "parser/grammar/parser.hpp"
@@ -52,37 +62,74 @@ struct Shared {
   // that the last file taken is a small one and the threads finish together.
   const std::vector<std::size_t>* order = nullptr;
   qm::GrammarTier tier = qm::GrammarTier::Py312;
+  unsigned rounds = 1;
+  // The workers and the main thread meet here after each round but the last
+  // (after which the workers exit) and before the next one. The first round
+  // starts as each worker starts, so that the first workers parse while the
+  // others are being started.
+  std::barrier<>* meet = nullptr;
   // On a cache line of its own: the threads read the fields above at every file.
   alignas(64) std::atomic<std::size_t> next{0};
 };
 
-void* worker(void* arg) {
-  auto* shared = static_cast<Shared*>(arg);
+void parse_round(Shared& shared) {
   for (;;) {
-    const std::size_t k = shared->next.fetch_add(1, std::memory_order_relaxed);
-    if (k >= shared->order->size()) break;
-    const std::size_t i = (*shared->order)[k];
-    const Input& in = (*shared->inputs)[i];
-    qm::Parser parser = qm::Parser::create(in.text, shared->tier);
+    const std::size_t k = shared.next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= shared.order->size()) break;
+    const std::size_t i = (*shared.order)[k];
+    const Input& in = (*shared.inputs)[i];
+    qm::Parser parser = qm::Parser::create(in.text, shared.tier);
     auto module = std::move(parser).parse_module();
     if (!module) {
-      Outcome& o = (*shared->outcomes)[i];
+      Outcome& o = (*shared.outcomes)[i];
       o.refused = true;
       o.message = module.error().message;
       o.line = module.error().line;
     }
   }
+}
+
+void* worker(void* arg) {
+  auto* shared = static_cast<Shared*>(arg);
+  for (unsigned r = 0; r < shared->rounds; ++r) {
+    if (r > 0) shared->meet->arrive_and_wait();
+    parse_round(*shared);
+    if (r + 1 < shared->rounds) shared->meet->arrive_and_wait();
+  }
   return nullptr;
 }
 
-double process_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+// The process's clocks and minor page faults.
+struct Sample {
+  std::chrono::steady_clock::time_point wall;
+  double cpu = 0;
+  long faults = 0;
+
+  static Sample now() {
+    Sample s;
+    s.wall = std::chrono::steady_clock::now();
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    s.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    s.faults = u.ru_minflt;
+    return s;
+  }
+};
+
+struct Round {
+  double seconds = 0;
+  double cpu_seconds = 0;
+  long faults = 0;
+};
+
+Round between(const Sample& a, const Sample& b) {
+  return Round{std::chrono::duration<double>(b.wall - a.wall).count(), b.cpu - a.cpu, b.faults - a.faults};
 }
 
 int usage() {
-  std::cerr << "usage: parse_corpus --minor {12|13|14} --list FILE [--threads N] [--show-refused]\n";
+  std::cerr << "usage: parse_corpus --minor {12|13|14} --list FILE [--threads N] [--rounds R] [--show-refused]\n";
   return 2;
 }
 
@@ -92,6 +139,7 @@ int main(int argc, char** argv) {
   unsigned minor = 0;
   std::string list;
   unsigned threads = 1;
+  unsigned rounds = 1;
   bool show_refused = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -101,13 +149,15 @@ int main(int argc, char** argv) {
       list = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
       threads = static_cast<unsigned>(std::stoul(argv[++i]));
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = static_cast<unsigned>(std::stoul(argv[++i]));
     } else if (a == "--show-refused") {
       show_refused = true;
     } else {
       return usage();
     }
   }
-  if ((minor != 12 && minor != 13 && minor != 14) || list.empty() || threads == 0) return usage();
+  if ((minor != 12 && minor != 13 && minor != 14) || list.empty() || threads == 0 || rounds == 0) return usage();
   qm::GRAMMAR_MINOR_VERSION.store(minor);
 
   std::vector<Input> inputs;
@@ -139,28 +189,41 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return inputs[a].text.size() > inputs[b].text.size(); });
+  std::barrier<> meet(static_cast<std::ptrdiff_t>(threads) + 1);
   Shared shared;
   shared.inputs = &inputs;
   shared.outcomes = &outcomes;
   shared.order = &order;
   shared.tier = qm::tier_for_minor(minor);
+  shared.rounds = rounds;
+  shared.meet = &meet;
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, qm::ANALYSIS_STACK_BYTES);
   std::vector<pthread_t> pool(threads);
-  auto start = std::chrono::steady_clock::now();
-  const double cpu_start = process_cpu_seconds();
+  std::vector<Round> figures;
+  Sample start = Sample::now();
   for (auto& t : pool) {
     if (pthread_create(&t, &attr, worker, &shared) != 0) {
       std::cerr << "parse_corpus: cannot start a thread\n";
       return 1;
     }
   }
-  for (auto& t : pool) pthread_join(t, nullptr);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu_seconds = process_cpu_seconds() - cpu_start;
   pthread_attr_destroy(&attr);
+  for (unsigned r = 0; r < rounds; ++r) {
+    if (r > 0) {
+      shared.next.store(0, std::memory_order_relaxed);
+      start = Sample::now();
+      meet.arrive_and_wait();
+    }
+    if (r + 1 < rounds) {
+      meet.arrive_and_wait();
+    } else {
+      for (auto& t : pool) pthread_join(t, nullptr);
+    }
+    figures.push_back(between(start, Sample::now()));
+  }
 
   std::size_t refused = 0;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -170,12 +233,28 @@ int main(int argc, char** argv) {
       std::cout << "refused " << inputs[i].path << ":" << outcomes[i].line << ": " << outcomes[i].message << "\n";
     }
   }
-  std::printf("files=%zu bytes=%llu refused=%zu seconds=%.3f cpu_seconds=%.3f\n", inputs.size(),
-              static_cast<unsigned long long>(bytes), refused, seconds, cpu_seconds);
-  std::printf("Parsed %zu of %zu files (%.1f MB) for Python 3.%u in %.3f s on %u thread%s: %.1f MB/s; %zu refused.\n",
-              inputs.size() - refused, inputs.size(), static_cast<double>(bytes) / 1e6, minor, seconds, threads,
-              threads == 1 ? "" : "s", seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0, refused);
-  std::printf("CPU time %.3f s: %.1f MB per CPU second.\n", cpu_seconds,
-              cpu_seconds > 0 ? static_cast<double>(bytes) / 1e6 / cpu_seconds : 0.0);
+  const double mb = static_cast<double>(bytes) / 1e6;
+  const Round& first = figures.front();
+  std::printf("files=%zu bytes=%llu refused=%zu seconds=%.3f cpu_seconds=%.3f faults=%ld", inputs.size(),
+              static_cast<unsigned long long>(bytes), refused, first.seconds, first.cpu_seconds, first.faults);
+  Round best = first;
+  if (rounds > 1) {
+    best = *std::min_element(figures.begin() + 1, figures.end(),
+                             [](const Round& a, const Round& b) { return a.seconds < b.seconds; });
+    std::printf(" best_seconds=%.3f best_cpu_seconds=%.3f best_faults=%ld", best.seconds, best.cpu_seconds,
+                best.faults);
+  }
+  std::printf(" pool_bytes=%zu\n", qm::pool_mapped_bytes());
+  std::printf("Parsed %zu of %zu files (%.1f MB) for Python 3.%u on %u thread%s; %zu refused.\n",
+              inputs.size() - refused, inputs.size(), mb, minor, threads, threads == 1 ? "" : "s", refused);
+  const auto say = [&](const char* which, const Round& r) {
+    std::printf("%s: %.3f s, %.1f MB/s; CPU time %.3f s, %.1f MB per CPU second; %ld page faults.\n", which,
+                r.seconds, r.seconds > 0 ? mb / r.seconds : 0.0, r.cpu_seconds,
+                r.cpu_seconds > 0 ? mb / r.cpu_seconds : 0.0, r.faults);
+  };
+  say(rounds > 1 ? "First round" : "Parse", first);
+  if (rounds > 1) say("Best later round", best);
+  std::printf("The block pool holds %.1f MiB (at most %.0f).\n", static_cast<double>(qm::pool_mapped_bytes()) / 1048576.0,
+              static_cast<double>(qm::POOL_REGION_BYTES) / 1048576.0);
   return 0;
 }

@@ -6,6 +6,7 @@
 // large file never costs a copy per doubling, and fills in huge pages. Clearing keeps the block: an array handed from one parse to the
 // next (see the parser's per-thread workspace) is already mapped in.
 
+#include <bit>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -61,9 +62,13 @@ class PodArray {
 
   // Drops the elements, keeps the block.
   void clear() noexcept { size_ = 0; }
+  // Capacities are powers of two: the pool's blocks hold a power of two bytes,
+  // and arrays of the same length (of elements whose sizes are powers of two)
+  // stay at one capacity.
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
-    ensure(n <= SIZE_MAX / sizeof(T), "array too large");
+    ensure(n <= (SIZE_MAX / 2) / sizeof(T), "array too large");
+    n = std::bit_ceil(n);
     data_ = static_cast<T*>(grow_block(data_, capacity_ * sizeof(T), n * sizeof(T), size_ * sizeof(T)));
     capacity_ = n;
   }

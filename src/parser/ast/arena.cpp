@@ -16,70 +16,9 @@ constexpr std::size_t kChunkHeader =
 // Bytes of a chunk's block: its header and its storage.
 std::size_t block_bytes(const Arena::Chunk* c) { return kChunkHeader + c->size; }
 
-// Chunks that released arenas gave back, kept for the next arenas of the same
-// thread: their pages are mapped already, so a thread that parses file after
-// file stops asking the system for memory. One list per power-of-two block
-// size, linked through the chunks' own headers; at most kBudget bytes in all, the
-// rest goes back to the allocator. A chunk may come back on another thread
-// than the one that took it; it then joins that thread's lists.
-struct ChunkCache {
-  static constexpr std::size_t kBudget = std::size_t(32) << 20;
-  static constexpr unsigned kBins = 48;
-  Arena::Chunk* bins[kBins] = {};
-  std::size_t bytes = 0;
-
-  constexpr ChunkCache() noexcept = default;
-  ~ChunkCache();
-};
-
-// Set when the thread's cache has been destroyed (at thread exit); arenas
-// released after that (a static Module at program exit) free their chunks.
-thread_local constinit bool cache_closed = false;
-thread_local ChunkCache cache;
-
-ChunkCache::~ChunkCache() {
-  cache_closed = true;
-  for (Arena::Chunk*& head : bins) {
-    while (head != nullptr) {
-      Arena::Chunk* c = std::exchange(head, head->prev);
-      release_block(c, block_bytes(c));
-    }
-  }
-  bytes = 0;
-}
-
-// A cached chunk whose block has at least `size` bytes (a power of two), or null.
-Arena::Chunk* take_cached(std::size_t size) noexcept {
-  if (cache_closed) return nullptr;
-  ChunkCache& c = cache;
-  if (c.bytes == 0) return nullptr;
-  const unsigned first = static_cast<unsigned>(std::bit_width(size) - 1);
-  for (unsigned b = first; b < ChunkCache::kBins && b < first + 4; ++b) {
-    if (Arena::Chunk* chunk = c.bins[b]) {
-      c.bins[b] = chunk->prev;
-      c.bytes -= block_bytes(chunk);
-      return chunk;
-    }
-  }
-  return nullptr;
-}
-
-void give_back(Arena::Chunk* chunk) noexcept {
-  const std::size_t bytes = block_bytes(chunk);
-  if (!cache_closed && std::has_single_bit(bytes)) {
-    ChunkCache& c = cache;
-    if (c.bytes + bytes <= ChunkCache::kBudget) {
-      const unsigned b = static_cast<unsigned>(std::bit_width(bytes) - 1);
-      if (b < ChunkCache::kBins) {
-        chunk->prev = c.bins[b];
-        c.bins[b] = chunk;
-        c.bytes += bytes;
-        return;
-      }
-    }
-  }
-  release_block(chunk, bytes);
-}
+// Chunks go back to the process's block pool (support/big_blocks.hpp), which
+// keeps their mapped pages for the next arenas of any thread.
+void give_back(Arena::Chunk* chunk) noexcept { release_block(chunk, block_bytes(chunk)); }
 
 }  // namespace
 
@@ -109,11 +48,8 @@ void* Arena::allocate_slow(std::size_t size, std::size_t align) {
   if (chunk_ != nullptr) {
     used_before_ += static_cast<std::size_t>(cur_ - reinterpret_cast<std::byte*>(chunk_)) - header;
   }
-  Chunk* c = take_cached(block);
-  if (c == nullptr) {
-    c = static_cast<Chunk*>(allocate_block(block));
-    c->size = block - header;
-  }
+  auto* c = static_cast<Chunk*>(allocate_block(block));
+  c->size = block - header;
   const std::size_t chunk_size = c->size;
   auto* raw = reinterpret_cast<std::byte*>(c);
   c->prev = chunk_;

@@ -3,8 +3,9 @@
 //
 // Every node, list and record of a tree lives in the Arena owned by its Module.
 // Allocation moves a pointer through the current chunk; releasing the tree gives
-// the chunks back in a loop (to a bounded per-thread cache that the thread's next
-// arenas draw from, so parsing file after file reuses mapped memory), after
+// the chunks back in a loop (to the process's block pool, support/big_blocks.hpp,
+// that the next arenas of every thread draw from, so parsing file after file
+// reuses mapped memory), after
 // running the destructors of the few objects that own memory outside the arena
 // (identifiers held on the heap, constant values).
 // Release therefore never recurses, however deep the tree. Nodes that the parser
@@ -185,8 +186,8 @@ class Arena {
   void rewind(const Mark& mark);
 
 
-  // A block of storage: this header, then `size` bytes. Released chunks go to a
-  // per-thread cache (arena.cpp) that later arenas of the thread draw from.
+  // A block of storage: this header, then `size` bytes; the blocks of chunks
+  // hold a power of two bytes, so that released ones fit later requests.
   struct Chunk {
     Chunk* prev;
     std::size_t size;  // bytes of storage after the header

@@ -2,10 +2,11 @@
 // The per-thread workspace of the parser: the token arrays, the scratch
 // stacks and the first pass's statement list of the last parse, handed to the
 // next parse on the same thread so that their blocks are allocated (and their
-// pages mapped) once per thread rather than once per file. Parser::create borrows them and the Parser's destructor
-// gives them back; a parser made while another is alive on the thread gets
-// fresh ones. Arena chunks are recycled likewise by the arena's own per-thread
-// cache (parser/ast/arena.cpp), which also serves trees that outlive the parse.
+// pages mapped) once per thread rather than once per file. Parser::create
+// borrows them and the Parser's destructor gives them back; a parser made while
+// another is alive on the thread gets fresh ones. At the thread's exit the
+// blocks go back to the process's block pool (support/big_blocks.hpp), as
+// arena chunks do whenever a tree is released.
 
 #include <cstddef>
 #include <cstdint>
