@@ -5,6 +5,7 @@
 // with a generous margin; no absolute timings.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <functional>
 #include <ostream>
@@ -127,6 +128,12 @@ class WideTable : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
   const WideForm& f = GetParam();
+  // Freed memory stays in the heap, so the repeated runs below reuse pages
+  // already mapped: on some virtual machines a first touch of a page costs more
+  // than the work done in it, which would add a step at whatever size the
+  // table first outgrows the mapped memory, and hide the growth being measured.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   // The best of three runs at each size: one run can be slowed down by the
   // rest of the machine.
   auto best = [&](std::size_t n) {
