@@ -75,7 +75,7 @@ struct KeywordSlot {
   std::uint8_t code = 0;
 };
 
-inline constexpr auto kKeywordSlots = [] {
+inline constexpr auto kKeywordSlots [[gnu::visibility("hidden")]] = [] {
   std::array<KeywordSlot, 1u << kKeywordSlotBits> slots{};
   for (unsigned c = kFirstKeyword; c <= kLastKeyword; ++c) {
     const std::uint64_t w = word_of(code_text_of(static_cast<std::uint8_t>(c)));
@@ -86,7 +86,7 @@ inline constexpr auto kKeywordSlots = [] {
 
 // Operator codes of one-character operators, and of two-character operators
 // "X=" by their first character X; 0 elsewhere.
-inline constexpr auto kSingleOperators = [] {
+inline constexpr auto kSingleOperators [[gnu::visibility("hidden")]] = [] {
   std::array<std::uint8_t, 256> table{};
   for (unsigned c = 1; c < kFirstKeyword; ++c) {
     const std::string_view t = CODE_TEXTS[c];
@@ -94,7 +94,7 @@ inline constexpr auto kSingleOperators = [] {
   }
   return table;
 }();
-inline constexpr auto kEqualOperators = [] {
+inline constexpr auto kEqualOperators [[gnu::visibility("hidden")]] = [] {
   std::array<std::uint8_t, 256> table{};
   for (unsigned c = 1; c < kFirstKeyword; ++c) {
     const std::string_view t = CODE_TEXTS[c];
@@ -103,7 +103,24 @@ inline constexpr auto kEqualOperators = [] {
   return table;
 }();
 
+// For each first byte, the lengths of the keywords that start with it, one
+// bit each (bit n: n bytes).
+inline constexpr auto kKeywordLengths [[gnu::visibility("hidden")]] = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned c = kFirstKeyword; c <= kLastKeyword; ++c) {
+    const std::string_view t = CODE_TEXTS[c];
+    table[static_cast<unsigned char>(t[0])] |= static_cast<std::uint16_t>(1u << t.size());
+  }
+  return table;
+}();
+
 }  // namespace keyword_hash
+
+// False when no keyword starts with `first` and has `length` bytes (at most 8):
+// a cheap test before the lookup.
+inline bool might_be_keyword(unsigned char first, std::size_t length) noexcept {
+  return (keyword_hash::kKeywordLengths[first] >> length) & 1u;
+}
 
 // The code of the one-character operator c (0 for none).
 inline std::uint8_t single_operator_code(char c) noexcept {
@@ -135,7 +152,7 @@ inline std::uint8_t keyword_code_in_buffer(std::string_view t) noexcept {
   if (t.empty() || t.size() > 8) return 0;
   std::uint64_t w;
   std::memcpy(&w, t.data(), 8);
-  if (t.size() < 8) w &= (std::uint64_t(1) << (8 * t.size())) - 1;
+  w &= ~std::uint64_t(0) >> (64 - 8 * t.size());
   return keyword_code_of_word(w);
 }
 

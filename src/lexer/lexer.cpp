@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "lexer/keyword_hash.hpp"
 #include "lexer/lexer_impl.hpp"
 
 namespace qm {
@@ -29,6 +30,9 @@ bool Lexer<Sink>::run() {
       at_line_start_ = false;
       if (brackets_.empty() && !measure_indentation()) return false;
     }
+    if constexpr (kParser) {
+      if (modes_.empty()) simple_tokens();
+    }
     std::uint64_t i = cursor_;
     while (i < n_ && kBlank[static_cast<unsigned char>(s_[i])]) ++i;
     cursor_ = i;
@@ -36,35 +40,134 @@ bool Lexer<Sink>::run() {
 
     const unsigned char c = static_cast<unsigned char>(s_[cursor_]);
     bool ok;
-    if (is_ascii_letter(c) || c == '_' || c >= 0x80) {
-      ok = name();
-    } else if (is_ascii_digit(c) || (c == '.' && is_ascii_digit(at(cursor_ + 1)))) {
-      const std::uint32_t col = column();
-      ok = scan_number(cursor_, line_, col);
-    } else {
-      switch (c) {
-        case '\n':
-        case '\r': ok = line_break(); break;
-        case '\'':
-        case '"': {
-          const std::uint32_t col = column();
-          ok = scan_string(cursor_, line_, col, StringKind::Plain, false);
+    switch (kByteClass[c]) {
+      case ByteClass::Name:
+      case ByteClass::WideName: ok = name(); break;
+      case ByteClass::Dot:
+        if (!is_ascii_digit(at(cursor_ + 1))) {
+          ok = op();
           break;
         }
-        case '#': comment(); ok = true; break;
-        case '\\': ok = continuation(); break;
-        default:
-          ok = op();
-          // A field's ":" (format specifier) or closing "}" hands the mode back
-          // to literal text; note whether that text follows a nested field.
-          if (ok && (c == ':' || c == '}') && !modes_.empty() && !modes_.back().in_expr) {
-            FStringMode& m = modes_.back();
-            m.field_closed_in_spec = c == '}' && m.expr_start >= 0 && tier_ != GrammarTier::Py312;
-          }
-          break;
+        [[fallthrough]];
+      case ByteClass::Digit: {
+        const std::uint32_t col = column();
+        ok = scan_number(cursor_, line_, col);
+        break;
       }
+      case ByteClass::LineBreak: ok = line_break(); break;
+      case ByteClass::Quote: {
+        const std::uint32_t col = column();
+        ok = scan_string(cursor_, line_, col, StringKind::Plain, false);
+        break;
+      }
+      case ByteClass::Hash: comment(); ok = true; break;
+      case ByteClass::Backslash: ok = continuation(); break;
+      default:
+        ok = op();
+        // A field's ":" (format specifier) or closing "}" hands the mode back
+        // to literal text; note whether that text follows a nested field.
+        if (ok && (c == ':' || c == '}') && !modes_.empty() && !modes_.back().in_expr) {
+          FStringMode& m = modes_.back();
+          m.field_closed_in_spec = c == '}' && m.expr_start >= 0 && tier_ != GrammarTier::Py312;
+        }
+        break;
     }
     if (!ok) return false;
+  }
+}
+
+// The tokens that make most of a line: names, plain decimal integers,
+// operators of one character and brackets, one after another with blanks
+// between, read in one loop straight into the table. Stops on the first thing
+// that needs the main loop (a line break, a string, a comment, a longer
+// operator, a name with non-ASCII characters, a bracket that is refused, ...)
+// with the cursor on it, and leaves that to the main loop. Every token read
+// here is the one the main loop would read, with the same code and depth.
+// For the parser's table, outside f-strings and t-strings.
+template <class Sink>
+void Lexer<Sink>::simple_tokens() {
+  if constexpr (kParser) {
+    const char* const s = s_;
+    const std::uint64_t n = n_;
+    std::uint64_t i = cursor_;
+    LineAppender out(sink_, line_, line_start_);
+    while (i < n) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      const std::uint64_t start = i;
+      switch (kByteClass[c]) {
+        case ByteClass::Blank:
+          ++i;
+          continue;
+        case ByteClass::Name: {
+          ++i;
+          while (i < n && is_name_ascii(static_cast<unsigned char>(s[i]))) ++i;
+          // Non-ASCII characters to check, or a string prefix: the main loop's.
+          if (i < n && kNameBreaks[static_cast<unsigned char>(s[i])]) break;
+          const std::uint64_t length = i - start;
+          std::uint8_t code = 0;
+          if (length <= 8 && might_be_keyword(c, length)) {
+            code = start + 8 <= n ? keyword_code_in_buffer({s + start, length})
+                                  : keyword_code_inline({s + start, length});
+          }
+          out.append(TokenKind::Name, code, start, i);
+          continue;
+        }
+        case ByteClass::Digit: {
+          // As scan_number's common case: "0" or digits with no leading zero,
+          // followed by nothing a number could go on with.
+          ++i;
+          if (c != '0') {
+            while (i < n && is_ascii_digit(static_cast<unsigned char>(s[i]))) ++i;
+          }
+          if (i < n && (is_name_ascii(static_cast<unsigned char>(s[i])) || s[i] == '.')) break;
+          out.append(TokenKind::Number, 0, start, i);
+          continue;
+        }
+        case ByteClass::Single:
+          ++i;
+          out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          continue;
+        case ByteClass::Extendable:
+          if (i + 1 < n && kOperatorSecond[static_cast<unsigned char>(s[i + 1])]) break;
+          ++i;
+          out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          continue;
+        case ByteClass::Dot:
+          if (i + 1 < n && kDotBreaks[static_cast<unsigned char>(s[i + 1])]) break;
+          ++i;
+          out.append(TokenKind::Op, code_of(OperatorCode::Dot), start, i);
+          continue;
+        case ByteClass::OpenBracket:
+          if (brackets_.size() >= MAX_BRACKET_NESTING) break;
+          brackets_.push_back(OpenBracket{line_start_, line_, static_cast<char>(c), start});
+          ++out.depth;
+          ensure(out.depth <= 255, "bracket depth beyond the token table's range");
+          ++i;
+          out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          continue;
+        case ByteClass::CloseBracket: {
+          const char open = c == ')' ? '(' : c == ']' ? '[' : '{';
+          if (brackets_.empty() || brackets_.back().ch != open) break;
+          brackets_.pop_back();
+          if (out.depth > 0) --out.depth;
+          ++i;
+          out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          continue;
+        }
+        case ByteClass::Other:
+        case ByteClass::WideName:
+        case ByteClass::LineBreak:
+        case ByteClass::Quote:
+        case ByteClass::Hash:
+        case ByteClass::Backslash: break;
+        default: __builtin_unreachable();
+      }
+      // The token at `start` is the main loop's.
+      i = start;
+      break;
+    }
+    cursor_ = i;
+    if (out.finish()) line_has_token_ = true;
   }
 }
 

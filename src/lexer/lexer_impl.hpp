@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/grammar_version.hpp"
+#include "lexer/lexer.hpp"
 #include "lexer/token.hpp"
 #include "support/ascii.hpp"
 #include "support/utf8.hpp"
@@ -27,10 +28,29 @@ struct TokenList {
 };
 
 struct OpenBracket {
-  std::uint64_t line_start = 0;
-  std::uint32_t line = 0;
-  char ch = 0;
-  std::uint64_t offset = 0;
+  std::uint64_t line_start;
+  std::uint32_t line;
+  char ch;
+  std::uint64_t offset;
+};
+
+// The open brackets of the parser's lexer: at most MAX_BRACKET_NESTING, in a
+// fixed array (no growth, no allocation). The token list's lexer sets no bound
+// and keeps them in a vector.
+class BoundedBrackets {
+ public:
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  const OpenBracket& back() const noexcept { return items_[size_ - 1]; }
+  void push_back(const OpenBracket& b) {
+    ensure(size_ < MAX_BRACKET_NESTING, "bracket stack beyond its bound");
+    items_[size_++] = b;
+  }
+  void pop_back() noexcept { --size_; }
+
+ private:
+  std::size_t size_ = 0;
+  OpenBracket items_[MAX_BRACKET_NESTING];
 };
 
 // One f-string or t-string being read, innermost last.
@@ -65,7 +85,7 @@ inline bool is_ascii_letter(unsigned char c) noexcept {
   return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 // ASCII letters, digits and "_", by table (the name loop's test).
-inline constexpr auto kNameAscii = [] {
+inline constexpr auto kNameAscii [[gnu::visibility("hidden")]] = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c) {
     table[c] = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -73,8 +93,69 @@ inline constexpr auto kNameAscii = [] {
   return table;
 }();
 inline bool is_name_ascii(unsigned char c) noexcept { return kNameAscii[c]; }
+// What a byte can start, for the main loop's dispatch.
+enum class ByteClass : std::uint8_t {
+  Other,       // "!", "$", "?", "`", control characters, DEL: read by op()
+  Blank,       // space, tab, form feed
+  Name,        // ASCII letter or "_"
+  WideName,    // a byte from 0x80: a name with non-ASCII characters
+  Digit,
+  Dot,         // ".": an operator, or a number when a digit follows
+  LineBreak,   // "\n", "\r"
+  Quote,       // "'", '"'
+  Hash,        // "#"
+  Backslash,
+  OpenBracket,   // "(", "[", "{"
+  CloseBracket,  // ")", "]", "}"
+  Single,        // ",", ";", "~": operators no next byte extends
+  Extendable,    // operators that start longer ones: "+", "-", "*", "/", "=", "<", ":", ...
+};
+inline constexpr auto kByteClass [[gnu::visibility("hidden")]] = [] {
+  std::array<ByteClass, 256> table{};
+  for (int c = 0x80; c < 256; ++c) table[c] = ByteClass::WideName;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 32] = ByteClass::Name;
+  table['_'] = ByteClass::Name;
+  for (int c = '0'; c <= '9'; ++c) table[c] = ByteClass::Digit;
+  table[' '] = table['\t'] = table['\f'] = ByteClass::Blank;
+  table['.'] = ByteClass::Dot;
+  table['\n'] = table['\r'] = ByteClass::LineBreak;
+  table['\''] = table['"'] = ByteClass::Quote;
+  table['#'] = ByteClass::Hash;
+  table['\\'] = ByteClass::Backslash;
+  for (char c : std::string_view("([{")) table[static_cast<unsigned char>(c)] = ByteClass::OpenBracket;
+  for (char c : std::string_view(")]}")) table[static_cast<unsigned char>(c)] = ByteClass::CloseBracket;
+  for (char c : std::string_view(",;~")) table[static_cast<unsigned char>(c)] = ByteClass::Single;
+  for (char c : std::string_view("+-*/%&|^=<>:@")) {
+    table[static_cast<unsigned char>(c)] = ByteClass::Extendable;
+  }
+  return table;
+}();
+// The bytes that can stand second in a longer operator ("==", "->", "**",
+// "//", "<<", "...", ...): after any other byte, an operator of one character
+// ends.
+inline constexpr auto kOperatorSecond [[gnu::visibility("hidden")]] = [] {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("=<>*/.")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+// The bytes after an ASCII name that leave it to name(): a non-ASCII
+// character goes on with it, a quote makes it a string prefix.
+inline constexpr auto kNameBreaks [[gnu::visibility("hidden")]] = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x80; c < 256; ++c) table[c] = true;
+  table['\''] = table['"'] = true;
+  return table;
+}();
+// The bytes after a "." that leave it to the main loop: a digit makes a
+// number, a "." may make "...".
+inline constexpr auto kDotBreaks [[gnu::visibility("hidden")]] = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  table['.'] = true;
+  return table;
+}();
 // The blanks between tokens: space, tab and form feed.
-inline constexpr auto kBlank = [] {
+inline constexpr auto kBlank [[gnu::visibility("hidden")]] = [] {
   std::array<bool, 256> table{};
   table[' '] = table['\t'] = table['\f'] = true;
   return table;
@@ -130,6 +211,7 @@ class Lexer {
   bool continuation();
   bool name();
   bool op();
+  void simple_tokens();
   bool end_of_text();
   bool never_closed();
   bool fail(std::uint32_t line, std::uint32_t offset, std::string message, ErrorKind kind = ErrorKind::Lexical);
@@ -229,7 +311,7 @@ class Lexer {
   Sink& sink_;
   std::vector<std::uint32_t> indent_cols_;
   std::vector<std::uint32_t> indent_alt_cols_;
-  std::vector<OpenBracket> brackets_;
+  std::conditional_t<kParser, BoundedBrackets, std::vector<OpenBracket>> brackets_;
   std::vector<FStringMode> modes_;
   std::string_view src_;
   const char* s_;

@@ -123,17 +123,11 @@ bool Lexer<Sink>::op() {
   const std::uint64_t start = cursor_;
   const char c = s_[cursor_];
   if (modes_.empty()) {
-    // The common one-character operators that open or close nothing, when no
-    // longer operator starts with them.
-    const char c1 = static_cast<char>(at(cursor_ + 1));
-    bool single = false;
-    switch (c) {
-      case ',': case ';': case '~': single = true; break;
-      case '=': case ':': single = c1 != '='; break;
-      case '.': single = c1 != '.'; break;
-      default: break;
-    }
-    if (single) {
+    // One-character operators that open or close nothing, when no longer
+    // operator starts with them.
+    const ByteClass k = kByteClass[static_cast<unsigned char>(c)];
+    if (k == ByteClass::Single ||
+        ((k == ByteClass::Extendable || k == ByteClass::Dot) && !kOperatorSecond[at(cursor_ + 1)])) {
       const std::uint32_t col = column();
       ++cursor_;
       push(TokenKind::Op, start, line_, col, single_operator_code(c));

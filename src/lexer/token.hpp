@@ -4,6 +4,7 @@
 // columns, parallel arrays).
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,7 +196,7 @@ struct TextOverride {
 // as wide in columns as in bytes, ends at column col + (end - start) of that
 // line; any other has its Loc kept apart: its `line` is 0 (no line of text is
 // line 0) and `col` is the Loc's index among the kept ones.
-struct TokenSpan {
+struct TokenSpan {  // (LineAppender writes it as two words: keep the field order)
   std::uint32_t start = 0;
   std::uint32_t end = 0;
   std::uint32_t line = 0;
@@ -391,6 +392,73 @@ struct TokenTable {
   // Keeps a Loc that does not follow from its token's span; gives its index.
   [[gnu::noinline]] std::uint32_t keep_own_loc(Loc loc);
   void grow();
+  friend class LineAppender;
+};
+
+// Appends tokens that lie on one line, as push_on_line does, with the arrays'
+// ends and the bracket depth held in locals (registers, in a loop) until
+// finish() stores them back. Nothing else may write to the table in between.
+class LineAppender {
+ public:
+  LineAppender(TokenTable& table, std::uint32_t line, std::uint64_t line_start) noexcept
+      : depth(table.depth), table_(table), line_word_(line - (line_start << 32)), first_(table.kinds.size()),
+        size_(first_), capacity_(table.kinds.capacity()) {
+    load();
+  }
+  // A token from start to end; `depth` is already the depth after it.
+  [[gnu::always_inline]] void append(TokenKind kind, std::uint8_t code, std::uint64_t start,
+                                     std::uint64_t end) {
+    if (size_ == capacity_) [[unlikely]] {
+      // Inline, so that the appender's address never escapes and its fields
+      // stay in registers.
+      store();
+      table_.grow();
+      capacity_ = table_.kinds.capacity();
+      load();
+    }
+    // The span {start, end, line, start - line_start} as two words (offsets
+    // are below 2^32).
+    const std::uint64_t words[2] = {start | (end << 32), (start << 32) + line_word_};
+    std::memcpy(static_cast<void*>(spans_ + size_), words, sizeof words);
+    kinds_[size_] = kind;
+    codes_[size_] = code;
+    depths_[size_] = static_cast<std::uint8_t>(depth);
+    ++size_;
+  }
+  // Stores the sizes and the depth; true when a token was appended.
+  bool finish() noexcept {
+    store();
+    table_.depth = depth;
+    if (size_ == first_) return false;
+    table_.pending_comment = false;
+    return true;
+  }
+
+  std::int32_t depth;
+
+ private:
+  void load() noexcept {
+    spans_ = table_.spans.data();
+    kinds_ = table_.kinds.data();
+    codes_ = table_.codes.data();
+    depths_ = table_.depths.data();
+  }
+  void store() noexcept {
+    table_.kinds.set_size_unchecked(size_);
+    table_.codes.set_size_unchecked(size_);
+    table_.depths.set_size_unchecked(size_);
+    table_.spans.set_size_unchecked(size_);
+  }
+
+  TokenTable& table_;
+  TokenSpan* spans_;
+  TokenKind* kinds_;
+  std::uint8_t* codes_;
+  std::uint8_t* depths_;
+  std::uint64_t line_word_;  // line - (line_start << 32): the span's second word less start << 32
+  std::size_t first_;
+  std::size_t size_;
+  std::size_t capacity_;
 };
 
 }  // namespace qm
