@@ -5,6 +5,8 @@
 #include "lexer/lexer.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -181,8 +183,19 @@ bool Lexer<Sink>::measure_indentation() {
   }
   std::uint32_t col = 0, alt = 0, cont = 0;
   {
-    // The common case first, in a register: a run of spaces.
+    // The common case first, in a register: a run of spaces, eight at a
+    // time while eight bytes remain.
     std::uint64_t i = cursor_;
+    while (i + 8 <= n_) {
+      std::uint64_t word;
+      std::memcpy(&word, s_ + i, 8);
+      word ^= 0x2020202020202020ull;  // spaces become zero bytes
+      if (word != 0) {
+        i += static_cast<std::uint64_t>(std::countr_zero(word)) / 8;  // little-endian: the first non-space
+        break;
+      }
+      i += 8;
+    }
     while (i < n_ && s_[i] == ' ') ++i;
     col = alt = static_cast<std::uint32_t>(i - cursor_);
     cursor_ = i;
