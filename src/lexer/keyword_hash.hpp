@@ -75,6 +75,8 @@ struct KeywordSlot {
   std::uint8_t code = 0;
 };
 
+// (Hidden visibility, as the lexer's byte tables: read without the global
+// offset table.)
 inline constexpr auto kKeywordSlots [[gnu::visibility("hidden")]] = [] {
   std::array<KeywordSlot, 1u << kKeywordSlotBits> slots{};
   for (unsigned c = kFirstKeyword; c <= kLastKeyword; ++c) {

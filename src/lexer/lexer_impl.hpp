@@ -84,6 +84,9 @@ enum class StringKind : std::uint8_t { Plain = 0, FString = 1, TString = 2 };
 inline bool is_ascii_letter(unsigned char c) noexcept {
   return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
+// The byte tables below (and the keyword tables) have hidden visibility: the
+// library's position-independent code then reads them directly rather than
+// through the global offset table, one load less per lookup in the hot loops.
 // ASCII letters, digits and "_", by table (the name loop's test).
 inline constexpr auto kNameAscii [[gnu::visibility("hidden")]] = [] {
   std::array<bool, 256> table{};

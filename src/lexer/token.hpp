@@ -3,6 +3,8 @@
 // (character columns, for the formatter) and the parser's TokenTable (byte
 // columns, parallel arrays).
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -416,8 +418,10 @@ class LineAppender {
       capacity_ = table_.kinds.capacity();
       load();
     }
-    // The span {start, end, line, start - line_start} as two words (offsets
-    // are below 2^32).
+    // The span {start, end, line, start - line_start} as two little-endian
+    // words (offsets are below 2^32).
+    static_assert(sizeof(TokenSpan) == 16 && offsetof(TokenSpan, end) == 4 && offsetof(TokenSpan, col) == 12);
+    static_assert(std::endian::native == std::endian::little);
     const std::uint64_t words[2] = {start | (end << 32), (start << 32) + line_word_};
     std::memcpy(static_cast<void*>(spans_ + size_), words, sizeof words);
     kinds_[size_] = kind;

@@ -3,7 +3,8 @@
 // byte column of its range's ends, except where the table's own rules place it
 // (a Newline that takes over a trailing comment's start, the end-of-text
 // tokens, zero-width pieces); depths never go below zero; the table ends with
-// one EndOfFile token.
+// one EndOfFile token; over the libraries the table also agrees with the token
+// list (sink_comparison.hpp).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../sink_comparison.hpp"
 #include "lexer/lexer.hpp"
 
 namespace qm {
@@ -109,6 +111,7 @@ void check_library(int minor) {
     ++files;
     tokens += lexed.table.size();
     std::string problem = check_table(text, lexed);
+    if (problem.empty()) problem = sink_disagreement(text, tier);
     if (lexed.error) {
       ++refused;
       if (!known_broken(it->path())) problem += " refused: " + lexed.error->message;

@@ -1,68 +1,19 @@
-// The parser's table against the token list. The table's lexer reads most of a
-// line in a loop of its own (names, plain integers, one-character operators,
-// brackets) and leaves everything else to the main loop, which the token list
-// uses for every token. Each stored token must be the list's token of the same
-// kind and bytes (NL and comments are not stored), with the code of its text
-// and the bracket depth that the codes before it count; a table that stops at
-// an error holds a prefix of those tokens.
+// The parser's table agrees with the token list (see sink_comparison.hpp) on
+// the places where the table's line loop hands over, and on generated texts;
+// the standard libraries are compared in stdlib/table_locs_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../sink_comparison.hpp"
 #include "lexer/lexer.hpp"
 
 namespace qm {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Texts the token list refuses, which give nothing to compare.
-std::size_t g_list_refusals = 0;
-
-// The first disagreement between the two sinks on s, or "".
-std::string disagreement(std::string_view s, GrammarTier tier) {
-  const auto list = tokenize(s, tier);
-  if (!list) {
-    ++g_list_refusals;
-    return "";
-  }
-  std::vector<const Token*> stored;
-  for (const Token& t : *list) {
-    if (t.kind != TokenKind::NL && t.kind != TokenKind::Comment) stored.push_back(&t);
-  }
-  const LexedTokens lexed = lex_for_parser(s, tier);
-  const TokenTable& table = lexed.table;
-  // After an error the table ends with an EndOfFile of its own.
-  const std::size_t compared = lexed.error ? table.size() - 1 : table.size();
-  if (lexed.error ? compared > stored.size() : compared != stored.size()) {
-    const std::string refusal = lexed.error ? " (table refused: " + lexed.error->message + ")" : "";
-    return "table holds " + std::to_string(table.size()) + " tokens, the list " +
-           std::to_string(stored.size()) + refusal;
-  }
-  std::int32_t depth = 0;
-  for (std::size_t i = 0; i < compared; ++i) {
-    const Token& want = *stored[i];
-    const std::uint8_t code = token_code(want.kind, token_text(want, s));
-    if (code >= 1 && code <= 6) depth = (code & 1) ? depth + 1 : depth > 0 ? depth - 1 : 0;
-    const ByteRange range = table.ranges()[i];
-    if (table.kinds[i] != want.kind || range.start != want.start || range.end != want.end ||
-        table.codes[i] != code || table.depths[i] != depth) {
-      return "token " + std::to_string(i) + ": table kind " + std::to_string(int(table.kinds[i])) +
-             " bytes " + std::to_string(range.start) + ".." + std::to_string(range.end) + " code " +
-             std::to_string(table.codes[i]) + " depth " + std::to_string(table.depths[i]) + "; list kind " +
-             std::to_string(int(want.kind)) + " bytes " + std::to_string(want.start) + ".." +
-             std::to_string(want.end) + " code " + std::to_string(code) + " depth " + std::to_string(depth);
-    }
-  }
-  return "";
-}
 
 constexpr GrammarTier kTiers[] = {GrammarTier::Py312, GrammarTier::Py313, GrammarTier::Py314};
 
@@ -109,7 +60,7 @@ TEST(SinksAgree, WhereTheLineLoopHandsOver) {
   };
   for (const std::string& s : cases) {
     for (GrammarTier tier : kTiers) {
-      EXPECT_EQ(disagreement(s, tier), "") << "«" << s << "» tier " << static_cast<int>(tier);
+      EXPECT_EQ(sink_disagreement(s, tier), "") << "«" << s << "» tier " << static_cast<int>(tier);
     }
   }
 }
@@ -133,7 +84,7 @@ TEST(SinksAgree, GeneratedTexts) {
       s += rare ? kRarePieces[rng() % std::size(kRarePieces)] : kPieces[rng() % std::size(kPieces)];
     }
     for (GrammarTier tier : kTiers) {
-      const std::string problem = disagreement(s, tier);
+      const std::string problem = sink_disagreement(s, tier);
       if (!problem.empty() && ++problems <= 10) {
         ADD_FAILURE() << "«" << s << "» tier " << static_cast<int>(tier) << ": " << problem;
       }
@@ -143,43 +94,6 @@ TEST(SinksAgree, GeneratedTexts) {
   // Most texts are read to the end by the token list, and so compared.
   EXPECT_LT(g_list_refusals, 20000u) << g_list_refusals << " of 60000 refused";
   std::printf("%zu of 60000 texts compared\n", 60000 - g_list_refusals);
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-TEST(SinksAgree, Python312Library) {
-  const std::string root = run(std::string(QM_PYREF) + " --stdlib 12");
-  ASSERT_FALSE(root.empty());
-  std::size_t files = 0;
-  std::vector<std::string> failures;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_directory() && it->path().filename() == "site-packages") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!it->is_regular_file() || it->path().extension() != ".py") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    ++files;
-    const std::string problem = disagreement(text, GrammarTier::Py312);
-    if (!problem.empty() && failures.size() < 10) failures.push_back(it->path().string() + ": " + problem);
-  }
-  EXPECT_GT(files, 500u);
-  std::string report;
-  for (const std::string& f : failures) report += f + "\n";
-  EXPECT_TRUE(failures.empty()) << report;
 }
 
 }  // namespace
