@@ -54,6 +54,10 @@ PResult<Expr*> Parser::factor() {
     if (operand) operand = trailers(*operand, start);
   }
   if (!operand || !at_op(OperatorCode::DoubleStar)) return operand;
+  return power(std::move(operand), start);
+}
+
+PResult<Expr*> Parser::power(PResult<Expr*> operand, std::uint64_t start) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t power = advance();
@@ -76,10 +80,11 @@ PResult<Expr*> Parser::unary() {
   const std::uint64_t start = pos;
   std::uint64_t end = start + 1;
   while (end < last_index() && is_unary_operator(codes[end])) ++end;
-  DepthGuard run(*this, 0);
+  DepthGuard run(*this);
+  if (run.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t room = run.room();
-  if (!run.deepen(end - start)) {
-    pos = start + room;
+  if (!run.deepen(end - start - 1)) {
+    pos = start + 1 + room;
     return std::unexpected(depth_error());
   }
   pos = end;
