@@ -10,8 +10,9 @@
 //   files=N bytes=B refused=R seconds=S cpu_seconds=C faults=F pool_bytes=P
 //
 // S, C and F are the first round's wall clock, CPU time over all threads and
-// minor page faults (the first round counts from the start of the threads;
-// the last one ends when they have exited); with R > 1, `best_seconds=`,
+// minor page faults (the first round counts from the start of the first
+// thread, and its parsing starts when all have started; the last round ends
+// when they have exited); with R > 1, `best_seconds=`,
 // `best_cpu_seconds=` and `best_faults=` of the fastest later round come
 // before P, the bytes that the process's block pool has mapped
 // (support/big_blocks.hpp). The same figures follow in words. CPU time is
@@ -63,10 +64,12 @@ struct Shared {
   const std::vector<std::size_t>* order = nullptr;
   qm::GrammarTier tier = qm::GrammarTier::Py312;
   unsigned rounds = 1;
-  // The workers and the main thread meet here after each round but the last
-  // (after which the workers exit) and before the next one. The first round
-  // starts as each worker starts, so that the first workers parse while the
-  // others are being started.
+  // The workers and the main thread meet here before each round, and after
+  // each round but the last (after which the workers exit). The first round
+  // starts once every worker has started, as the engine's pool starts a batch:
+  // starting a thread maps its stack, which waits while the started threads
+  // map their first blocks in, so workers that parse while others start slow
+  // the starting down.
   std::barrier<>* meet = nullptr;
   // On a cache line of its own: the threads read the fields above at every file.
   alignas(64) std::atomic<std::size_t> next{0};
@@ -92,7 +95,7 @@ void parse_round(Shared& shared) {
 void* worker(void* arg) {
   auto* shared = static_cast<Shared*>(arg);
   for (unsigned r = 0; r < shared->rounds; ++r) {
-    if (r > 0) shared->meet->arrive_and_wait();
+    shared->meet->arrive_and_wait();
     parse_round(*shared);
     if (r + 1 < shared->rounds) shared->meet->arrive_and_wait();
   }
@@ -215,8 +218,8 @@ int main(int argc, char** argv) {
     if (r > 0) {
       shared.next.store(0, std::memory_order_relaxed);
       start = Sample::now();
-      meet.arrive_and_wait();
     }
+    meet.arrive_and_wait();
     if (r + 1 < rounds) {
       meet.arrive_and_wait();
     } else {

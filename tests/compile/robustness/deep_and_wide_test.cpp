@@ -11,6 +11,7 @@
 
 #include "../../deep_forms.hpp"
 #include "../run_checks.hpp"
+#include "../../same_core.hpp"
 
 namespace {
 
@@ -101,6 +102,7 @@ const WideForm WIDE_FORMS[] = {
 class WideChecks : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideChecks, LinearInTheSizeOfTheModule) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const WideForm& f = GetParam();
   CheckRun small = run(f.make(f.n / 4), 14);
   CheckRun large = run(f.make(f.n), 14);

@@ -7,6 +7,7 @@
 
 #include "../robustness_support.hpp"
 #include "pyflakes_support.hpp"
+#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -61,6 +62,7 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(PyflakesRobustness, LinearInTheInput) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;

@@ -6,6 +6,7 @@
 
 #include "../robustness_support.hpp"
 #include "scope_test_support.hpp"
+#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -53,6 +54,7 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(ScopeRobustness, LinearInTheFile) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;

@@ -17,6 +17,7 @@
 
 #include "../../python_runs.hpp"
 #include "check_support.hpp"
+#include "../../same_core.hpp"
 
 namespace qm {
 namespace {
@@ -237,6 +238,7 @@ std::pair<double, double> check_and_baseline_seconds(std::size_t n, F entry) {
 // large hash table at each cut dozens of times more), for distinct keys,
 // for repeats, and for a long run of keys followed by many short runs.
 TEST(LiteralKeys, LinearInTheNumberOfKeys) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const std::size_t n = 100000;
   const auto distinct = [](std::size_t i) { return std::to_string(i); };
   const auto repeated = [](std::size_t i) { return "(" + std::to_string(i % 7) + ", 'k')"; };

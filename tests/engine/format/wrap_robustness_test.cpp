@@ -11,6 +11,7 @@
 #include "support/stack_thread.hpp"
 #include "lexer/lexer.hpp"
 #include "format_test_support.hpp"
+#include "../../same_core.hpp"
 
 namespace qm {
 namespace {
@@ -52,6 +53,7 @@ std::pair<double, FormatResult> timed(const std::string& text, std::uint64_t wid
 }
 
 TEST(WrapRobustness, GrowthIsLinear) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   MinorVersion version(12);
   struct Form {
     const char* name;
@@ -100,6 +102,7 @@ std::string chain(std::string_view head, std::string_view separator, std::string
 }
 
 TEST(WrapRobustness, ChainsGrowLinearly) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   MinorVersion version(12);
   // Runs of bracket pairs at one depth offer the layout a pair to open at
   // every link, and operator chains a delimiter at every link.

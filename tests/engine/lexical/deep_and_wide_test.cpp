@@ -19,6 +19,7 @@
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
+#include "../../same_core.hpp"
 
 namespace qm {
 namespace {
@@ -139,6 +140,7 @@ const test::WideForm WIDE_FORMS[] = {
 class WideLexical : public ::testing::TestWithParam<test::WideForm> {};
 
 TEST_P(WideLexical, LinearInTheNumberOfReadsAndScopes) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const test::WideForm& f = GetParam();
   auto best = [&](std::size_t n) {
     const std::string source = f.make(n);

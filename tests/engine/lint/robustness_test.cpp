@@ -10,6 +10,7 @@
 #include "../robustness_support.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "support/stack_thread.hpp"
+#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -50,6 +51,7 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(LintRobustness, LinearInTheFile) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;

@@ -7,6 +7,7 @@
 
 #include "../robustness_support.hpp"
 #include "../rules/check_support.hpp"
+#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -24,6 +25,7 @@ double cpu_seconds_of(const std::string& source) {
 }
 
 TEST(RoadGrowth, LinearInTheFile) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "big_stack_run.hpp"
+#include "../../same_core.hpp"
 
 namespace {
 
@@ -226,6 +227,7 @@ TEST(Backtracking, ValidLinesBeforeAnError) {
 // Work linear in the depth of nesting: the second pass parses each bracketed
 // form once per mode, however many enclosing brackets probe it.
 TEST(Backtracking, LinearInDepth) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const Timing strict{.lines = 1, .suffix = "x +\n", .max_depth = 192, .factor = 3.0};
   check_all(NESTINGS, {"%\n", "% = 1\n"}, strict);
 }

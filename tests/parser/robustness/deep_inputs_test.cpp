@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "big_stack_run.hpp"
+#include "../../same_core.hpp"
 
 namespace {
 
@@ -136,6 +137,7 @@ ParseOutcome timed(const std::string& source, std::uint32_t minor, const char* w
 class DeepInput : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DeepInput, NoCrashVerdictAndLinearTime) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const Case& c = GetParam();
   const std::string small = c.make(c.n / 4);
   const std::string large = c.make(c.n);

@@ -16,6 +16,7 @@
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
+#include "../../same_core.hpp"
 
 namespace {
 
@@ -127,6 +128,7 @@ const WideForm WIDE_FORMS[] = {
 class WideTable : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
+  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const WideForm& f = GetParam();
   // Freed memory stays in the heap, so the repeated runs below reuse pages
   // already mapped: on some virtual machines a first touch of a page costs more
