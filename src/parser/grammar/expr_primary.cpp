@@ -122,14 +122,42 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
   for (;;) {
     const std::uint8_t c = peek_code();
     const std::uint64_t before = pos;
-    if (c == code_of(OperatorCode::Dot)) {
-      if (!chain.deepen()) return std::unexpected(depth_error());
-      ++pos;  // the "."
-      if (at_plain_name()) [[likely]] {
-        const std::uint64_t name = pos++;
-        e = arena->node<ast::Attribute>(span_to(name), e, name_text(name));
+    if (c == code_of(OperatorCode::Dot) && kinds[pos + 1] == TokenKind::Name && !is_hard_keyword(codes[pos + 1])) {
+      if (codes[pos + 2] != code_of(OperatorCode::Dot)) {
+        if (!chain.deepen()) return std::unexpected(depth_error());
+        e = arena->node<ast::Attribute>(span_to(pos + 1), e, name_text(pos + 1));
+        pos += 2;
         continue;
       }
+      // A run of ".name" pairs, taken at once: one level and one rule entry
+      // per attribute, the bound checked once for the run (past it, the error
+      // is at the "." that passes it, after the nodes before it, as one
+      // attribute at a time gives).
+      std::uint64_t end = pos + 2;
+      while (codes[end] == code_of(OperatorCode::Dot) && kinds[end + 1] == TokenKind::Name &&
+             !is_hard_keyword(codes[end + 1])) {
+        end += 2;
+      }
+      const std::uint64_t run = (end - pos) / 2;
+      const std::uint64_t room = chain.room();
+      const bool within = chain.deepen(run);
+      const std::uint64_t built = within ? run : room;
+      for (std::uint64_t i = 0; i < built; ++i) {
+        const std::uint64_t name = pos + 2 * i + 1;
+        e = arena->node<ast::Attribute>(span_to(name), e, name_text(name));
+      }
+      if (!within) {
+        pos += 2 * room;
+        return std::unexpected(depth_error());
+      }
+      pos = end;
+      continue;
+    }
+    if (c == code_of(OperatorCode::Dot)) {
+      // A "." before something other than a name.
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      ++pos;
+      touch();
     }
     PResult<Expr*> next = e;
     if (c == code_of(OperatorCode::Dot)) {

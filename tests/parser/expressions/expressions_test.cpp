@@ -87,7 +87,7 @@ const char* const ERRORS[] = {
     "f(a.b c(d e))", "{1:, 2: 3}", "{1: 2, 3:}", "f(a=)", "f(a=, b)", "f(*a=1)", "f(**a=1)", "f(a, **b=1)", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
     "[x for x y]", "x = {1: }",
     "((a) b)", "((a)", "((a),", "(- )", "((a).)", "(a.if)", "((a) **)", "(-a := 1)",
-    "((a) for)",
+    "((a) for)", "x = a.b.c.if.d", "a.b.c.d.",
 };
 
 // Refused by both, with a message or position that differs on purpose: the
