@@ -58,6 +58,16 @@ class SmallStr {
   }
 
   bool is_inline() const noexcept { return raw_.inl.tag == INLINE_TAG; }
+
+  // Makes `text`, of at most INLINE_CAPACITY bytes, this string's text and
+  // answers whether every byte of it is ASCII: the loads that copy the bytes
+  // test them too.
+  bool assign_short_ascii(std::string_view text) noexcept {
+    release();
+    raw_.inl = Inline{};
+    raw_.inl.len = static_cast<std::uint8_t>(text.size());
+    return (copy_short(raw_.inl.data, text.data(), text.size()) & 0x80808080u) == 0;
+  }
   std::size_t size() const { return as_str().size(); }
   bool empty() const { return as_str().empty(); }
 
@@ -112,20 +122,38 @@ class SmallStr {
   }
   void init_heap(std::string_view text);
   // Copies n <= 22 bytes by a few fixed-size, possibly overlapping moves (no
-  // library call for an identifier's few bytes).
-  static void copy_short(char* to, const char* from, std::size_t n) noexcept {
+  // library call for an identifier's few bytes). The moves cover every byte;
+  // the result has bit 7 of some byte set when a byte copied has it set.
+  static std::uint32_t copy_short(char* to, const char* from, std::size_t n) noexcept {
     if (n >= 8) {
-      std::memcpy(to, from, 8);
-      if (n > 16) std::memcpy(to + 8, from + 8, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
+      std::uint64_t a, b, c = 0;
+      std::memcpy(&a, from, 8);
+      if (n > 16) std::memcpy(&c, from + 8, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      if (n > 16) std::memcpy(to + 8, &c, 8);
+      std::memcpy(to + n - 8, &b, 8);
+      const std::uint64_t bits = a | b | c;
+      return static_cast<std::uint32_t>(bits | bits >> 32);
     }
+    if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+      return a | b;
+    }
+    if (n > 0) {
+      const auto a = static_cast<unsigned char>(from[0]);
+      const auto b = static_cast<unsigned char>(from[n / 2]);
+      const auto c = static_cast<unsigned char>(from[n - 1]);
+      to[0] = static_cast<char>(a);
+      to[n / 2] = static_cast<char>(b);
+      to[n - 1] = static_cast<char>(c);
+      return a | b | c;
+    }
+    return 0;
   }
   void release() noexcept {
     if (raw_.inl.tag == HEAP_TAG) delete[] raw_.heap.ptr;

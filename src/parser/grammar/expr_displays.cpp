@@ -28,6 +28,10 @@ PResult<Expr*> Parser::paren_form(std::uint64_t open) {
   }
   auto first = starred_expression();
   if (auto err = starred_first_element(open, first, OperatorCode::RPar)) return std::unexpected(std::move(*err));
+  return paren_form_rest(open, std::move(first));
+}
+
+PResult<Expr*> Parser::paren_form_rest(std::uint64_t open, PResult<Expr*> first) {
   if (!first) return first;
   if (at_for()) {
     if (auto err = starred_comprehension_element(*first)) return std::unexpected(std::move(*err));

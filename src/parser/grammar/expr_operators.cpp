@@ -2,73 +2,20 @@
 // `not`, comparison chains, the binary operators from "|" to the multiplicative
 // ones, the assignment expression and identifiers.
 
-#include <array>
-
 #include "parser/grammar/mode_scopes.hpp"
+#include "parser/grammar/operator_tables.hpp"
 #include "parser/literals/nfkc.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
 
-namespace {
+using grammar_tables::BINARY_TABLE;
+using grammar_tables::BinaryLevel;
+using grammar_tables::continues_operand;
 
-struct BinaryLevel {
-  std::uint8_t level = 0;  // 0: no binary operator
-  BinaryOperator op = BinaryOperator::Add;
-};
-
-constexpr std::array<BinaryLevel, 50> make_binary_table() {
-  std::array<BinaryLevel, 50> t{};
-  auto set = [&](OperatorCode c, std::uint8_t level, BinaryOperator op) {
-    t[code_of(c)] = BinaryLevel{level, op};
-  };
-  set(OperatorCode::VBar, 1, BinaryOperator::BitOr);
-  set(OperatorCode::Circumflex, 2, BinaryOperator::BitXor);
-  set(OperatorCode::Amper, 3, BinaryOperator::BitAnd);
-  set(OperatorCode::LeftShift, 4, BinaryOperator::LShift);
-  set(OperatorCode::RightShift, 4, BinaryOperator::RShift);
-  set(OperatorCode::Plus, 5, BinaryOperator::Add);
-  set(OperatorCode::Minus, 5, BinaryOperator::Sub);
-  set(OperatorCode::Star, 6, BinaryOperator::Mult);
-  set(OperatorCode::Slash, 6, BinaryOperator::Div);
-  set(OperatorCode::DoubleSlash, 6, BinaryOperator::FloorDiv);
-  set(OperatorCode::Percent, 6, BinaryOperator::Mod);
-  set(OperatorCode::At, 6, BinaryOperator::MatMult);
-  return t;
-}
-constexpr auto BINARY_TABLE = make_binary_table();
-
-constexpr std::array<bool, 256> make_continuation_table() {
-  std::array<bool, 256> t{};
-  for (std::size_t c = 0; c < BINARY_TABLE.size(); ++c) t[c] = BINARY_TABLE[c].level != 0;
-  for (OperatorCode c : {OperatorCode::EqEqual, OperatorCode::NotEqual, OperatorCode::Less, OperatorCode::LessEqual,
-                         OperatorCode::Greater, OperatorCode::GreaterEqual}) {
-    t[code_of(c)] = true;
-  }
-  for (KeywordCode c : {KeywordCode::In, KeywordCode::Is, KeywordCode::Not, KeywordCode::And, KeywordCode::Or,
-                        KeywordCode::If}) {
-    t[code_of(c)] = true;
-  }
-  return t;
-}
-constexpr auto CONTINUATION_TABLE = make_continuation_table();
-
-// Whether a token of this code after an operand continues an operator level
-// above the factor (a binary or comparison operator, `and`, `or`, `if`).
-bool continues_operand(std::uint8_t code) noexcept { return CONTINUATION_TABLE[code]; }
-
-bool is_ascii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-SmallStr Parser::identifier_text(std::uint64_t index) {
+SmallStr Parser::normalized_identifier_text(std::uint64_t index) {
   std::string_view text = token_text(index);
-  if (is_ascii(text)) return SmallStr(text);
+  if (is_ascii_text(text)) return SmallStr(text);
   NormalizedIdentifier n = normalize_identifier(text);
   return SmallStr(n.str());
 }
@@ -154,11 +101,12 @@ PResult<Expr*> Parser::expression() {
     // operator, no `and`, `or` or `if`), it is the whole expression, as the
     // levels between would each hand it up unchanged. Otherwise the levels
     // run as usual and the first factor() at `start` takes the operand back.
-    auto operand = factor();
-    if (!operand || !continues_operand(peek_code())) return operand;
-    primed_factor = PrimedFactor{*operand, start, pos};
-    pos = start;
+    return operand_first_expression();
   }
+  return conditional_expression(start);
+}
+
+PResult<Expr*> Parser::conditional_expression(std::uint64_t start) {
   auto body = disjunction();
   primed_factor.expr = nullptr;
   if (!body || !at_keyword(KeywordCode::If)) return body;
@@ -218,7 +166,7 @@ PResult<Expr*> Parser::assignment_expression() {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t start = pos;
-  Expr* target = arena->node<ast::Name>(locs[start], identifier_text(start));
+  Expr* target = arena->node<ast::Name>(locs[start], name_text(start));
   target->ctx = ExprContext::Store;
   advance();
   advance();

@@ -2,7 +2,10 @@
 // and subscript trailers, names, constants, numbers, strings and the entry into
 // the bracketed displays.
 
+#include <array>
+
 #include "parser/literals/literals.hpp"
+#include "parser/grammar/operator_tables.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm {
@@ -12,6 +15,19 @@ namespace {
 bool is_unary_operator(std::uint8_t c) noexcept {
   return c == code_of(OperatorCode::Plus) || c == code_of(OperatorCode::Minus) || c == code_of(OperatorCode::Tilde);
 }
+
+// The codes after "(" that begin a form other than a parenthesised
+// expression (or an expression other than the first pass's plain one): ")",
+// yield, "*", lambda, `not`.
+constexpr std::array<bool, 256> OTHER_PAREN_FORM = [] {
+  std::array<bool, 256> t{};
+  t[code_of(OperatorCode::RPar)] = true;
+  t[code_of(KeywordCode::Yield)] = true;
+  t[code_of(OperatorCode::Star)] = true;
+  t[code_of(KeywordCode::Lambda)] = true;
+  t[code_of(KeywordCode::Not)] = true;
+  return t;
+}();
 
 UnaryOperator unary_operator(std::uint8_t c) noexcept {
   return c == code_of(OperatorCode::Minus)  ? UnaryOperator::USub
@@ -33,10 +49,15 @@ PResult<Expr*> Parser::factor() {
   if (c == code_of(KeywordCode::Await)) {
     operand = await_primary();
   } else {
-    operand = atom();
+    // A "(" of the first pass goes straight to its common form.
+    operand = c == code_of(OperatorCode::LPar) && plain_first_pass() ? group(start) : atom();
     if (operand) operand = trailers(*operand, start);
   }
   if (!operand || !at_op(OperatorCode::DoubleStar)) return operand;
+  return power(std::move(operand), start);
+}
+
+PResult<Expr*> Parser::power(PResult<Expr*> operand, std::uint64_t start) {
   DepthGuard guard(*this);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t power = advance();
@@ -50,23 +71,31 @@ PResult<Expr*> Parser::factor() {
 }
 
 PResult<Expr*> Parser::unary() {
-  // One level of nesting per operator of the run, taken in a loop: the
-  // operand after the run is parsed once, then wrapped from the innermost
-  // operator out.
+  // One level of nesting and one rule entry per operator of the run, as a
+  // guard per operator would count them: the run is measured first and the
+  // bound checked once for all of it (past the bound, the error is at the
+  // operator that passes it). The operand after the run is parsed once, then
+  // wrapped from the innermost operator out; every node ends where the
+  // operand ends.
   const std::uint64_t start = pos;
+  std::uint64_t end = start + 1;
+  while (end < last_index() && is_unary_operator(codes[end])) ++end;
   DepthGuard run(*this);
   if (run.exceeded()) return std::unexpected(depth_error());
-  advance();
-  while (is_unary_operator(peek_code())) {
-    if (!run.deepen()) return std::unexpected(depth_error());
-    advance();
+  const std::uint64_t room = run.room();
+  if (!run.deepen(end - start - 1)) {
+    pos = start + 1 + room;
+    return std::unexpected(depth_error());
   }
-  const std::uint64_t operand_start = pos;
+  pos = end;
   auto operand = factor();
   if (!operand) return operand;
   Expr* e = *operand;
-  for (std::uint64_t op = operand_start; op-- > start;) {
-    e = arena->node<ast::UnaryOp>(node_loc(op), unary_operator(codes[op]), e);
+  const Loc last = locs[pos - 1];
+  for (std::uint64_t op = end; op-- > start;) {
+    const Loc first = locs[op];
+    e = arena->node<ast::UnaryOp>(Loc{first.line, first.col, last.end_line, last.end_col},
+                                  unary_operator(codes[op]), e);
   }
   return e;
 }
@@ -82,27 +111,62 @@ PResult<Expr*> Parser::await_primary() {
 }
 
 PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
-  // Every trailer wraps the node built so far: one level of tree each.
+  // Every trailer wraps the node built so far: one level of tree each. Each
+  // node spans from the primary's first token to the trailer's last one.
   DepthGuard chain(*this, 0);
+  const Loc first = locs[start];
+  auto span_to = [&](std::uint64_t last) {
+    const Loc end = locs[last];
+    return Loc{first.line, first.col, end.end_line, end.end_col};
+  };
   for (;;) {
     const std::uint8_t c = peek_code();
     const std::uint64_t before = pos;
+    if (c == code_of(OperatorCode::Dot) && kinds[pos + 1] == TokenKind::Name && !is_hard_keyword(codes[pos + 1])) {
+      if (codes[pos + 2] != code_of(OperatorCode::Dot)) {
+        if (!chain.deepen()) return std::unexpected(depth_error());
+        e = arena->node<ast::Attribute>(span_to(pos + 1), e, name_text(pos + 1));
+        pos += 2;
+        continue;
+      }
+      // A run of ".name" pairs, taken at once: one level and one rule entry
+      // per attribute, the bound checked once for the run (past it, the error
+      // is at the "." that passes it, after the nodes before it, as one
+      // attribute at a time gives).
+      std::uint64_t end = pos + 2;
+      while (codes[end] == code_of(OperatorCode::Dot) && kinds[end + 1] == TokenKind::Name &&
+             !is_hard_keyword(codes[end + 1])) {
+        end += 2;
+      }
+      const std::uint64_t run = (end - pos) / 2;
+      const std::uint64_t room = chain.room();
+      const bool within = chain.deepen(run);
+      const std::uint64_t built = within ? run : room;
+      for (std::uint64_t i = 0; i < built; ++i) {
+        const std::uint64_t name = pos + 2 * i + 1;
+        e = arena->node<ast::Attribute>(span_to(name), e, name_text(name));
+      }
+      if (!within) {
+        pos += 2 * room;
+        return std::unexpected(depth_error());
+      }
+      pos = end;
+      continue;
+    }
+    if (c == code_of(OperatorCode::Dot)) {
+      // A "." before something other than a name.
+      if (!chain.deepen()) return std::unexpected(depth_error());
+      ++pos;
+      touch();
+    }
     PResult<Expr*> next = e;
     if (c == code_of(OperatorCode::Dot)) {
-      if (!chain.deepen()) return std::unexpected(depth_error());
-      advance();
-      if (at_plain_name()) {
-        // The attribute's name is built in place, straight from its token.
-        const std::uint64_t name = advance();
-        next = arena->node<ast::Attribute>(node_loc(start), e, identifier_text(name));
-      } else {
-        next = std::unexpected(invalid_syntax_here());
-      }
+      next = std::unexpected(invalid_syntax_here());
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       auto args = remembered(call_memo, pos, BracketSlot::Call, [&] { return call_arguments(); });
       if (args) {
-        next = arena->node<ast::Call>(node_loc(start), e, args->args, args->keywords);
+        next = arena->node<ast::Call>(span_to(pos - 1), e, args->args, args->keywords);
       } else {
         next = std::unexpected(std::move(args.error()));
       }
@@ -117,7 +181,7 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       if (!index) {
         next = std::unexpected(std::move(index.error()));
       } else {
-        next = arena->node<ast::Subscript>(node_loc(start), e, *index);
+        next = arena->node<ast::Subscript>(span_to(pos - 1), e, *index);
       }
     } else {
       return e;
@@ -151,7 +215,7 @@ PResult<Expr*> Parser::atom() {
       }
       if (is_hard_keyword(c)) return std::unexpected(invalid_syntax_here());
       advance();
-      return arena->node<ast::Name>(locs[at], identifier_text(at));
+      return arena->node<ast::Name>(locs[at], name_text(at));
     case TokenKind::Number: {
       auto value = parse_number(token_text(at));
       if (!value) return std::unexpected(ParseError::make(locs[at].line, locs[at].col, std::move(value.error())));
@@ -168,6 +232,8 @@ PResult<Expr*> Parser::atom() {
           advance();
           return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
         case OperatorCode::LPar:
+          if (plain_first_pass()) return group(at);
+          return bracketed_form(at);
         case OperatorCode::LSqb:
         case OperatorCode::LBrace:
           return bracketed_form(at);
@@ -179,6 +245,24 @@ PResult<Expr*> Parser::atom() {
       break;
   }
   return std::unexpected(invalid_syntax_here());
+}
+
+PResult<Expr*> Parser::group(std::uint64_t open) {
+  // paren_form's own forms first: "()", yield, a starred element, a named
+  // expression; then expression()'s: lambda and `not`. They look at the same
+  // tokens as the general way does.
+  advance();
+  const std::uint8_t c = peek_code();
+  if (OTHER_PAREN_FORM[c] ||
+      (kinds[pos] == TokenKind::Name && !is_hard_keyword(c) && code_ahead(1) == code_of(OperatorCode::ColonEqual))) {
+    return paren_form(open);
+  }
+  PResult<Expr*> first = group_element();
+  if (first && at_op(OperatorCode::RPar)) {
+    advance();
+    return first;
+  }
+  return paren_form_rest(open, std::move(first));
 }
 
 }  // namespace qm

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -39,6 +40,7 @@
 #include "support/parse_error.hpp"
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
+#include "parser/grammar/operator_tables.hpp"
 #include "parser/grammar/rule_result.hpp"
 #include "parser/grammar/workspace.hpp"
 
@@ -120,6 +122,11 @@ class DepthGuard {
   ~DepthGuard();
   bool exceeded() const noexcept;
   bool deepen() noexcept;
+  // How many more levels deepen() can add before the limit is passed.
+  std::uint64_t room() const noexcept;
+  // `n` levels (and rule entries) at once, as n calls of deepen() add them;
+  // answers false past the limit.
+  bool deepen(std::uint64_t n) noexcept;
 
  private:
   Parser& parser_;
@@ -424,6 +431,21 @@ inline bool DepthGuard::deepen() noexcept {
   parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
   ++parser_.rule_steps;
   ++levels_;
+  return !exceeded();
+}
+inline std::uint64_t DepthGuard::room() const noexcept {
+  const std::uint64_t levels = parser_.depth >= MAX_NESTING_DEPTH ? 0 : MAX_NESTING_DEPTH - parser_.depth;
+  const std::uint64_t steps =
+      parser_.rule_steps >= parser_.rule_step_budget ? 0 : parser_.rule_step_budget - parser_.rule_steps;
+  return std::min(levels, steps);
+}
+inline bool DepthGuard::deepen(std::uint64_t n) noexcept {
+  // Never more than room() + 1 levels: the depth stays within 32 bits.
+  n = std::min(n, room() + 1);
+  parser_.depth += static_cast<std::uint32_t>(n);
+  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
+  parser_.rule_steps += n;
+  levels_ += static_cast<std::uint32_t>(n);
   return !exceeded();
 }
 

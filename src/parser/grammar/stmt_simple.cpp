@@ -287,10 +287,10 @@ Stmt* Parser::simple_assignment() {
     if (!parsed) return nullptr;  // the rules report it
     number.emplace(std::move(*parsed));
   }
-  Expr* target = arena->node<ast::Name>(locs[at], identifier_text(at));
+  Expr* target = arena->node<ast::Name>(locs[at], name_text(at));
   target->ctx = ExprContext::Store;
   Expr* value = number ? static_cast<Expr*>(arena->node<ast::Constant>(locs[at + 2], std::move(*number)))
-                       : arena->node<ast::Name>(locs[at + 2], identifier_text(at + 2));
+                       : arena->node<ast::Name>(locs[at + 2], name_text(at + 2));
   // The rules look at the token after the value (for an operator or a trailer).
   touch_at(at + 3);
   pos = at + 3;

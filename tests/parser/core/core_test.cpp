@@ -231,6 +231,9 @@ TEST(DepthBound, TheLimitFallsAtTheSameLevelAndColumn) {
       {"unary in an assignment", "x = ", "~", "1", 3999, 4003},
       {"unary in parentheses", "(", "+", "1)", 3998, 3999},
       {"attributes in parentheses", "(a", ".b", ")", 3998, 7998},
+      {"unary in nested parentheses", std::string(150, '('), "-", "1" + std::string(150, ')'), 3849, 3999},
+      {"attributes of a parenthesised name", "x = ((a))", ".b", "", 3999, 8007},
+      {"attributes in nested parentheses", std::string(150, '(') + "a", ".b", std::string(150, ')'), 3849, 7849},
   };
   on_big_stack([&] {
     for (const Case& c : cases) {
@@ -250,6 +253,36 @@ TEST(DepthBound, TheLimitFallsAtTheSameLevelAndColumn) {
       EXPECT_EQ(refused.error().col, c.col);
     }
   });
+}
+
+// Every level of parentheses around an expression is one level of nesting
+// and two rule entries (the expression and its primary's trailers), whichever
+// way the parser reads the parenthesised form: the work bound counts them so.
+TEST(DepthBound, ParenthesisedLevelsCountTheirRuleEntries) {
+  struct Case {
+    const char* name;
+    std::string open, inner, close;
+    std::uint64_t per_level;
+  };
+  const Case cases[] = {
+      {"group", "(", "1", ")", 2},
+      {"group with an operator inside", "(", "a + 1", ")", 2},
+      {"tuple", "(", "a", ",)", 2},
+      {"group with a trailer", "(", "a", ").b", 3},
+      {"unary inside", "(-", "a", ")", 3},
+      {"power inside", "(a**", "b", ")", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto steps = [&](std::size_t n) {
+      qm::ParseWork work;
+      const std::string text = "x = " + repeat(c.open, n) + c.inner + repeat(c.close, n) + "\n";
+      EXPECT_TRUE(Parser::create(text, GrammarTier::Py312).parse_module(&work).has_value());
+      return work.rule_steps;
+    };
+    EXPECT_EQ(steps(11) - steps(10), c.per_level);
+    EXPECT_EQ(steps(101) - steps(100), c.per_level);
+  }
 }
 
 }  // namespace

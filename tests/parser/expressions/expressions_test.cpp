@@ -45,6 +45,13 @@ const char* const TREES[] = {
     "{k: v for k, v in d.items() if k}", "{x: y for x in a for y in b}", "a.b.c.d = 1",
     "x[1:2][3:4] = y", "(a, b), c = d", "[(a, b), [c]] = d", "[*a] = b",
     "\xc3\xa9t\xc3\xa9 = 1", "\xef\xac\x81 = 1", "(\xef\xac\x81 := 2)", "f(\xef\xac\x81=3)",
+    // Parenthesised forms beside the common one (one expression, then ")"),
+    // and names taken straight from the source or normalised.
+    "((a)).b.c", "((a))[0](1)", "((a)) ** -(b)", "(a) ** 2 ** (b)", "((a) + (b)) * c", "(-(-a))",
+    "(not (a))", "(lambda: (a))", "((a) if (b) else (c))", "((a), *b)", "((a) for a in b)", "((yield))",
+    "(await (a)).b", "((a) < (b) < (c))", "(((a)),)", "(a.\xef\xac\x81).\xef\xac\x81",
+    "x = some_name_longer_than_inline.another_name_longer_than_inline",
+    "s = '''a\rb'''; x = y.\xef\xac\x81.z",
 };
 
 // Refused forms: message, line and column must be the interpreter's.
@@ -79,6 +86,8 @@ const char* const ERRORS[] = {
     "x = a if b else *c", "x = (a if b else )", "x = a if b else -", "x = a if b else c +", "x = a if b[] else c", "x = a if b or else c", "x = *", "a, * = b", "[* lambda: 0]", "[a b[]]", "f(info[], 0)", "f(a <, b c)", "f(a + , b c)", "(a if b c)", "[a b if c]", "[a b.]",
     "f(a.b c(d e))", "{1:, 2: 3}", "{1: 2, 3:}", "f(a=)", "f(a=, b)", "f(*a=1)", "f(**a=1)", "f(a, **b=1)", "[*a for a in b]", "{*a for a in b}", "(*a for a in b)", "f(*a for a in b)", "x[a, *b:c]",
     "[x for x y]", "x = {1: }",
+    "((a) b)", "((a)", "((a),", "(- )", "((a).)", "(a.if)", "((a) **)", "(-a := 1)",
+    "((a) for)", "x = a.b.c.if.d", "a.b.c.d.",
 };
 
 // Refused by both, with a message or position that differs on purpose: the
