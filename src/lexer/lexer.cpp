@@ -33,7 +33,11 @@ bool Lexer<Sink>::run() {
       if (brackets_.empty() && !measure_indentation()) return false;
     }
     if constexpr (kParser) {
-      if (modes_.empty()) simple_tokens();
+      if (modes_.empty()) {
+        simple_tokens();
+        // Stopped at the start of a line whose indentation is to be measured.
+        if (at_line_start_) continue;
+      }
     }
     std::uint64_t i = cursor_;
     while (i < n_ && kBlank[static_cast<unsigned char>(s_[i])]) ++i;
@@ -80,18 +84,22 @@ bool Lexer<Sink>::run() {
 
 // The tokens that make most of a line: names, plain decimal integers,
 // operators of one character and brackets, one after another with blanks
-// between, read in one loop straight into the table. Stops on the first thing
-// that needs the main loop (a line break, a string, a comment, a longer
-// operator, a name with non-ASCII characters, a bracket that is refused, ...)
-// with the cursor on it, and leaves that to the main loop. Every token read
-// here is the one the main loop would read, with the same code and depth.
-// For the parser's table, outside f-strings and t-strings.
+// between, read in one loop straight into the table; and "\n" line breaks
+// where the next line keeps the indentation (inside brackets, or outside every
+// indented block when it starts with no blank and no backslash). Stops on the
+// first thing that needs the main loop (a string, a comment, a longer
+// operator, a name with non-ASCII characters, a bracket that is refused, a
+// "\r", a line that may change the indentation, ...) with the cursor on it,
+// and leaves that to the main loop. Every token read here is the one the main
+// loop would read, with the same code and depth. For the parser's table,
+// outside f-strings and t-strings.
 template <class Sink>
 void Lexer<Sink>::simple_tokens() {
   if constexpr (kParser) {
     const char* const s = s_;
     const std::uint64_t n = n_;
     std::uint64_t i = cursor_;
+    bool has_token = line_has_token_;
     LineAppender out(sink_, line_, line_start_);
     while (i < n) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -112,6 +120,7 @@ void Lexer<Sink>::simple_tokens() {
                                   : keyword_code_inline({s + start, length});
           }
           out.append(TokenKind::Name, code, start, i);
+          has_token = true;
           continue;
         }
         case ByteClass::Digit: {
@@ -123,21 +132,25 @@ void Lexer<Sink>::simple_tokens() {
           }
           if (i < n && (is_name_ascii(static_cast<unsigned char>(s[i])) || s[i] == '.')) break;
           out.append(TokenKind::Number, 0, start, i);
+          has_token = true;
           continue;
         }
         case ByteClass::Single:
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          has_token = true;
           continue;
         case ByteClass::Extendable:
           if (i + 1 < n && kOperatorSecond[static_cast<unsigned char>(s[i + 1])]) break;
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          has_token = true;
           continue;
         case ByteClass::Dot:
           if (i + 1 < n && kDotBreaks[static_cast<unsigned char>(s[i + 1])]) break;
           ++i;
           out.append(TokenKind::Op, code_of(OperatorCode::Dot), start, i);
+          has_token = true;
           continue;
         case ByteClass::OpenBracket:
           if (brackets_.size() >= MAX_BRACKET_NESTING) break;
@@ -146,6 +159,7 @@ void Lexer<Sink>::simple_tokens() {
           ensure(out.depth <= 255, "bracket depth beyond the token table's range");
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          has_token = true;
           continue;
         case ByteClass::CloseBracket: {
           const char open = c == ')' ? '(' : c == ']' ? '[' : '{';
@@ -154,22 +168,45 @@ void Lexer<Sink>::simple_tokens() {
           if (out.depth > 0) --out.depth;
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
+          has_token = true;
+          continue;
+        }
+        case ByteClass::LineBreak: {
+          // As line_break() reads a "\n" (a comment waiting for the Newline
+          // is the main loop's).
+          if (c != '\n' || sink_.pending_comment) break;
+          const bool outside = brackets_.empty();
+          if (outside && has_token) out.append(TokenKind::Newline, 0, start, start + 1);
+          ++i;
+          ++line_;
+          line_start_ = i;
+          out.next_line(line_, line_start_);
+          if (outside) {
+            has_token = false;
+            // As measure_indentation() takes a line outside every indented
+            // block that starts with no blank and no backslash: unchanged.
+            if (i >= n || indent_cols_.size() != 1 || kBlank[static_cast<unsigned char>(s[i])] || s[i] == '\\') {
+              at_line_start_ = true;
+              break;
+            }
+          }
           continue;
         }
         case ByteClass::Other:
         case ByteClass::WideName:
-        case ByteClass::LineBreak:
         case ByteClass::Quote:
         case ByteClass::Hash:
         case ByteClass::Backslash: break;
         default: __builtin_unreachable();
       }
-      // The token at `start` is the main loop's.
-      i = start;
+      // The token at `start` is the main loop's (after a line break taken
+      // here, the next line's start is).
+      if (!at_line_start_) i = start;
       break;
     }
     cursor_ = i;
-    if (out.finish()) line_has_token_ = true;
+    out.finish();
+    line_has_token_ = has_token;
   }
 }
 

@@ -429,6 +429,10 @@ class LineAppender {
     depths_[size_] = static_cast<std::uint8_t>(depth);
     ++size_;
   }
+  // The tokens from now on lie on `line`, which starts at byte `line_start`.
+  void next_line(std::uint32_t line, std::uint64_t line_start) noexcept {
+    line_word_ = line - (line_start << 32);
+  }
   // Stores the sizes and the depth; true when a token was appended.
   bool finish() noexcept {
     store();

@@ -57,6 +57,16 @@ TEST(SinksAgree, WhereTheLineLoopHandsOver) {
       "x = a\r\ny = b\rz = (c,\r d)\r",
       "x = f'{a.b(c)[d]:{e}}' + f'{(a, b)}' + f'{ {a: b} }'\n",
       "if x:\n    y = -z\n  w = 1\n",
+      // Line breaks the loop reads on: the next line at the margin, blank
+      // lines, lines inside brackets; and what it leaves: an indented line, a
+      // tab, a form feed or a backslash at a line's start, a comment before
+      // the break, a CR, the end of the text.
+      "a = 1\nb = 2\n\n\nc = (3,\n4,\n\n5)\nd\n",
+      "a = 1\n b\n\tc\n\fd\n\\\ne = 2\n",
+      "if a:\n    b = 1\nc = 2\n# d\ne = 3 # f\ng = (4, # h\n5)\ni = 6\r\nj = 7\n",
+      "a = 1\n",
+      "a = 1\n\n",
+      "(\n",
   };
   for (const std::string& s : cases) {
     for (GrammarTier tier : kTiers) {
