@@ -99,8 +99,12 @@ void Lexer<Sink>::simple_tokens() {
     const char* const s = s_;
     const std::uint64_t n = n_;
     std::uint64_t i = cursor_;
-    bool has_token = line_has_token_;
     LineAppender out(sink_, line_, line_start_);
+    // Whether the logical line holds a token: one read before this loop, or
+    // one appended since it began.
+    bool earlier = line_has_token_;
+    std::size_t line_first = out.size();
+    auto has_token = [&] { return earlier || out.size() != line_first; };
     while (i < n) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
       const std::uint64_t start = i;
@@ -120,7 +124,6 @@ void Lexer<Sink>::simple_tokens() {
                                   : keyword_code_inline({s + start, length});
           }
           out.append(TokenKind::Name, code, start, i);
-          has_token = true;
           continue;
         }
         case ByteClass::Digit: {
@@ -132,25 +135,21 @@ void Lexer<Sink>::simple_tokens() {
           }
           if (i < n && (is_name_ascii(static_cast<unsigned char>(s[i])) || s[i] == '.')) break;
           out.append(TokenKind::Number, 0, start, i);
-          has_token = true;
           continue;
         }
         case ByteClass::Single:
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
-          has_token = true;
           continue;
         case ByteClass::Extendable:
           if (i + 1 < n && kOperatorSecond[static_cast<unsigned char>(s[i + 1])]) break;
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
-          has_token = true;
           continue;
         case ByteClass::Dot:
           if (i + 1 < n && kDotBreaks[static_cast<unsigned char>(s[i + 1])]) break;
           ++i;
           out.append(TokenKind::Op, code_of(OperatorCode::Dot), start, i);
-          has_token = true;
           continue;
         case ByteClass::OpenBracket:
           if (brackets_.size() >= MAX_BRACKET_NESTING) break;
@@ -159,7 +158,6 @@ void Lexer<Sink>::simple_tokens() {
           ensure(out.depth <= 255, "bracket depth beyond the token table's range");
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
-          has_token = true;
           continue;
         case ByteClass::CloseBracket: {
           const char open = c == ')' ? '(' : c == ']' ? '[' : '{';
@@ -168,7 +166,6 @@ void Lexer<Sink>::simple_tokens() {
           if (out.depth > 0) --out.depth;
           ++i;
           out.append(TokenKind::Op, single_operator_code(static_cast<char>(c)), start, i);
-          has_token = true;
           continue;
         }
         case ByteClass::LineBreak: {
@@ -176,13 +173,14 @@ void Lexer<Sink>::simple_tokens() {
           // is the main loop's).
           if (c != '\n' || sink_.pending_comment) break;
           const bool outside = brackets_.empty();
-          if (outside && has_token) out.append(TokenKind::Newline, 0, start, start + 1);
+          if (outside && has_token()) out.append(TokenKind::Newline, 0, start, start + 1);
           ++i;
           ++line_;
           line_start_ = i;
           out.next_line(line_, line_start_);
           if (outside) {
-            has_token = false;
+            earlier = false;
+            line_first = out.size();
             // As measure_indentation() takes a line outside every indented
             // block that starts with no blank and no backslash: unchanged.
             if (i >= n || indent_cols_.size() != 1 || kBlank[static_cast<unsigned char>(s[i])] || s[i] == '\\') {
@@ -206,7 +204,7 @@ void Lexer<Sink>::simple_tokens() {
     }
     cursor_ = i;
     out.finish();
-    line_has_token_ = has_token;
+    line_has_token_ = has_token();
   }
 }
 

@@ -429,6 +429,8 @@ class LineAppender {
     depths_[size_] = static_cast<std::uint8_t>(depth);
     ++size_;
   }
+  // Tokens in the table, with those appended so far.
+  std::size_t size() const noexcept { return size_; }
   // The tokens from now on lie on `line`, which starts at byte `line_start`.
   void next_line(std::uint32_t line, std::uint64_t line_start) noexcept {
     line_word_ = line - (line_start << 32);
