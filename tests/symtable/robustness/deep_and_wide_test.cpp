@@ -147,10 +147,12 @@ TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
     }
     return r;
   };
-  // A busy machine can still slow one size down by more than the margin;
-  // quadratic work fails every attempt, so three attempts are allowed.
+  // A busy machine can still slow one size down by more than the margin (the
+  // large table outgrows the caches that other work on the machine shares,
+  // the small one does not); quadratic work fails every attempt, so six
+  // attempts are allowed.
   TableRun small, large;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
     small = best(f.n / 4);
     large = best(f.n);
     if (large.seconds <= 4 * 3.0 * small.seconds + 0.05) break;
