@@ -20,6 +20,7 @@
 #include "parser/ast/node.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -110,6 +111,7 @@ class CompileChecker {
   std::vector<CompileFrame> frames_;
   std::uint32_t future_line_ = 0;
   GrammarTier tier_;
+  WorkSteps steps_;  // statements, expressions and patterns visited
 };
 
 // ---------------------------------------------------------------- the entry

@@ -11,7 +11,14 @@ namespace qm {
 
 using compile_detail::error_at;
 
-CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier) : future_line_(future_line), tier_(tier) {
+namespace {
+
+WorkCounter COMPILE_CHECK_STEPS("compile check steps");
+
+}  // namespace
+
+CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier)
+    : future_line_(future_line), tier_(tier), steps_(COMPILE_CHECK_STEPS) {
   frames_.push_back(CompileFrame{0, FrameKind::Module, false, 0, -1});
 }
 
@@ -119,6 +126,7 @@ CompileChecker::Status CompileChecker::visit_comprehension(const Expr& e, const 
 }
 
 CompileChecker::Status CompileChecker::visit_expression(const Expr& e, ExprSite site) {
+  ++steps_;
   switch (e.kind) {
     case ExprKind::Yield:
     case ExprKind::YieldFrom: {

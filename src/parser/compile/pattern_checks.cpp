@@ -101,6 +101,7 @@ CompileChecker::Status CompileChecker::bind_pattern_name(std::string_view name, 
 
 CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irrefutable_allowed,
                                                      std::vector<std::string_view>& names) {
+  ++steps_;
   auto each = [&](const NodeList<Pattern*>& list) -> Status {
     for (const Pattern* sub : list) QM_COMPILE_TRY(visit_pattern(*sub, true, names));
     return {};

@@ -153,6 +153,7 @@ CompileChecker::Status CompileChecker::visit_with(const NodeList<WithItem*>& ite
 }
 
 CompileChecker::Status CompileChecker::visit_statement(const Stmt& s) {
+  ++steps_;
   switch (s.kind) {
     case StmtKind::FunctionDef: return visit_function_def(s.as<ast::FunctionDef>(), s, false);
     case StmtKind::AsyncFunctionDef: return visit_function_def(s.as<ast::AsyncFunctionDef>(), s, true);

@@ -8,6 +8,8 @@ namespace qm {
 
 namespace {
 
+WorkCounter COMPILE_SEARCH_STEPS("compile search steps");
+
 // ---------------------------------------------------------------- scope search
 // Whether `hit` holds for an expression of a def's own scope (its header
 // included); nested defs, classes, lambdas and generator expressions are not
@@ -15,6 +17,7 @@ namespace {
 template <class Hit>
 struct ScopeSearch {
   Hit hit;
+  WorkSteps steps{COMPILE_SEARCH_STEPS};  // expressions and statements looked at
 
   bool expr(const Expr* e) { return e != nullptr && expr(*e); }
   bool exprs(const NodeList<Expr*>& list) {
@@ -31,6 +34,7 @@ struct ScopeSearch {
   }
 
   bool expr(const Expr& e) {
+    ++steps;
     if (hit(e)) return true;
     switch (e.kind) {
       case ExprKind::Lambda:
@@ -120,6 +124,7 @@ struct ScopeSearch {
   }
 
   bool stmt(const Stmt& s) {
+    ++steps;
     switch (s.kind) {
       case StmtKind::FunctionDef:
       case StmtKind::AsyncFunctionDef:

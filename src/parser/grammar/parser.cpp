@@ -12,8 +12,18 @@
 
 #include "lexer/lexer.hpp"
 #include "parser/grammar/workspace.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
+
+namespace {
+
+// Rule entries of both passes, and the arena bytes of the nodes and lists the
+// first pass built.
+WorkCounter PARSER_RULE_STEPS("parser rule steps");
+WorkCounter PARSER_ARENA_BYTES("parser arena bytes");
+
+}  // namespace
 
 std::optional<ParseError> source_size_error(std::uint64_t size) {
   if (size < MAX_SOURCE_BYTES) return std::nullopt;
@@ -152,6 +162,8 @@ ModuleResult Parser::parse_module(ParseWork* work) && {
   ensure(!parsed_, "a Parser parses once");
   parsed_ = true;
   if (refusal_) return std::unexpected(std::move(*refusal_));
+  WorkSteps rule_work(PARSER_RULE_STEPS);
+  WorkSteps node_work(PARSER_ARENA_BYTES);
   const std::uint64_t n = kinds.size();
   auto lexer_report = [&]() { return lexer_error->as_parse_error(); };
 
@@ -160,6 +172,8 @@ ModuleResult Parser::parse_module(ParseWork* work) && {
   pos = 0;
   auto first = parse_file();
   arena = nullptr;
+  rule_work += rule_steps;
+  node_work += first_arena.bytes_used();
   if (work != nullptr) {
     work->rule_steps += rule_steps;
     work->arena_bytes += first_arena.bytes_reserved();
@@ -201,6 +215,7 @@ ModuleResult Parser::parse_module(ParseWork* work) && {
       const bool out_of_budget = rule_steps > rule_step_budget;
       rule_step_budget = UINT64_MAX;
       arena = nullptr;
+      rule_work += rule_steps_before + rule_steps;
       if (work != nullptr) {
         work->rule_steps += rule_steps_before + rule_steps;
         work->arena_bytes += second_arena.bytes_reserved();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "parser/symtable/symbol_table.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -14,6 +15,10 @@ namespace {
 
 using NameSet = std::unordered_set<SmallStr, SmallStrHash, SmallStrEqual>;
 using Status = CompileResult<void>;
+
+// Names the analysis looks at: a scope's own names, the names it passes on
+// to its children or gathers from them, the children searched for a free name.
+WorkCounter SYMTABLE_ANALYSIS_STEPS("symbol table analysis steps");
 
 bool contains(const NameSet& set, std::string_view name) { return set.find(name) != set.end(); }
 void erase(NameSet& set, std::string_view name) {
@@ -46,7 +51,8 @@ class Analysis {
   }
 
   // Whether `name` is resolved Free in one of the children of scope `index`.
-  bool free_in_children(const ScopeEntry& scope, std::string_view name) const {
+  bool free_in_children(const ScopeEntry& scope, std::string_view name) {
+    steps_ += scope.children.size();
     for (std::uint64_t c : scope.children) {
       std::uint32_t f = table_.scopes[c].symbol_flags(name);
       if (f != 0 && resolved_scope(f) == ResolvedScope::Free) return true;
@@ -64,6 +70,7 @@ class Analysis {
 
   SymbolTable& table_;
   GrammarTier tier_;
+  WorkSteps steps_{SYMTABLE_ANALYSIS_STEPS};
 };
 
 Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet& free, const NameSet& type_params,
@@ -75,17 +82,22 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
   const bool has_children = !s.children.empty();
   const bool collect_local = s.function_like && has_children;
   NameSet tp = type_params;
+  steps_ += type_params.size();
   NameSet discarded, local, child_bound, collected_free, inlined_cells;
   auto is_bound = [&](std::string_view name) {
     return bound != nullptr && contains(*bound, name) && !contains(discarded, name);
   };
 
-  if (is_class && bound != nullptr && has_children) child_bound = *bound;
+  if (is_class && bound != nullptr && has_children) {
+    child_bound = *bound;
+    steps_ += bound->size();
+  }
 
   // Resolve the scope's own names.
   std::vector<ResolvedScope> resolved;
   const std::size_t own = s.names.size();
   resolved.reserve(own);
+  steps_ += own;
   for (std::size_t i = 0; i < own; ++i) {
     std::string_view name = s.names[i].as_str();
     std::uint32_t f = s.flags[i];
@@ -139,9 +151,11 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
     child_class_scope = index;
   } else if (has_children) {
     if (s.function_like) {
+      steps_ += local.size();
       for (const SmallStr& n : local) insert(child_bound, n.as_str());
     }
     if (bound != nullptr) {
+      steps_ += bound->size();
       for (const SmallStr& n : *bound) {
         if (!contains(discarded, n.as_str())) insert(child_bound, n.as_str());
       }
@@ -167,6 +181,7 @@ Status Analysis::analyze_scope(std::size_t index, const NameSet* bound, NameSet&
       child.comp_inlined = true;
       any_inlined = true;
     }
+    steps_ += child_free.size();
     if (collected_free.empty()) {
       collected_free = std::move(child_free);
     } else {
@@ -239,6 +254,7 @@ void Analysis::inline_comprehension(ScopeEntry& scope, std::vector<ResolvedScope
                                     NameSet& child_free, NameSet& inlined_cells) {
   const bool is_class = scope.kind == ScopeKind::Class;
   std::vector<std::string_view> removed;
+  steps_ += comp.names.size();
   for (std::size_t i = 0; i < comp.names.size(); ++i) {
     std::uint32_t f = comp.flags[i];
     if (f & SymbolFlags::DefParam) continue;

@@ -5,6 +5,7 @@
 // walk, builder_statements.cpp the statement walk and build_symbol_table.
 
 #include "parser/symtable/symbol_table.hpp"
+#include "support/work_counter.hpp"
 
 // Returns the error of a CompileResult from the enclosing function.
 #define QM_SYMTABLE_TRY(expr)                                           \
@@ -23,6 +24,9 @@ inline std::unexpected<CompileError> error_at(std::string message, std::uint32_t
 inline std::unexpected<CompileError> error_at(std::string message, const Loc& loc) {
   return error_at(std::move(message), loc.line, loc.col);
 }
+
+// The builder's steps: statements, expressions and patterns visited, names defined.
+extern WorkCounter SYMTABLE_BUILD_STEPS;
 
 class SymbolTableBuilder {
  public:
@@ -101,6 +105,7 @@ class SymbolTableBuilder {
   bool future_annotations_;
   GrammarTier tier_;
   std::uint32_t future_line_ = 0;
+  WorkSteps steps_{SYMTABLE_BUILD_STEPS};
 };
 
 }  // namespace qm::symtable_detail

@@ -17,6 +17,7 @@ Status SymbolTableBuilder::visit_keywords(const NodeList<Keyword*>& keywords) {
 }
 
 Status SymbolTableBuilder::visit_expression(const Expr& e) {
+  ++steps_;
   switch (e.kind) {
     case ExprKind::BoolOp: return visit_expressions(e.as<ast::BoolOp>().values);
     case ExprKind::NamedExpr: {
@@ -295,6 +296,7 @@ Status SymbolTableBuilder::mark_yield(const Expr& e) {
 }
 
 Status SymbolTableBuilder::visit_pattern(const Pattern& p) {
+  ++steps_;
   auto bind = [&](const std::optional<SmallStr>& name) -> Status {
     return name ? add_def_current(name->as_str(), SymbolFlags::DefLocal, p.loc) : Status{};
   };

@@ -6,6 +6,8 @@
 
 namespace qm::symtable_detail {
 
+WorkCounter SYMTABLE_BUILD_STEPS("symbol table build steps");
+
 std::size_t SymbolTableBuilder::current_index() const {
   ensure(!stack_.empty(), "an open block");
   return stack_.back();
@@ -40,6 +42,7 @@ void SymbolTableBuilder::leave_scope() {
 }
 
 Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std::uint32_t flags, const Loc& pos) {
+  ++steps_;
   std::string buffer;
   std::string_view mangled = mangle_private_name(private_name_, name, buffer);
   ScopeEntry& entry = table_.scopes[scope];

@@ -25,6 +25,7 @@ Status SymbolTableBuilder::in_conditional_block(F&& body) {
 }
 
 Status SymbolTableBuilder::visit_statement(const Stmt& s) {
+  ++steps_;
   switch (s.kind) {
     case StmtKind::FunctionDef: return visit_function_def(s.as<ast::FunctionDef>(), s, false);
     case StmtKind::AsyncFunctionDef: return visit_function_def(s.as<ast::AsyncFunctionDef>(), s, true);

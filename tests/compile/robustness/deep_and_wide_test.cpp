@@ -1,7 +1,6 @@
 // The compile-time checks on the deepest trees the parser accepts (on the
 // 64 MiB analysis stack) and on wide modules, whose cost must grow linearly:
-// processor time of the checks (not the parse) at n and 4n, with a generous
-// margin; no absolute timings.
+// the work counted in the checks (not the parse) at n/4 and n.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,7 @@
 
 #include "../../deep_forms.hpp"
 #include "../run_checks.hpp"
-#include "../../same_core.hpp"
+#include "../../work_growth.hpp"
 
 namespace {
 
@@ -22,7 +21,7 @@ using qm::test::WideForm;
 struct CheckRun {
   bool parsed = false;
   std::string error;  // empty when the module compiles
-  double seconds = 0;
+  qm::test::WorkCounts work;
 };
 
 CheckRun run(const std::string& source, unsigned minor) {
@@ -32,9 +31,9 @@ CheckRun run(const std::string& source, unsigned minor) {
     auto module = qm::parse_module_body(source);
     if (!module) return;
     out.parsed = true;
-    double t0 = qm::test::thread_user_seconds();
-    if (auto r = qm::run_compile_checks(module->body); !r) out.error = r.error().message;
-    out.seconds = qm::test::thread_user_seconds() - t0;
+    out.work = qm::test::work_of([&] {
+      if (auto r = qm::run_compile_checks(module->body); !r) out.error = r.error().message;
+    });
   });
   EXPECT_TRUE(started.has_value());
   return out;
@@ -102,14 +101,14 @@ const WideForm WIDE_FORMS[] = {
 class WideChecks : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideChecks, LinearInTheSizeOfTheModule) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const WideForm& f = GetParam();
   CheckRun small = run(f.make(f.n / 4), 14);
   CheckRun large = run(f.make(f.n), 14);
   ASSERT_TRUE(small.parsed && large.parsed);
   EXPECT_EQ(large.error, "");
-  EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
-      << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
+  EXPECT_EQ(qm::test::work_growth_problems(small.work, large.work, {"compile check steps", "symbol table build steps"}),
+            "")
+      << f.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WideChecks, ::testing::ValuesIn(WIDE_FORMS), FormTestName());

@@ -2,11 +2,11 @@
 // a rule that parses a bracket's contents, fails at its end and lets another
 // alternative parse them again doubles the work at every level. Brackets nest
 // at most 200 deep, but 2^200 is forever. Every nesting form below, inside
-// every statement form, is timed at doubling depths (24, 48, 96; the line
-// repeated so the times are measurable): each doubling of the depth may cost at
-// most DOUBLING_FACTOR times more, far below the 2^24 and more of two re-parses
-// per level. The statements are valid and invalid alike (an invalid one makes
-// the parser run its second pass, with the specific error rules). Each form is
+// every statement form, is parsed at doubling depths (24, 48, 96) and its work
+// counted (work_growth.hpp): each doubling of the depth may cost at most
+// DOUBLING_FACTOR times more, far below the 2^24 and more of two re-parses per
+// level. The statements are valid and invalid alike (an invalid one makes the
+// parser run its second pass, with the specific error rules). Each form is
 // checked at one tier, 3.12 and 3.14 taking turns, to keep the run short.
 
 #include <gtest/gtest.h>
@@ -22,17 +22,16 @@
 #include <vector>
 
 #include "big_stack_run.hpp"
-#include "../../same_core.hpp"
 
 namespace {
 
 constexpr auto HANG_LIMIT = std::chrono::seconds(20);
-// Doubling the depth may multiply the time by at most this (linear work gives
-// 2, quadratic 4, cubic 8; two parses per level 2^depth). This test is there
-// to catch the exponential kind; LinearInDepth holds the second pass to linear.
-constexpr double DOUBLING_FACTOR = 12.0;
-// Times below this are too close to the noise to compare: they count as this.
-constexpr double NOISE = 0.002;
+// Doubling the depth may multiply the work by at most this (and the margin of
+// work_growth.hpp): linear work gives 2, quadratic 4, cubic 8; two parses per
+// level 2^depth. This is there to catch the exponential kind (the second pass
+// over nested f-strings grows quadratically, within their nesting limit);
+// LinearInDepth holds the second pass to linear.
+constexpr double DOUBLING_FACTOR = 8.0;
 constexpr int LINES = 5;
 
 struct Nesting {
@@ -135,7 +134,7 @@ std::string fill(const char* form, const std::string& expr) {
   return s;
 }
 
-struct Timing {
+struct Growth {
   int lines = LINES;          // copies of the filled form
   const char* suffix = "";    // then this, once
   int max_depth = 96;         // depths max/4, max/2, max
@@ -143,7 +142,7 @@ struct Timing {
 };
 
 // The input of one form at one depth.
-std::shared_ptr<const std::string> input(const Nesting& n, const char* form, int depth, const Timing& run_as) {
+std::shared_ptr<const std::string> input(const Nesting& n, const char* form, int depth, const Growth& run_as) {
   std::string line = fill(form, nest(n, depth));
   std::string text;
   for (int i = 0; i < run_as.lines; ++i) text += line;
@@ -151,40 +150,21 @@ std::shared_ptr<const std::string> input(const Nesting& n, const char* form, int
   return std::make_shared<const std::string>(std::move(text));
 }
 
-// The fastest of `runs` parses, or nothing on a hang.
-std::optional<double> fastest(const std::shared_ptr<const std::string>& source, std::uint32_t minor, int runs) {
-  double best = 1e9;
-  for (int run = 0; run < runs && best < 1.0; ++run) {
-    auto outcome = qm_test::parse_on_analysis_stack(source, minor, false, HANG_LIMIT);
-    if (!outcome) return std::nullopt;
-    best = std::min(best, outcome->seconds);
-  }
-  return best;
-}
-
-// Times one form at doubling depths; an empty text when it grows as it should,
-// otherwise a description of the blow-up. A step that looks too steep is timed
-// again, more often, before it counts (the machine may be busy).
-std::string check_growth(const Nesting& n, const char* form, std::uint32_t minor, const Timing& run_as) {
-  double previous = -1;
+// Counts one form's work at doubling depths; an empty text when it grows as
+// it should, otherwise a description of the blow-up.
+std::string check_growth(const Nesting& n, const char* form, std::uint32_t minor, const Growth& run_as) {
+  std::optional<qm::test::WorkCounts> previous;
   int previous_depth = 0;
   for (int d = run_as.max_depth / 4; d <= run_as.max_depth; d *= 2) {
-    auto source = input(n, form, d, run_as);
-    auto best = fastest(source, minor, 2);
-    if (!best) return "no result after " + std::to_string(HANG_LIMIT.count()) + " s at depth " + std::to_string(d);
-    auto too_steep = [&] { return previous >= 0 && *best > previous * run_as.factor; };
-    if (too_steep()) {
-      auto again = fastest(input(n, form, previous_depth, run_as), minor, 5);
-      best = fastest(source, minor, 5);
-      if (!again || !best) return "no result on a second timing at depth " + std::to_string(d);
-      previous = std::max(std::min(previous, *again), NOISE);
+    auto outcome = qm_test::parse_on_analysis_stack(input(n, form, d, run_as), minor, false, HANG_LIMIT);
+    if (!outcome) return "no result after " + std::to_string(HANG_LIMIT.count()) + " s at depth " + std::to_string(d);
+    if (previous) {
+      const std::string problems = qm::test::work_growth_problems(*previous, outcome->work, {"parser rule steps"}, run_as.factor);
+      if (!problems.empty()) {
+        return "depth " + std::to_string(previous_depth) + " to " + std::to_string(d) + ": " + problems;
+      }
     }
-    if (too_steep()) {
-      std::ostringstream out;
-      out << "depth " << previous_depth << ": " << previous << " s, depth " << d << ": " << *best << " s";
-      return out.str();
-    }
-    previous = std::max(*best, NOISE);
+    previous = std::move(outcome->work);
     previous_depth = d;
   }
   return {};
@@ -196,7 +176,7 @@ std::string one_line(const std::string& s) {
   return out;
 }
 
-void check_all(const std::vector<Nesting>& nestings, const std::vector<const char*>& forms, const Timing& run_as = {}) {
+void check_all(const std::vector<Nesting>& nestings, const std::vector<const char*>& forms, const Growth& run_as = {}) {
   std::vector<std::string> failures;
   std::size_t turn = 0;
   for (const Nesting& n : nestings) {
@@ -221,15 +201,13 @@ TEST(Backtracking, NestedPatterns) { check_all(PATTERNS, MATCH_FORMS); }
 // them again with the specific error rules on.
 TEST(Backtracking, ValidLinesBeforeAnError) {
   check_all(NESTINGS, {"%\n", "x = %\n", "f(%)\n", "del %\n", "for % in y: pass\n"},
-            Timing{.lines = 1, .suffix = "x +\n", .max_depth = 48});
+            Growth{.lines = 1, .suffix = "x +\n", .max_depth = 48});
 }
 
 // Work linear in the depth of nesting: the second pass parses each bracketed
 // form once per mode, however many enclosing brackets probe it.
 TEST(Backtracking, LinearInDepth) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
-  const Timing strict{.lines = 1, .suffix = "x +\n", .max_depth = 192, .factor = 3.0};
-  check_all(NESTINGS, {"%\n", "% = 1\n"}, strict);
+  check_all(NESTINGS, {"%\n", "% = 1\n"}, Growth{.lines = 1, .suffix = "x +\n", .max_depth = 192, .factor = 2});
 }
 
 }  // namespace

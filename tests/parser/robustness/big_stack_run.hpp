@@ -1,11 +1,10 @@
 #pragma once
 // Runs parses the way the system does (on a thread with a 64 MiB stack) and
-// times them, with a watchdog: a parse still running after the time limit is
+// counts their work, with a watchdog: a parse still running after the time limit is
 // left behind on its detached thread (a runaway parse cannot be stopped) and
 // reported as a hang, so one bad input fails its test instead of the binary.
 
 #include <pthread.h>
-#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,30 +18,23 @@
 #include "support/grammar_version.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm_test {
 
 inline constexpr std::size_t ANALYSIS_STACK = std::size_t{64} << 20;
 
 // What one parse gave: accepted (with the dump's length when asked for) or the
-// syntax error's message, and the processor time of the parsing thread for the
-// parse and the release of its tree (and the dump when asked for). Processor
-// time, not elapsed time, so that other work on the machine does not count.
+// syntax error's message, and the work counted over the parse.
 struct ParseOutcome {
   bool accepted = false;
   std::string message;
   std::size_t dump_size = 0;
-  double seconds = 0;
+  qm::test::WorkCounts work;
 };
 
 // Runs `work` on a fresh thread with a 64 MiB stack; false when it has not
 // finished within `limit` (the thread is then abandoned).
-inline double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 inline bool run_on_analysis_stack(std::function<void()> work, std::chrono::seconds limit) {
   struct Shared {
     std::function<void()> work;
@@ -94,8 +86,7 @@ inline std::optional<ParseOutcome> parse_on_analysis_stack(std::shared_ptr<const
   bool finished = run_on_analysis_stack(
       [source, outcome, minor, dump] {
         qm::GRAMMAR_MINOR_VERSION.store(minor);
-        const double start = thread_seconds();
-        {
+        outcome->work = qm::test::work_of([&] {
           auto parsed = qm::parse_module_with_comments(*source);
           if (parsed) {
             outcome->accepted = true;
@@ -103,8 +94,7 @@ inline std::optional<ParseOutcome> parse_on_analysis_stack(std::shared_ptr<const
           } else {
             outcome->message = parsed.error().message;
           }
-        }
-        outcome->seconds = thread_seconds() - start;
+        });
       },
       limit);
   if (!finished) return std::nullopt;

@@ -1,9 +1,9 @@
 // Hostile inputs: deep nesting, long chains, huge lines. Parsed on a 64 MiB
 // stack as the analysis threads do, none may crash or hang, and the work must
-// grow linearly with the input: the time of an input four times larger stays
-// within a generous multiple of four times the smaller one's (no absolute
-// timings). Where all three interpreters agree on a verdict (checked when these
-// cases were chosen), the parse must agree too.
+// grow linearly with the input: the parser's counted work over an input four
+// times larger grows as the input does (work_growth.hpp). Where all three
+// interpreters agree on a verdict (checked when these cases were chosen), the
+// parse must agree too.
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,12 @@
 #include <vector>
 
 #include "big_stack_run.hpp"
-#include "../../same_core.hpp"
 
 namespace {
 
 using qm_test::ParseOutcome;
 
 constexpr auto HANG_LIMIT = std::chrono::seconds(60);
-// t(4n) may be up to 4 * FACTOR * t(n) (+ SLACK, for timings near the clock's noise).
-constexpr double FACTOR = 3.0;
-constexpr double SLACK = 0.02;
 
 std::string repeat(std::string_view piece, std::size_t n) {
   std::string s;
@@ -118,33 +114,25 @@ const std::vector<Case>& deep_cases() {
   return cases;
 }
 
-// The fastest of three runs (runs are short; the minimum is the least noisy).
-ParseOutcome timed(const std::string& source, std::uint32_t minor, const char* what) {
-  auto shared = std::make_shared<const std::string>(source);
-  ParseOutcome best;
-  best.seconds = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    auto outcome = qm_test::parse_on_analysis_stack(shared, minor, false, HANG_LIMIT);
-    if (!outcome) {
-      ADD_FAILURE() << what << ": no result after " << HANG_LIMIT.count() << " s (hang)";
-      return best;
-    }
-    if (outcome->seconds < best.seconds) best = *outcome;
+ParseOutcome counted(const std::string& source, std::uint32_t minor, const char* what) {
+  auto outcome = qm_test::parse_on_analysis_stack(std::make_shared<const std::string>(source), minor, false, HANG_LIMIT);
+  if (!outcome) {
+    ADD_FAILURE() << what << ": no result after " << HANG_LIMIT.count() << " s (hang)";
+    return {};
   }
-  return best;
+  return *outcome;
 }
 
 class DeepInput : public ::testing::TestWithParam<Case> {};
 
-TEST_P(DeepInput, NoCrashVerdictAndLinearTime) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
+TEST_P(DeepInput, NoCrashVerdictAndLinearWork) {
   const Case& c = GetParam();
   const std::string small = c.make(c.n / 4);
   const std::string large = c.make(c.n);
   for (std::uint32_t minor : {12u, 13u, 14u}) {
     SCOPED_TRACE("Python 3." + std::to_string(minor));
-    ParseOutcome a = timed(small, minor, c.name);
-    ParseOutcome b = timed(large, minor, c.name);
+    ParseOutcome a = counted(small, minor, c.name);
+    ParseOutcome b = counted(large, minor, c.name);
     if (HasFailure()) return;
     switch (c.verdict) {
       case Verdict::Refused:
@@ -159,12 +147,8 @@ TEST_P(DeepInput, NoCrashVerdictAndLinearTime) {
       case Verdict::Either:
         break;
     }
-    EXPECT_LE(b.seconds, 4 * FACTOR * a.seconds + SLACK)
-        << c.name << ": " << a.seconds << " s at n = " << c.n / 4 << ", " << b.seconds << " s at n = " << c.n;
-    if (minor == 12) {
-      std::printf("[ timing ] %-28s n=%-9zu %.4f s   4n: %.4f s   %s\n", c.name, c.n / 4, a.seconds, b.seconds,
-                  b.accepted ? "accepted" : b.message.c_str());
-    }
+    EXPECT_EQ(qm::test::work_growth_problems(a.work, b.work, {}), "")
+        << c.name << " at n = " << c.n / 4 << " and " << c.n;
   }
 }
 

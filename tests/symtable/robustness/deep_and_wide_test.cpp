@@ -1,11 +1,9 @@
 // The builder and the analysis on the deepest trees the parser accepts (on the
 // 64 MiB analysis stack) and on very wide modules: many names, many methods,
-// many sibling lambdas must cost linear work. Linearity compares the user
-// processor time of the table (build and analysis, not the parse) at n and 4n
-// with a generous margin; no absolute timings.
+// many sibling lambdas must cost linear work. Linearity compares the work
+// counted in the table's build and analysis (not the parse) at n/4 and n.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <functional>
 #include <ostream>
@@ -16,14 +14,13 @@
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
-#include "../../same_core.hpp"
+#include "../../work_growth.hpp"
 
 namespace {
 
 using qm::test::deepest_accepted;
 using qm::test::nested_blocks;
 using qm::test::repeat;
-using qm::test::thread_user_seconds;
 using qm::test::FormTestName;
 using qm::test::WideForm;
 
@@ -32,7 +29,7 @@ struct TableRun {
   bool built = false;  // build and analysis both passed
   std::string error;
   std::size_t scopes = 0;
-  double seconds = 0;  // processor time of the build and the analysis
+  qm::test::WorkCounts work;  // of the build and the analysis
 };
 
 TableRun run_table(const std::string& source, unsigned minor) {
@@ -43,17 +40,17 @@ TableRun run_table(const std::string& source, unsigned minor) {
     auto module = qm::parse_module_body(source);
     if (!module) return;
     out.parsed = true;
-    double t0 = thread_user_seconds();
-    auto table = qm::build_symbol_table(module->body, false, tier);
-    if (table) {
-      auto done = qm::analyze_symbol_table(*table, tier);
-      out.built = done.has_value();
-      if (!done) out.error = done.error().message;
-      out.scopes = table->scopes.size();
-    } else {
-      out.error = table.error().message;
-    }
-    out.seconds = thread_user_seconds() - t0;
+    out.work = qm::test::work_of([&] {
+      auto table = qm::build_symbol_table(module->body, false, tier);
+      if (table) {
+        auto done = qm::analyze_symbol_table(*table, tier);
+        out.built = done.has_value();
+        if (!done) out.error = done.error().message;
+        out.scopes = table->scopes.size();
+      } else {
+        out.error = table.error().message;
+      }
+    });
   });
   EXPECT_TRUE(started.has_value());
   return out;
@@ -128,39 +125,15 @@ const WideForm WIDE_FORMS[] = {
 class WideTable : public ::testing::TestWithParam<WideForm> {};
 
 TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const WideForm& f = GetParam();
-  // Freed memory stays in the heap, so the repeated runs below reuse pages
-  // already mapped: on some virtual machines a first touch of a page costs more
-  // than the work done in it, which would add a step at whatever size the
-  // table first outgrows the mapped memory, and hide the growth being measured.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  // The best of three runs at each size: one run can be slowed down by the
-  // rest of the machine.
-  auto best = [&](std::size_t n) {
-    std::string source = f.make(n);
-    TableRun r = run_table(source, 14);
-    for (int i = 0; i < 2; ++i) {
-      TableRun again = run_table(source, 14);
-      if (again.seconds < r.seconds) r = again;
-    }
-    return r;
-  };
-  // A busy machine can still slow one size down by more than the margin (the
-  // large table outgrows the caches that other work on the machine shares,
-  // the small one does not); quadratic work fails every attempt, so six
-  // attempts are allowed.
-  TableRun small, large;
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    small = best(f.n / 4);
-    large = best(f.n);
-    if (large.seconds <= 4 * 3.0 * small.seconds + 0.05) break;
-  }
+  const TableRun small = run_table(f.make(f.n / 4), 14);
+  const TableRun large = run_table(f.make(f.n), 14);
   ASSERT_TRUE(small.built) << small.error;
   ASSERT_TRUE(large.built) << large.error;
-  EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
-      << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
+  EXPECT_EQ(qm::test::work_growth_problems(small.work, large.work,
+                                           {"symbol table build steps", "symbol table analysis steps"}),
+            "")
+      << f.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WideTable, ::testing::ValuesIn(WIDE_FORMS), FormTestName());
