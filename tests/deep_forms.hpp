@@ -1,11 +1,10 @@
 #pragma once
 // Helpers of the robustness tests over deep and wide generated modules: text
 // repetition, nested blocks, the deepest nesting of a form that the parser
-// accepts, and the user processor time of the calling thread (for the n
-// against 4n growth comparisons).
+// accepts, and the record of a wide form (for the n/4 against n growth
+// comparisons of counted work).
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cctype>
 #include <cstddef>
@@ -25,15 +24,6 @@ inline std::string repeat(std::string_view piece, std::size_t n) {
   s.reserve(piece.size() * n);
   for (std::size_t i = 0; i < n; ++i) s += piece;
   return s;
-}
-
-// User processor time of this thread. The system time is left out: it is
-// mostly the kernel filling fresh pages, which depends on what the allocator
-// has kept from earlier runs more than on the work done.
-inline double thread_user_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
 }
 
 // n blocks, each nested in the one before: head + i + tail on line i, indented

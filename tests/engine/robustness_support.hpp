@@ -1,35 +1,22 @@
 #pragma once
 // The roads' robustness tests: inputs at the parser's depth limit (shapes that
 // nest one construct n levels deep, and the deepest n the parser accepts), and
-// the growth check (the CPU time of an input four times larger stays within a
-// generous multiple of four times the smaller one's).
+// the growth check (the work counted over an input four times larger grows as
+// the input does, work_growth.hpp).
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <climits>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../deep_forms.hpp"
+#include "../work_growth.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm::test {
-
-// The growth check compares the CPU time of a large input with a small one's.
-// The allocator takes big blocks fresh from the system (a page fault per page)
-// while it reuses small ones, which would make a large input look slower per
-// byte; so every allocation of a binary that includes this comes from one
-// heap never given back, and reruns of an input touch only memory already
-// mapped.
-inline const bool HEAP_KEPT = [] {
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  return true;
-}();
 
 // n copies of before + index + after, indexes from 0.
 inline std::string repeat_indexed(std::string_view before, std::string_view after, int n) {
@@ -38,18 +25,14 @@ inline std::string repeat_indexed(std::string_view before, std::string_view afte
   return out;
 }
 
-// Expects cpu_seconds(make(n)) to stay within 12 times cpu_seconds(make(n / 4))
-// (plus 50 ms). A busy machine can slow one measurement down by more than the
-// margin; quadratic work fails every attempt, so three attempts are allowed.
-inline void expect_linear_growth(const char* name, const std::function<std::string(int)>& make, int n,
-                                 const std::function<double(const std::string&)>& cpu_seconds) {
-  double small = 0, large = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    small = cpu_seconds(make(n / 4));
-    large = cpu_seconds(make(n));
-    if (large <= 4 * 3 * small + 0.05) break;
-  }
-  EXPECT_LE(large, 4 * 3 * small + 0.05) << name << ": " << small << " s, then " << large << " s";
+// Expects the work that `work` counts over make(n) to grow linearly from its
+// work over make(n / 4), the counters named in `expected` among it.
+inline void expect_linear_work(const char* name, const std::function<std::string(int)>& make, int n,
+                               const std::function<WorkCounts(const std::string&)>& work,
+                               std::initializer_list<std::string_view> expected) {
+  const WorkCounts small = work(make(n / 4));
+  const WorkCounts large = work(make(n));
+  EXPECT_EQ(work_growth_problems(small, large, expected), "") << name;
 }
 
 // The largest n (stepping down by a tenth from `start`) for which the parser accepts make(n).

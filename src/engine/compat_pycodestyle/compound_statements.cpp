@@ -55,6 +55,9 @@ bool is_significant(TokenKind k) { return k != TokenKind::NL && k != TokenKind::
 
 bool ends_line(TokenKind k) { return k == TokenKind::Newline || k == TokenKind::EndOfFile; }
 
+// Tokens scanned, and tokens passed over to find the next significant one.
+WorkCounter COMPOUND_STATEMENT_STEPS("compound statement steps");
+
 class TokenScan {
  public:
   TokenScan(std::span<const SpannedToken> tokens, std::string_view text, const SourceFile& source,
@@ -62,6 +65,7 @@ class TokenScan {
       : tokens_(tokens), text_(text), source_(source), stmts_(stmts), out_(out) {}
 
   void run() {
+    steps_ += tokens_.size();
     for (std::size_t i = 0; i < tokens_.size(); ++i) {
       if (!at_statement_start_ && passes_over(tokens_[i])) continue;
       visit(i);
@@ -77,6 +81,7 @@ class TokenScan {
   // statement first starts with the name match or case.
   mutable std::optional<PositionSet> soft_keywords_;
   std::vector<CompatFinding>& out_;
+  mutable WorkSteps steps_{COMPOUND_STATEMENT_STEPS};
 
   bool at_statement_start_ = true;
   std::optional<std::string_view> header_;
@@ -115,8 +120,10 @@ class TokenScan {
   }
   // The index of the first significant token after i, or none.
   std::optional<std::size_t> next_after(std::size_t i) const {
-    for (std::size_t j = i + 1; j < tokens_.size(); ++j)
+    for (std::size_t j = i + 1; j < tokens_.size(); ++j) {
+      ++steps_;
       if (is_significant(tokens_[j].kind)) return j;
+    }
     return std::nullopt;
   }
   bool is_soft_keyword_start(std::size_t i) const {

@@ -7,6 +7,8 @@
 
 namespace qm {
 
+WorkCounter STYLE_CHECK_STEPS("style check steps");
+
 namespace {
 
 constexpr std::string_view AMBIGUOUS_MESSAGE = "Ambiguous variable name; l, O and I look like 1 and 0.";
@@ -40,6 +42,7 @@ struct StyleWalker : TreeWalker<StyleWalker> {
   Position at(const Loc& loc) const { return checker.source->position(loc.line, loc.col); }
 
   void stmt(const Stmt& s) {
+    ++checker.steps;
     switch (s.kind) {
       case StmtKind::FunctionDef:
         definition_name("E743", s, s.as<ast::FunctionDef>().name.as_str());
@@ -77,6 +80,7 @@ struct StyleWalker : TreeWalker<StyleWalker> {
   }
 
   void except_handler(const ExceptHandler& h) {
+    ++checker.steps;
     if (h.type == nullptr && !has_bare_raise(h.body)) push("E722", at(h.loc), "Do not use a bare except.");
     if (h.name && is_ambiguous(h.name->as_str()))
       push("E741", find_word_position(*checker.source, h.loc, h.name->as_str()), AMBIGUOUS_MESSAGE);
@@ -84,11 +88,13 @@ struct StyleWalker : TreeWalker<StyleWalker> {
   }
 
   void arg(const Arg& a) {
+    ++checker.steps;
     if (is_ambiguous(a.arg.as_str())) push("E741", at(a.loc), AMBIGUOUS_MESSAGE);
     walk_children(a);
   }
 
   void expr(const Expr& e) {
+    ++checker.steps;
     switch (e.kind) {
       case ExprKind::UnaryOp: {
         const auto& u = e.as<ast::UnaryOp>();

@@ -16,6 +16,7 @@
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -46,6 +47,9 @@ class NameClasses {
   mutable bool sorted_ = true;
 };
 
+// The checks' steps: statements, expressions, handlers and parameters visited.
+extern WorkCounter STYLE_CHECK_STEPS;
+
 // The context of one run of the style checks over a module.
 struct StyleChecker {
   std::vector<CompatFinding> findings;
@@ -53,6 +57,7 @@ struct StyleChecker {
   NameClasses name_classes;
   NodeList<Stmt*> module;
   std::optional<NameSet> bound_names;  // module_bound_names of `module`, on first need
+  WorkSteps steps{STYLE_CHECK_STEPS};
 
   StyleChecker(const SourceFile& file, NodeList<Stmt*> stmts, NameClasses classes)
       : source(&file), name_classes(std::move(classes)), module(stmts) {}

@@ -48,6 +48,7 @@ bool is_literal_like(const Expr& e) {
 }
 
 [[gnu::noinline]] void check_identity_comparison(PyflakesChecker& checker, const ast::Compare& compare) {
+  checker.steps += compare.ops.size();
   for (std::size_t i = 0; i < compare.ops.size() && i < compare.comparators.size(); ++i) {
     if (compare.ops[i] != CmpOperator::Is && compare.ops[i] != CmpOperator::IsNot) continue;
     const Expr& lhs = i == 0 ? *compare.left : *compare.comparators[i - 1];
@@ -58,6 +59,7 @@ bool is_literal_like(const Expr& e) {
 
 [[gnu::noinline]] void check_repeated_keys(PyflakesChecker& checker, const ast::Dict& dict) {
   std::unordered_set<std::string> seen;
+  checker.steps += dict.keys.size();
   for (const Expr* key : dict.keys) {
     if (key == nullptr) continue;
     if (seen.insert(dictionary_key_text(*key)).second) continue;
@@ -92,6 +94,7 @@ uint64_t byte_offset(const SourceFile& source, uint32_t line, uint32_t col) {
   const auto first = std::lower_bound(checker.tokens.begin(), checker.tokens.end(), start,
                                       [](const SpannedToken& t, uint64_t at) { return t.start < at; });
   for (auto t = first; t != checker.tokens.end() && t->start < end; ++t) {
+    ++checker.steps;
     if (t->kind != TokenKind::FStringStart) continue;
     const Position at = offset_position(checker, t->start);
     checker.findings.push_back(CompatFinding{std::string(F541), "F541", at.line, at.column, 0});
@@ -106,6 +109,7 @@ struct ExpressionVisitor : TreeWalker<ExpressionVisitor> {
   explicit ExpressionVisitor(PyflakesChecker& c) : checker(c) {}
 
   void expr(const Expr& e) {
+    ++checker.steps;
     switch (e.kind) {
       case ExprKind::BinOp: {
         const auto& b = e.as<ast::BinOp>();

@@ -53,6 +53,7 @@ void check_annotation(PyflakesChecker& checker, const Expr& annotation) {
   while (!stack.empty()) {
     const Expr& e = *stack.back();
     stack.pop_back();
+    ++checker.steps;
     if (const std::optional<std::u32string> text = string_constant_text(e)) {
       if (!is_one_expression(*text)) push_finding(checker, "F722", e.loc, fill_message(F722, {quoted_text(*text)}));
       continue;

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// Characters of format strings read, and keys of a dictionary operand.
+WorkCounter PERCENT_FORMAT_STEPS("percent format steps");
 
 constexpr std::string_view F501 = "'...' % ... has an invalid format string: {}.";
 constexpr std::string_view F502 = "'...' % ... expected a mapping but got a sequence.";
@@ -78,6 +82,7 @@ bool is_sequence_display(const Expr& e) {
 void check_dict_keys(PyflakesChecker& checker, const Loc& loc, const PercentFormatSummary& summary,
                      const ast::Dict& dict) {
   std::unordered_set<std::u32string> keys;
+  checker.steps += dict.keys.size();
   bool all_str_keys = true;
   for (const Expr* key : dict.keys) {
     const std::optional<std::u32string> text = key == nullptr ? std::nullopt : string_constant_text(*key);
@@ -102,15 +107,19 @@ void check_dict_keys(PyflakesChecker& checker, const Loc& loc, const PercentForm
 
 std::expected<PercentFormatSummary, PercentFormatError> parse_percent_format(std::u32string_view format) {
   PercentFormatSummary summary;
+  WorkSteps steps(PERCENT_FORMAT_STEPS);
   const std::size_t n = format.size();
   const auto incomplete = [](std::string_view error) {
     return std::unexpected(PercentFormatError{error, 0});
   };
   std::size_t p = format.find(U'%');
+  steps += p == std::u32string_view::npos ? n : p;
   while (p != std::u32string_view::npos) {
     if (p + 1 == n) return incomplete(INCOMPLETE_FORMAT);
     if (format[p + 1] == U'%') {
-      p = format.find(U'%', p + 2);
+      const std::size_t from = p + 2;
+      p = format.find(U'%', from);
+      steps += (p == std::u32string_view::npos ? n : p) - std::min(from, n) + 2;
       continue;
     }
     std::size_t i = p + 1;
@@ -119,6 +128,7 @@ std::expected<PercentFormatSummary, PercentFormatError> parse_percent_format(std
       std::size_t depth = 1;
       std::size_t j = i + 1;
       for (; j < n; ++j) {
+        ++steps;
         if (format[j] == U'(') {
           ++depth;
         } else if (format[j] == U')' && --depth == 0) {
@@ -156,7 +166,9 @@ std::expected<PercentFormatSummary, PercentFormatError> parse_percent_format(std
     }
     summary.positional += stars;
     summary.star = summary.star || stars > 0;
+    steps += i + 1 - p;
     p = format.find(U'%', i + 1);
+    steps += (p == std::u32string_view::npos ? n : p) - std::min(i + 1, n);
   }
   return summary;
 }

@@ -8,6 +8,8 @@
 
 namespace qm {
 
+WorkCounter PYFLAKES_CHECK_STEPS("pyflakes check steps");
+
 namespace {
 
 constexpr std::string_view F631 = "Assert test is a non-empty tuple, which is always true.";
@@ -41,6 +43,7 @@ struct StatementWalker : TreeWalker<StatementWalker> {
   explicit StatementWalker(PyflakesChecker& c) : checker(c) {}
 
   void stmt(const Stmt& s) {
+    ++checker.steps;
     switch (s.kind) {
       case StmtKind::FunctionDef: check_function_annotations(checker, s.as<ast::FunctionDef>()); break;
       case StmtKind::AsyncFunctionDef: check_function_annotations(checker, s.as<ast::AsyncFunctionDef>()); break;

@@ -17,8 +17,13 @@
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
+
+// The checks' steps: statements and expressions visited, dictionary keys,
+// comparisons, tokens and annotation nodes looked at.
+extern WorkCounter PYFLAKES_CHECK_STEPS;
 
 // The context of one module's checks. The tree, the source and the tokens
 // outlive it; format_spec_nodes holds the JoinedStr nodes met so far as the
@@ -28,6 +33,7 @@ struct PyflakesChecker {
   const SourceFile& source;
   std::span<const SpannedToken> tokens;  // empty when the lint road kept none
   std::unordered_set<const Expr*> format_spec_nodes;
+  WorkSteps steps{PYFLAKES_CHECK_STEPS};
 
   PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens)
       : source(file), tokens(kept_tokens) {}

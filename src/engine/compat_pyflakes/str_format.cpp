@@ -4,10 +4,14 @@
 
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
 #include "parser/literals/unicode.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// Characters of format strings read.
+WorkCounter STR_FORMAT_STEPS("str.format steps");
 
 constexpr std::string_view F521 = "'...'.format(...) has an invalid format string: {}.";
 constexpr std::string_view F522 = "'...'.format(...) has unused named argument(s): {}.";
@@ -78,6 +82,7 @@ std::u32string decimal(uint64_t value) {
 
 std::expected<std::vector<FormatField>, std::string_view> parse_format_string(std::u32string_view format) {
   std::vector<FormatField> fields;
+  WorkSteps steps(STR_FORMAT_STEPS);
   const std::size_t n = format.size();
   std::size_t p = 0;
   // Reads a format spec from `from`: up to the closing brace that balances the
@@ -85,6 +90,7 @@ std::expected<std::vector<FormatField>, std::string_view> parse_format_string(st
   const auto read_spec = [&](std::size_t from, std::u32string_view name) -> std::optional<std::string_view> {
     std::size_t depth = 1;
     for (std::size_t i = from; i < n; ++i) {
+      ++steps;
       if (format[i] == U'{') {
         ++depth;
       } else if (format[i] == U'}' && --depth == 0) {
@@ -97,6 +103,7 @@ std::expected<std::vector<FormatField>, std::string_view> parse_format_string(st
   };
   while (true) {
     const std::size_t at = format.find_first_of(U"{}", p);
+    steps += (at == std::u32string_view::npos ? n : at) - std::min(p, n) + 1;
     if (at == std::u32string_view::npos) return fields;
     const char32_t c = format[at];
     const std::size_t j = at + 1;
@@ -108,11 +115,13 @@ std::expected<std::vector<FormatField>, std::string_view> parse_format_string(st
     }
     std::size_t i = j;
     while (i < n) {
+      ++steps;
       const char32_t d = format[i];
       if (d == U'{') return std::unexpected(BRACE_IN_NAME);
       if (d == U'}' || d == U':' || d == U'!') break;
       if (d == U'[') {
         const std::size_t close = format.find(U']', i + 1);
+        steps += (close == std::u32string_view::npos ? n : close) - i;
         if (close == std::u32string_view::npos) {
           i = n;
           break;

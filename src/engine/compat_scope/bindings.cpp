@@ -56,6 +56,7 @@ uint64_t add_new_binding(CompatChecker& c, CompatBinding b) {
 }
 
 void add_binding(CompatChecker& c, uint64_t i) {
+  ++c.steps;
   const uint64_t cur = current_scope(c);
   const CompatScopeKind cur_kind = scope_at(c, cur).kind;
   const std::string_view name = binding_at(c, i).name;
@@ -149,6 +150,7 @@ void mark_binding_used(CompatChecker& c, uint64_t i) {
   if (entry == nullptr || entry->pending_imports == ScopeName::NONE) return;
   PendingImports& pending = c.pending_imports[entry->pending_imports];
   const bool submodule = is_submodule_import(b);
+  c.steps += pending.submodules.size() + (submodule ? pending.others.size() : 0);
   for (uint64_t k : pending.submodules) binding_at(c, k).used = true;
   pending.submodules.clear();
   if (submodule) {

@@ -15,6 +15,8 @@
 
 namespace qm {
 
+WorkCounter COMPAT_SCOPE_STEPS("compat scope steps");
+
 namespace {
 
 // Module attributes every module has, and the one builtin that exists only on
@@ -84,7 +86,10 @@ Position import_alias_position(const CompatChecker& c, const FindingAnchor& anch
   if (!anchor.text) return start;
   const std::string_view line = line_text(c.source, start.line);
   const std::string_view name = *anchor.text;
-  const auto found = scan_line(line, search_start(line, start, anchor.loc), start.column, [&](std::size_t i) {
+  const std::size_t from = search_start(line, start, anchor.loc);
+  if (from != anchor.loc.col) c.steps += start.column;
+  const auto found = scan_line(line, from, start.column, [&](std::size_t i) {
+    ++c.steps;
     if (line.substr(i, 2) != "as") return false;
     if (i > 0 && is_word_char(char_before(line, i))) return false;
     std::size_t j = i + 2;
@@ -197,6 +202,7 @@ ScopeBindingLists list_scope_bindings(const CompatChecker& c) {
     return entry != nullptr && entry->binding == i;
   };
   std::vector<bool> current(c.bindings.size());
+  c.steps += c.bindings.size();
   for (uint64_t i = 0; i < c.bindings.size(); ++i) {
     const CompatBinding& b = c.bindings[i];
     ensure(b.scope < n, "scope index out of range");
@@ -230,6 +236,7 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
     const uint64_t index = c.scope_stack[k];
     ensure(index < c.scopes.size(), "scope index out of range");
     // A class body is seen only by code directly inside it.
+    ++c.steps;
     if (c.scopes[index].kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
     const ScopeName* entry = c.names.find(index, name, hash);
     if (entry != nullptr && entry->binding != ScopeName::NONE) return entry->binding;

@@ -25,6 +25,7 @@
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
 #include "parser/ast/node.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -168,6 +169,10 @@ struct ExportEntry {
 };
 
 // ---------------------------------------------------------------- checker
+// The analysis' steps: statements and expressions visited, bindings placed
+// and marked, scopes looked through, characters of lines searched.
+extern WorkCounter COMPAT_SCOPE_STEPS;
+
 struct CompatChecker {
   explicit CompatChecker(const SourceFile& file) : source(file) {}
 
@@ -197,6 +202,7 @@ struct CompatChecker {
   bool in_type_checking = false;
   bool future_annotations = false;
   bool is_init_file = false;
+  mutable WorkSteps steps{COMPAT_SCOPE_STEPS};
 };
 
 // ---- model (scope_model.cpp)

@@ -416,6 +416,7 @@ bool is_type_checking_test(const Expr* test) {
 }
 
 void visit_statement(CompatChecker& c, const Stmt& s) {
+  ++c.steps;
   switch (s.kind) {
     case StmtKind::FunctionDef: visit_function_def(c, s, s.as<ast::FunctionDef>()); return;
     case StmtKind::AsyncFunctionDef: visit_function_def(c, s, s.as<ast::AsyncFunctionDef>()); return;
@@ -589,6 +590,7 @@ void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts) {
 
 void visit_expression(CompatChecker& c, const Expr* e) {
   if (e == nullptr) return;
+  ++c.steps;
   switch (e->kind) {
     case ExprKind::NamedExpr: {
       const auto& n = e->as<ast::NamedExpr>();
@@ -600,6 +602,7 @@ void visit_expression(CompatChecker& c, const Expr* e) {
                scope_at(c, c.scope_stack.back()).kind == CompatScopeKind::ComprehensionBody) {
           cut.push_back(c.scope_stack.back());
           c.scope_stack.pop_back();
+          ++c.steps;
         }
         bind_name(c, CompatBindingKind::Assignment, name->loc, name->id.as_str());
         c.scope_stack.insert(c.scope_stack.end(), cut.rbegin(), cut.rend());

@@ -3,9 +3,13 @@
 #include <cstdint>
 
 #include "parser/ast/walk.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 namespace {
+
+// Statements, expressions, handlers and cases visited.
+WorkCounter CORRECTNESS_STEPS("correctness check steps");
 
 constexpr std::string_view MUTABLE_DEFAULT_MESSAGE = "Mutable default state is shared across calls.";
 constexpr std::string_view IDENTITY_LITERAL_MESSAGE =
@@ -120,6 +124,7 @@ class CorrectnessWalk : public TreeWalker<CorrectnessWalk> {
   explicit CorrectnessWalk(std::vector<CorrectnessFinding>& findings) : findings_(findings) {}
 
   void stmt(const Stmt& s) {
+    ++steps_;
     switch (s.kind) {
       case StmtKind::FunctionDef: definition(s.as<ast::FunctionDef>()); break;
       case StmtKind::AsyncFunctionDef: definition(s.as<ast::AsyncFunctionDef>()); break;
@@ -139,6 +144,7 @@ class CorrectnessWalk : public TreeWalker<CorrectnessWalk> {
   }
 
   void expr(const Expr& e) {
+    ++steps_;
     switch (e.kind) {
       case ExprKind::Compare: check_identity_literal(e.as<ast::Compare>(), findings_); break;
       case ExprKind::Dict: check_duplicate_keys(e.as<ast::Dict>().keys, findings_); break;
@@ -149,12 +155,14 @@ class CorrectnessWalk : public TreeWalker<CorrectnessWalk> {
   }
 
   void except_handler(const ExceptHandler& h) {
+    ++steps_;
     if (h.type == nullptr) report(findings_, "QK104", h.loc, BARE_EXCEPT_MESSAGE);
     check_unreachable(h.body, findings_);
     walk_children(h);
   }
 
   void match_case(const MatchCase& c) {
+    ++steps_;
     check_unreachable(c.body, findings_);
     walk_children(c);
   }
@@ -180,6 +188,7 @@ class CorrectnessWalk : public TreeWalker<CorrectnessWalk> {
   }
 
   std::vector<CorrectnessFinding>& findings_;
+  WorkSteps steps_{CORRECTNESS_STEPS};
 };
 
 }  // namespace

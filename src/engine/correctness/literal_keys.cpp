@@ -7,9 +7,13 @@
 #include <unordered_map>
 
 #include "parser/ast/key_text.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 namespace {
+
+// Keys looked at, and the entries and buckets of the tables given up.
+WorkCounter LITERAL_KEY_STEPS("literal key steps");
 
 // The decimal digits of significand x 2^shift (shift >= 0), exactly. The value
 // is held in base-10^9 limbs, least significant first, and doubled up to 32
@@ -155,11 +159,16 @@ void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>&
   // so a new key equals at most one of them.
   using Remembered = std::unordered_map<LiteralKey, std::uint32_t, KeyHash>;
   Remembered remembered;
+  WorkSteps steps(LITERAL_KEY_STEPS);
+  steps += keys.size();
   for (const Expr* key : keys) {
     if (key == nullptr || !is_literal_key(*key)) {
       // A fresh map rather than clear(), which costs the bucket count that a
       // long run of keys leaves large, again at every later run.
-      if (!remembered.empty()) Remembered().swap(remembered);
+      if (!remembered.empty()) {
+        steps += remembered.size() + remembered.bucket_count();
+        Remembered().swap(remembered);
+      }
       continue;
     }
     auto [it, added] = remembered.try_emplace(literal_key_of(*key), key->loc.line);

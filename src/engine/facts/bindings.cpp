@@ -8,10 +8,14 @@
 #include "engine/facts/definitions.hpp"
 #include "engine/facts/expr_children.hpp"
 #include "engine/facts/stmt_blocks.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// Statements and expressions visited, bindings placed, scopes climbed.
+WorkCounter BINDING_FACT_STEPS("binding fact steps");
 
 struct BindingScope {
   std::optional<std::size_t> parent;
@@ -78,9 +82,11 @@ class ScopeBuilder {
   std::vector<BindingScope> scopes_;
   const SourceFile& source_;
   std::size_t current_ = 0;
+  WorkSteps steps_{BINDING_FACT_STEPS};
 };
 
 void ScopeBuilder::add_binding(std::size_t index, Binding b) {
+  ++steps_;
   BindingScope& scope = scopes_[index];
   if (scope.declared.contains(b.name)) return;
   b.scope_kind = scope.kind;
@@ -90,6 +96,7 @@ void ScopeBuilder::add_binding(std::size_t index, Binding b) {
 }
 
 void ScopeBuilder::visit_statement(const Stmt& s) {
+  ++steps_;
   switch (s.kind) {
     case StmtKind::FunctionDef:
     case StmtKind::AsyncFunctionDef: {
@@ -244,6 +251,7 @@ void ScopeBuilder::visit_comprehension(const Comp& c, const Expr* first, const E
 }
 
 void ScopeBuilder::visit_expression(const Expr& e) {
+  ++steps_;
   switch (e.kind) {
     case ExprKind::Name:
       if (e.ctx == ExprContext::Store) bind(e.as<ast::Name>().id.as_str(), pos(e.loc), BindingKind::Variable);
@@ -305,6 +313,7 @@ void ScopeBuilder::visit_assignment_one(const Expr& target, const Expr* value, c
   std::size_t scope = current_;
   if (walrus) {
     while (scopes_[scope].kind == BindingScopeKind::Comprehension && scopes_[scope].parent) {
+      ++steps_;
       scope = *scopes_[scope].parent;
     }
   }

@@ -7,10 +7,15 @@
 #include "engine/format/line_measures.hpp"
 #include "engine/format/protected_lines.hpp"
 #include "engine/format/statement_layout.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// Tokens and lines read, and the layout work of every over-wide statement
+// (its segments and bytes handled, LayoutContext::work).
+WorkCounter RELAYOUT_STEPS("relayout steps");
 
 bool is_layout_token(TokenKind kind) {
   return kind == TokenKind::Newline || kind == TokenKind::NL || kind == TokenKind::Comment ||
@@ -121,6 +126,8 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     }
   }
   const LineSet protected_set = protected_lines(*tokens, module->body, false);
+  WorkSteps steps(RELAYOUT_STEPS);
+  steps += tokens->tokens.size() + lines.size();
 
   // Each logical line as the range [begin, end) of its tokens.
   const std::vector<FormatToken>& all = tokens->tokens;
@@ -166,6 +173,7 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     LayoutContext context{*segments, width, hug, {}};
     context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
+    steps += segments->size() + context.work;
     if (context.exhausted() || !laid || *laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }

@@ -9,10 +9,15 @@
 #include "engine/format/one_line_split.hpp"
 #include "engine/format/protected_lines.hpp"
 #include "engine/format/relayout.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// Per pass: the bytes and tokens of the text, and the bytes and tokens of
+// every over-wide line.
+WorkCounter WRAP_PASS_STEPS("wrap pass steps");
 
 // Lines on which a whole logical line begins and ends.
 LineSet one_line_statements(const FormatTokens& all) {
@@ -75,6 +80,8 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
   const LineSet protected_set = protected_lines(*tokens, module->body, true);
   const LineSet one_line = one_line_statements(*tokens);
   const LineSet continued = continuation_lines(*tokens);
+  WorkSteps steps(WRAP_PASS_STEPS);
+  steps += text.size() + tokens->tokens.size();
 
   const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::string out;
@@ -88,6 +95,7 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
     }
     const auto n = static_cast<std::uint32_t>(i / 2 + 1);
     const std::vector<FormatToken> line_tokens = tokens_on_line(*tokens, n);
+    steps += piece.size() + line_tokens.size();
     std::vector<std::string> replacement;
     if (protected_set.contains(n)) {
       replacement.emplace_back(piece);

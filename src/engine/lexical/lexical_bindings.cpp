@@ -17,6 +17,7 @@
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -65,12 +66,16 @@ struct UnreliableScan : TreeWalker<UnreliableScan> {
   }
 };
 
+// Reads classified, the scopes climbed and the children read to classify
+// them, imports looked at, bytes of strings and comments scanned for words.
+WorkCounter LEXICAL_ANALYSIS_STEPS("lexical analysis steps");
+
 // Marks the names of `wanted` that occur as words (maximal runs of word
 // characters) of a text. Only a word whose length and first byte some wanted
 // name has is looked up.
 class WordFinder {
  public:
-  explicit WordFinder(const std::unordered_set<std::string_view>& wanted) : wanted_(wanted) {
+  WordFinder(const std::unordered_set<std::string_view>& wanted, WorkSteps& steps) : wanted_(wanted), steps_(steps) {
     for (std::string_view w : wanted) {
       if (w.empty()) continue;
       shortest_ = std::min(shortest_, w.size());
@@ -81,6 +86,7 @@ class WordFinder {
   std::unordered_set<std::string_view> found;
 
   void scan(std::string_view text) {
+    steps_ += text.size();
     std::size_t start = 0;
     bool in_word = false;
     for (std::size_t i = 0; i < text.size();) {
@@ -120,6 +126,7 @@ class WordFinder {
     if (first_bytes_[static_cast<unsigned char>(word[0])] && wanted_.contains(word)) found.insert(word);
   }
   const std::unordered_set<std::string_view>& wanted_;
+  WorkSteps& steps_;
   std::size_t shortest_ = SIZE_MAX;
   std::size_t longest_ = 0;
   std::array<bool, 256> first_bytes_{};
@@ -156,12 +163,13 @@ struct Resolution {
 // once, and the children of a scope are read into a name set once.
 class Classifier {
  public:
-  Classifier(const SymbolTable& table, const LexicalWalker& walker)
-      : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
+  Classifier(const SymbolTable& table, const LexicalWalker& walker, WorkSteps& steps)
+      : table_(table), walker_(walker), steps_(steps), child_names_(table.scopes.size()) {}
 
   void reserve(std::size_t n) { memo_.reserve(n); }
 
   Resolution classify(std::uint64_t s, std::string_view n) {
+    ++steps_;
     const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
     if (const Resolution* known = memo_.find(s, n, hash)) return *known;
     const Resolution r = work_out(s, n);
@@ -177,6 +185,7 @@ class Classifier {
     if (at && binds_here(scope, flags) && binds_name(s, n, flags)) return {"local", s};
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
+        ++steps_;
         const ScopeEntry& outer = table_.scopes[a];
         if (outer.kind != ScopeKind::Function && outer.kind != ScopeKind::TypeParams) continue;
         const std::optional<std::size_t> outer_at = outer.lookup(n);
@@ -211,6 +220,7 @@ class Classifier {
     std::unique_ptr<std::unordered_set<std::string_view>>& names = child_names_[s];
     if (!names) {
       names = std::make_unique<std::unordered_set<std::string_view>>();
+      steps_ += scope.children.size();
       for (std::uint64_t c : scope.children) names->insert(table_.scopes[c].name.as_str());
     }
     return names->contains(n);
@@ -218,6 +228,7 @@ class Classifier {
 
   const SymbolTable& table_;
   const LexicalWalker& walker_;
+  WorkSteps& steps_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
   ScopeNameTable<Resolution> memo_;
 };
@@ -247,7 +258,8 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   const LexicalWalker walker = correlate_scopes(statements, table);
   if (walker.failed) return report;
 
-  Classifier classifier(table, walker);
+  WorkSteps steps(LEXICAL_ANALYSIS_STEPS);
+  Classifier classifier(table, walker, steps);
   classifier.reserve(walker.loads.size() / 2);
   // (binding scope, name) of every read that reaches a binding.
   ScopeNameTable<bool> read_set;
@@ -272,6 +284,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   };
   std::vector<Pending> pending;
   std::unordered_set<std::string_view> wanted;
+  steps += walker.imports.size();
   for (const ImportBinding& b : walker.imports) {
     const ScopeEntry& scope = table.scopes[b.scope];
     const std::optional<std::size_t> at = scope.lookup(b.lookup_name);
@@ -289,7 +302,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
     report.imports.push_back(std::move(use));
   }
   if (!wanted.empty()) {
-    WordFinder finder(wanted);
+    WordFinder finder(wanted, steps);
     StringWords strings;
     strings.finder = &finder;
     strings.stmts(statements);

@@ -40,8 +40,14 @@ std::size_t LexicalWalker::ChildKeyHash::operator()(const ChildKey& k) const noe
   return h;
 }
 
+namespace {
+
+WorkCounter LEXICAL_WALK_STEPS("lexical walk steps");
+
+}  // namespace
+
 LexicalWalker::LexicalWalker(const SymbolTable& table, bool future_annotations)
-    : table_(table), future_annotations_(future_annotations) {
+    : table_(table), future_annotations_(future_annotations), steps_(LEXICAL_WALK_STEPS) {
   ensure(!table.scopes.empty(), "a symbol table with its module scope");
   const std::size_t n = table.scopes.size();
   scope_stack.push_back({0, 0});
@@ -67,6 +73,7 @@ std::optional<std::uint64_t> LexicalWalker::find_child(std::uint64_t in, std::st
   const std::vector<std::uint64_t>& children = table_.scopes[in].children;
   if (children.size() <= LINEAR_CHILD_SEARCH) {
     for (std::uint64_t c : children) {
+      ++steps_;
       const ScopeEntry& child = table_.scopes[c];
       if (!matched[c] && child.line == line && want_of(child.kind) == want && child.name == name) return c;
     }
@@ -75,6 +82,7 @@ std::optional<std::uint64_t> LexicalWalker::find_child(std::uint64_t in, std::st
   std::unique_ptr<ChildIndex>& index = child_index_[in];
   if (!index) {
     index = std::make_unique<ChildIndex>();
+    steps_ += children.size();
     for (std::uint64_t c : children) {
       const ScopeEntry& child = table_.scopes[c];
       index->by_key[ChildKey{child.name.as_str(), child.line, want_of(child.kind)}].first.push_back(c);
@@ -83,7 +91,10 @@ std::optional<std::uint64_t> LexicalWalker::find_child(std::uint64_t in, std::st
   auto it = index->by_key.find(ChildKey{name, line, want});
   if (it == index->by_key.end()) return std::nullopt;
   auto& [list, next] = it->second;
-  while (next < list.size() && matched[list[next]]) ++next;
+  while (next < list.size() && matched[list[next]]) {
+    ++next;
+    ++steps_;
+  }
   if (next == list.size()) return std::nullopt;
   return list[next];
 }
@@ -119,6 +130,7 @@ bool LexicalWalker::enter(std::string_view name, std::uint32_t line, bool type_p
 
 void LexicalWalker::stmt(const Stmt& s) {
   if (failed) return;
+  ++steps_;
   switch (s.kind) {
     case StmtKind::FunctionDef: {
       auto& f = s.as<ast::FunctionDef>();
@@ -287,6 +299,7 @@ void LexicalWalker::record_imports(NodeList<Alias*> aliases) {
 
 void LexicalWalker::expr(const Expr& e) {
   if (failed) return;
+  ++steps_;
   switch (e.kind) {
     case ExprKind::Name:
       if (e.ctx == ExprContext::Load) record_read(e, e.as<ast::Name>());

@@ -36,6 +36,7 @@
 #include "parser/ast/node.hpp"
 #include "parser/ast/walk.hpp"
 #include "parser/symtable/symbol_table.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -177,6 +178,7 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   std::deque<std::string> mangled_names_;
   // The lookup name of `name` where it is read or bound now.
   std::string_view lookup_name_of(std::string_view name);
+  WorkSteps steps_;  // statements and expressions walked, child scopes looked at
 };
 
 // Walks the module's statements in order with a fresh walker.

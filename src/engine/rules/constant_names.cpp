@@ -14,6 +14,7 @@ constexpr std::string_view QX102_MESSAGE = "Constant '{}' should be UPPER_CASE (
 void check_constant_names(RuleContext& context) {
   // The driver sorts every finding, so the map's order never shows.
   for (const auto& [name, statement] : context.constants) {
+    ++context.steps;
     if (is_constant_name(name)) continue;
     const Expr* target = statement->is<ast::AnnAssign>() ? statement->as<ast::AnnAssign>().target
                                                          : statement->as<ast::Assign>().targets[0];

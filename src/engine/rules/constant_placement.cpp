@@ -16,7 +16,7 @@ bool is_module_constant(const RuleContext& context, std::string_view name) {
   return context.constants.contains(std::string(name));
 }
 
-bool keeps_header(const RuleContext& context, const Stmt& s) {
+bool keeps_header(RuleContext& context, const Stmt& s) {
   switch (s.kind) {
     case StmtKind::Import:
     case StmtKind::ImportFrom:
@@ -30,6 +30,7 @@ bool keeps_header(const RuleContext& context, const Stmt& s) {
   if (is_type_checking_block(s)) return true;
   const auto names = assigned_names(s);
   if (names.empty()) return false;
+  context.steps += names.size();
   for (std::string_view name : names) {
     const bool acceptable = is_module_constant(context, name) || is_dunder(name) ||
                             context.type_aliases.contains(std::string(name)) || is_constant_name(name);
@@ -43,11 +44,13 @@ bool keeps_header(const RuleContext& context, const Stmt& s) {
 void check_constant_placement(RuleContext& context) {
   bool header = true;
   for (const Stmt* s : context.module) {
+    ++context.steps;
     if (header) {
       header = keeps_header(context, *s);
       continue;
     }
     for (std::string_view name : assigned_names(*s)) {
+      ++context.steps;
       if (!is_module_constant(context, name) && !is_constant_name(name)) continue;
       const Expr* target =
           s->is<ast::AnnAssign>() ? s->as<ast::AnnAssign>().target : s->as<ast::Assign>().targets[0];

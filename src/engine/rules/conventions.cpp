@@ -32,6 +32,7 @@ bool is_skipped(const RuleContext& context, const Binding& b) {
 
 void check_conventions(RuleContext& context) {
   for (const Binding& b : context.bindings) {
+    ++context.steps;
     if (is_skipped(context, b)) continue;
     if (b.kind == BindingKind::Class) {
       if (!is_class_name(b.name)) {

@@ -129,6 +129,7 @@ bool body_yields(NodeList<Stmt *> body) {
 void check_docstring_sections(RuleContext &context) {
   const bool strict = context.settings.profile == "strict";
   for (const FunctionFact &f : context.functions) {
+    ++context.steps;
     const Expr *doc = docstring_of(f.body());
     if (!doc)
       continue;

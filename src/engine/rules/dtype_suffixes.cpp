@@ -29,6 +29,7 @@ void check_dtype_suffixes(RuleContext& context) {
   // Off in every profile but "strict": then no work and no shadow set.
   if (!is_rule_selected(context.settings, "QX203")) return;
   for (const Binding& b : context.bindings) {
+    ++context.steps;
     if (b.kind != BindingKind::Variable || b.value == nullptr || is_dunder(b.name)) continue;
     if (!is_in_scope(context, b)) continue;
     const std::string_view word = value_type_word(*b.value, context);

@@ -17,6 +17,7 @@ void check_function_sizes(RuleContext& context) {
   const uint64_t preferred = context.settings.function_preferred_lines;
   const uint64_t max = context.settings.function_max_lines;
   for (const FunctionFact& f : context.functions) {
+    ++context.steps;
     const Loc& loc = f.stmt->loc;
     uint64_t start = loc.line;
     for (const Expr* d : f.decorators()) start = std::min<uint64_t>(start, d->loc.line);

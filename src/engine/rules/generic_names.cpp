@@ -16,6 +16,7 @@ void check_generic_names(RuleContext& context) {
   if (!is_rule_selected(context.settings, "QX205")) return;
   const NameSet& generic = generic_binding_names();
   for (const Binding& b : context.bindings) {
+    ++context.steps;
     if (b.kind == BindingKind::Import || !generic.contains(b.name)) continue;
     context.report("QX205", b.line, b.column, fmt::format(fmt::runtime(QX205_MESSAGE), b.name));
   }

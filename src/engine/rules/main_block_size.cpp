@@ -13,6 +13,7 @@ constexpr std::string_view QX503_MESSAGE = "The main block spans {} lines; limit
 void check_main_block_size(RuleContext& context) {
   const uint64_t limit = context.settings.main_max_lines;
   for (const Stmt* s : context.module) {
+    ++context.steps;
     if (!is_main_block(*s)) continue;
     const uint32_t span = s->loc.end_line - s->loc.line + 1;
     if (span > limit) {

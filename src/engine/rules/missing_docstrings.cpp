@@ -45,6 +45,7 @@ void check_missing_docstrings(RuleContext &context) {
     context.report("QX301", 1, 1, std::string(QX301_MODULE_MESSAGE));
   }
   for (const ClassFact &c : context.classes) {
+    ++context.steps;
     if (docstring_of(c.def().body))
       continue;
     const std::string_view name = c.def().name.as_str();
@@ -54,6 +55,7 @@ void check_missing_docstrings(RuleContext &context) {
         fmt::format(fmt::runtime(QX301_CLASS_MESSAGE), name));
   }
   for (const FunctionFact &f : context.functions) {
+    ++context.steps;
     const NodeList<Stmt *> body = f.body();
     if (docstring_of(body) || is_stub_body(body) || is_overload(*f.stmt))
       continue;

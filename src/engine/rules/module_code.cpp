@@ -70,6 +70,7 @@ bool is_allowed_at_import(const Stmt& s) {
 
 void check_module_code(RuleContext& context) {
   for (const Stmt* s : context.module) {
+    ++context.steps;
     if (is_allowed_at_import(*s)) continue;
     context.report("QX504", context.source.position(s->loc.line, s->loc.col), std::string(QX504_MESSAGE));
     return;

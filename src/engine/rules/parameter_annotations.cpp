@@ -13,6 +13,7 @@ constexpr std::string_view QX401_MESSAGE = "Parameter '{}' of '{}' has no type a
 
 void check_parameter_annotations(RuleContext& context) {
   for (const FunctionFact& f : context.functions) {
+    ++context.steps;
     const std::string_view name = f.name();
     for (const Arg* p : explicit_parameters(*f.stmt, f.in_class, true)) {
       if (p->annotation != nullptr) continue;

@@ -13,6 +13,7 @@ constexpr std::string_view QX402_MESSAGE = "Function '{}' has no return annotati
 void check_return_annotations(RuleContext& context) {
   const bool strict = context.settings.profile == "strict";
   for (const FunctionFact& f : context.functions) {
+    ++context.steps;
     if (f.returns() != nullptr) continue;
     const std::string_view name = f.name();
     if (name == "__init__" && !strict) continue;

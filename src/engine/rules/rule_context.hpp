@@ -15,8 +15,13 @@
 #include "engine/settings.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
+
+// The rule groups' steps: the facts, lines, statements and parameters each
+// group goes through, and the entries of the lists it searches.
+extern WorkCounter RULE_GROUP_STEPS;
 
 // A finding that has passed selection and suppression.
 struct Violation {
@@ -42,6 +47,7 @@ struct RuleContext {
   TypeAliasNames type_aliases;
   // Unbuilt until a type word first needs it (type_words.cpp), then kept.
   std::optional<BuiltinShadows> builtin_shadows;
+  WorkSteps steps{RULE_GROUP_STEPS};
 
   // Records a finding unless its code is not selected or a suppression comment
   // of its line (or of the file) covers it.

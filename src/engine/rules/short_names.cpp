@@ -16,6 +16,7 @@ bool is_one_character(std::string_view name) {
 
 void check_short_names(RuleContext& context) {
   for (const Binding& b : context.bindings) {
+    ++context.steps;
     if (!is_one_character(b.name) || b.name == "_") continue;
     // "from m import x" keeps the module's own one-letter name.
     if (b.kind == BindingKind::Import && is_one_character(b.detail)) continue;

@@ -26,6 +26,7 @@ void check_parameter(RuleContext& context, const Arg& p) {
 void check_signature_suffixes(RuleContext& context) {
   if (context.settings.profile != "strict") return;
   for (const FunctionFact& f : context.functions) {
+    ++context.steps;
     if (is_exempt_function(*f.stmt, f.in_class)) continue;
     const std::string_view name = f.name();
     const std::string_view word = annotation_type_word(f.returns(), context);

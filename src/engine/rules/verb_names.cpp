@@ -39,6 +39,7 @@ bool starts_with_verb(std::string_view word) {
 
 void check_verb_names(RuleContext& context) {
   for (const FunctionFact& f : context.functions) {
+    ++context.steps;
     if (is_exempt_function(*f.stmt, f.in_class)) continue;
     const std::string_view name = f.name();
     if (starts_with_verb(first_word(name))) continue;

@@ -1,13 +1,11 @@
 // The group on the deepest trees the parser accepts (on the analysis stack) and
-// on inputs that would show super-linear work: the CPU time of an input four
-// times larger stays within a generous multiple of four times the smaller one's.
+// on inputs that would show super-linear work: the work counted over an input
+// four times larger grows as the input does.
 
-#include <ctime>
 #include <functional>
 
 #include "../robustness_support.hpp"
 #include "pyflakes_support.hpp"
-#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -45,24 +43,17 @@ TEST(PyflakesRobustness, DeepestTreesOnTheAnalysisStack) {
   }
 }
 
-double cpu_seconds_of(const std::string& source) {
+WorkCounts work_of_checks(const std::string& source) {
   auto m = parse_module_body(source);
   EXPECT_TRUE(m.has_value());
-  if (!m) return 0;
+  if (!m) return {};
   const SourceFile file = SourceFile::index_lines(source);
   const std::vector<SpannedToken> tokens = spanned_tokens(source, GrammarTier::Py314);
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    std::vector<CompatFinding> out;
-    const std::clock_t start = std::clock();
-    run_pyflakes_checks(m->body, source, file, tokens, out);
-    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
-  }
-  return best;
+  std::vector<CompatFinding> out;
+  return work_of([&] { run_pyflakes_checks(m->body, source, file, tokens, out); });
 }
 
 TEST(PyflakesRobustness, LinearInTheInput) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;
@@ -87,7 +78,7 @@ TEST(PyflakesRobustness, LinearInTheInput) {
       {"string_annotations", [](int n) { return repeat_indexed("x: 'List[int", "]'\n", n); }, 40000},
       {"long_comparison", [](int n) { return "x = a" + repeat(" is 1", n) + "\n"; }, 100000},
   };
-  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+  for (const Shape& s : shapes) expect_linear_work(s.name, s.make, s.n, work_of_checks, {"pyflakes check steps"});
 }
 
 }  // namespace

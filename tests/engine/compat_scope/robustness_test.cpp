@@ -1,12 +1,9 @@
 // The scope analysis on inputs at the parser's limits: every nesting the parser
 // accepts is walked on the analysis stack, and the work grows linearly with the
-// file (the CPU time of an input four times larger stays within a generous
-// multiple of four times the smaller one's).
-#include <ctime>
-
+// file (the work counted over an input four times larger grows as the input
+// does).
 #include "../robustness_support.hpp"
 #include "scope_test_support.hpp"
-#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -42,19 +39,12 @@ TEST(ScopeRobustness, DeepestTreesAreWalked) {
   EXPECT_EQ(scope_texts(nested), (std::vector<std::string>{"F821 91:98 Undefined name `undefined_name`."}));
 }
 
-double cpu_seconds_of(const std::string& source) {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const std::clock_t start = std::clock();
-    const auto findings = scope_findings(source);
-    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
-    EXPECT_FALSE(findings.empty() && source.empty());
-  }
-  return best;
+// The work of the parse and the analysis.
+WorkCounts work_of_analysis(const std::string& source) {
+  return work_of([&] { scope_findings(source); });
 }
 
 TEST(ScopeRobustness, LinearInTheFile) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;
@@ -66,19 +56,20 @@ TEST(ScopeRobustness, LinearInTheFile) {
        [](int n) { return "import " + repeat_indexed("a as b", ", ", n) + "z\n"; }, 60000},
       {"reads of one import", [](int n) { return "import os.path\nimport os\n" + repeat("os\n", n); }, 40000},
       {"imports of one name", [](int n) { return repeat("import os.path\nos\n", n); }, 20000},
+      // Nested to near the interpreters' limit of 99 indentation levels.
       {"nested ifs with bindings",
        [](int n) {
          std::string s;
-         for (int i = 0; i < 200; ++i) s += std::string(i, ' ') + "if c:\n";
-         return s + repeat_indexed(std::string(200, ' ') + "import m", "\n", n);
+         for (int i = 0; i < 95; ++i) s += std::string(i, ' ') + "if c:\n";
+         return s + repeat_indexed(std::string(95, ' ') + "import m", "\n", n);
        },
        20000},
       {"guarded reads in deep try",
        [](int n) {
          std::string s;
-         for (int i = 0; i < 100; ++i) s += std::string(i, ' ') + "try:\n";
-         s += repeat_indexed(std::string(100, ' ') + "u", "\n", n);
-         for (int i = 99; i >= 0; --i) s += std::string(i, ' ') + "except NameError:\n" + std::string(i + 1, ' ') + "pass\n";
+         for (int i = 0; i < 95; ++i) s += std::string(i, ' ') + "try:\n";
+         s += repeat_indexed(std::string(95, ' ') + "u", "\n", n);
+         for (int i = 94; i >= 0; --i) s += std::string(i, ' ') + "except NameError:\n" + std::string(i + 1, ' ') + "pass\n";
          return s;
        },
        20000},
@@ -86,7 +77,7 @@ TEST(ScopeRobustness, LinearInTheFile) {
        10000},
       {"string annotations", [](int n) { return repeat_indexed("x", ": 'List[\"Foo\"]'\n", n); }, 10000},
   };
-  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+  for (const Shape& s : shapes) expect_linear_work(s.name, s.make, s.n, work_of_analysis, {"compat scope steps"});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "engine/correctness/literal_keys.hpp"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <bit>
 #include <cmath>
@@ -17,7 +16,7 @@
 
 #include "../../python_runs.hpp"
 #include "check_support.hpp"
-#include "../../same_core.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm {
 namespace {
@@ -197,58 +196,39 @@ TEST(LiteralKeys, RepeatsAgreeWithPythonDicts) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Best-of-three processor times, over one display of `n` entries made by
-// `entry`, of check_duplicate_keys and of making the LiteralKey of each literal
-// key (the least any check of the keys must do).
+// The work counted in check_duplicate_keys over one display of `n` entries
+// made by `entry`.
 template <class F>
-std::pair<double, double> check_and_baseline_seconds(std::size_t n, F entry) {
+test::WorkCounts check_work(std::size_t n, F entry) {
   std::string source = "{";
   for (std::size_t i = 0; i < n; ++i) source += entry(i) + ": 0, ";
   source += "}";
   Parser p = Parser::create(source, GrammarTier::Py314);
   auto m = std::move(p).parse_module();
   EXPECT_TRUE(m.has_value());
-  if (!m) return {0, 0};
+  if (!m) return {};
   const auto keys = m->body[0]->as<ast::ExprStmt>().value->as<ast::Dict>().keys;
-  double check = 1e9, baseline = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    std::vector<CorrectnessFinding> findings;
-    double start = thread_seconds();
-    check_duplicate_keys(keys, findings);
-    check = std::min(check, thread_seconds() - start);
-    std::size_t made = 0;
-    start = thread_seconds();
-    for (const Expr* k : keys)
-      if (k != nullptr && is_literal_key(*k)) made += literal_key_of(*k).value.index();
-    baseline = std::min(baseline, thread_seconds() - start);
-    EXPECT_GT(made + 1, 0u);
-  }
-  return {check, baseline};
+  std::vector<CorrectnessFinding> findings;
+  return test::work_of([&] { check_duplicate_keys(keys, findings); });
 }
 
-// Repeats are found in time linear in the number of keys: over 100000 keys the
-// check costs a small multiple of making the keys (comparing each key with
-// every earlier one would cost thousands of times more, and emptying a
-// large hash table at each cut dozens of times more), for distinct keys,
-// for repeats, and for a long run of keys followed by many short runs.
+// Repeats are found in work linear in the number of keys (comparing each key
+// with every earlier one would be quadratic, and so would emptying a large
+// hash table at each cut), for distinct keys, for repeats, and for a long run
+// of keys followed by many short runs.
 TEST(LiteralKeys, LinearInTheNumberOfKeys) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const std::size_t n = 100000;
   const auto distinct = [](std::size_t i) { return std::to_string(i); };
   const auto repeated = [](std::size_t i) { return "(" + std::to_string(i % 7) + ", 'k')"; };
-  const auto cut = [n](std::size_t i) { return i < n / 8 * 7 || i % 2 ? std::to_string(i) : "x"; };
-  const std::pair<const char*, std::pair<double, double>> runs[] = {
-      {"distinct", check_and_baseline_seconds(n, distinct)},
-      {"repeated", check_and_baseline_seconds(n, repeated)},
-      {"cut", check_and_baseline_seconds(n, cut)},
+  const auto cut = [](std::size_t m) {
+    return [m](std::size_t i) { return i < m / 8 * 7 || i % 2 ? std::to_string(i) : "x"; };
   };
-  for (const auto& [name, times] : runs) EXPECT_LT(times.first, 40 * times.second) << name;
+  EXPECT_EQ(test::work_growth_problems(check_work(n / 4, distinct), check_work(n, distinct), {"literal key steps"}), "")
+      << "distinct";
+  EXPECT_EQ(test::work_growth_problems(check_work(n / 4, repeated), check_work(n, repeated), {"literal key steps"}), "")
+      << "repeated";
+  EXPECT_EQ(test::work_growth_problems(check_work(n / 4, cut(n / 4)), check_work(n, cut(n)), {"literal key steps"}), "")
+      << "cut";
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // analysis stack) and on very wide modules: many sibling scopes of one name on
 // one line, many definitions, many reads of unbound names beside many scopes,
 // many reads of a closure name, many imports beside long strings must cost
-// linear work. Linearity compares the user processor time of the analysis
-// (not the parse or the table) at n/4 and n with a generous margin.
+// linear work. Linearity compares the work counted in the correlation and the
+// analysis (not the parse or the table) at n/4 and n.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
-#include "../../same_core.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm {
 namespace {
@@ -33,7 +33,7 @@ struct LexicalRun {
   bool built = false;
   bool correlated = false;
   std::size_t uses = 0, imports = 0;
-  double seconds = 0;  // processor time of the correlation and the analysis
+  test::WorkCounts work;  // of the correlation and the analysis
 };
 
 LexicalRun run_lexical(const std::string& source, unsigned minor, bool resolve_only) {
@@ -49,12 +49,12 @@ LexicalRun run_lexical(const std::string& source, unsigned minor, bool resolve_o
     if (!table || !analyze_symbol_table(*table, tier)) return;
     out.built = true;
     const SourceFile file = SourceFile::build(source, parsed->second);
-    const double t0 = test::thread_user_seconds();
-    out.correlated = !correlate_scopes(body, *table).failed;
-    const LexicalReport r = analyze_lexical_bindings(body, file, parsed->second, *table, resolve_only);
-    out.seconds = test::thread_user_seconds() - t0;
-    out.uses = r.uses.size();
-    out.imports = r.imports.size();
+    out.work = test::work_of([&] {
+      out.correlated = !correlate_scopes(body, *table).failed;
+      const LexicalReport r = analyze_lexical_bindings(body, file, parsed->second, *table, resolve_only);
+      out.uses = r.uses.size();
+      out.imports = r.imports.size();
+    });
   });
   EXPECT_TRUE(started.has_value());
   return out;
@@ -140,28 +140,14 @@ const test::WideForm WIDE_FORMS[] = {
 class WideLexical : public ::testing::TestWithParam<test::WideForm> {};
 
 TEST_P(WideLexical, LinearInTheNumberOfReadsAndScopes) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   const test::WideForm& f = GetParam();
-  auto best = [&](std::size_t n) {
-    const std::string source = f.make(n);
-    LexicalRun r = run_lexical(source, 12, false);
-    for (int i = 0; i < 2; ++i) {
-      LexicalRun again = run_lexical(source, 12, false);
-      if (again.seconds < r.seconds) r = again;
-    }
-    return r;
-  };
-  LexicalRun small, large;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    small = best(f.n / 4);
-    large = best(f.n);
-    if (large.seconds <= 4 * 3.0 * small.seconds + 0.05) break;
-  }
+  const LexicalRun small = run_lexical(f.make(f.n / 4), 12, false);
+  const LexicalRun large = run_lexical(f.make(f.n), 12, false);
   ASSERT_TRUE(small.built && large.built) << f.name;
   EXPECT_TRUE(large.correlated) << f.name;
   EXPECT_GT(large.uses + large.imports, 0u) << f.name;
-  EXPECT_LE(large.seconds, 4 * 3.0 * small.seconds + 0.05)
-      << f.name << ": " << small.seconds << " s at n/4, " << large.seconds << " s at n";
+  EXPECT_EQ(test::work_growth_problems(small.work, large.work, {"lexical walk steps", "lexical analysis steps"}), "")
+      << f.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WideLexical, ::testing::ValuesIn(WIDE_FORMS), test::FormTestName());

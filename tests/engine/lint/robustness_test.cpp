@@ -1,16 +1,14 @@
 // The lint road on the deepest trees the parser accepts (on the analysis
-// stack) and its growth with the file: linear, measured as CPU time of an
-// input four times larger against a generous multiple of the smaller one's.
+// stack) and its growth with the file: the work counted in every pass of the
+// road over an input four times larger grows as the input does.
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 
 #include "../robustness_support.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "support/stack_thread.hpp"
-#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
@@ -38,20 +36,15 @@ TEST(LintRobustness, DeepestTreesOnTheAnalysisStack) {
   }
 }
 
-double cpu_seconds_of(const std::string& source) {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const std::clock_t start = std::clock();
-    FileResult r;
-    run_with_stack(ANALYSIS_STACK_BYTES, [&] { r = lint_snapshot("t.py", source, ALL); });
-    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
-    EXPECT_TRUE(r.has_value());
-  }
-  return best;
+WorkCounts work_of_lint(const std::string& source) {
+  FileResult r;
+  const WorkCounts work =
+      work_of([&] { run_with_stack(ANALYSIS_STACK_BYTES, [&] { r = lint_snapshot("t.py", source, ALL); }); });
+  EXPECT_TRUE(r.has_value());
+  return work;
 }
 
 TEST(LintRobustness, LinearInTheFile) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;
@@ -71,7 +64,11 @@ TEST(LintRobustness, LinearInTheFile) {
        5000},
       {"one_line", [](int n) { return repeat_indexed("x", " = 1; ", n) + "\n"; }, 20000},
   };
-  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+  for (const Shape& s : shapes) {
+    expect_linear_work(s.name, s.make, s.n, work_of_lint,
+                       {"compile check steps", "compat scope steps", "pyflakes check steps", "style check steps",
+                        "correctness check steps", "compound statement steps"});
+  }
 }
 
 }  // namespace

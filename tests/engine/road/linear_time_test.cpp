@@ -1,31 +1,24 @@
-// The road's work grows linearly with the file: the CPU time of an input four
-// times larger stays within a generous multiple of four times the smaller
-// one's. The shapes load the facts and the rule groups rather than the parser.
+// The road's work grows linearly with the file: the work counted in every pass
+// over an input four times larger grows as the input does. The shapes load the
+// facts and the rule groups rather than the parser.
 
-#include <ctime>
 #include <functional>
 
 #include "../robustness_support.hpp"
 #include "../rules/check_support.hpp"
-#include "../../same_core.hpp"
 
 namespace qm::test {
 namespace {
 
-double cpu_seconds_of(const std::string& source) {
+WorkCounts work_of_road(const std::string& source) {
   const Settings settings = settings_for({"QX"}, "strict");
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const std::clock_t start = std::clock();
-    const CheckResult r = check_file_rules("t.py", source, settings);
-    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
-    EXPECT_TRUE(r.has_value());
-  }
-  return best;
+  CheckResult r;
+  const WorkCounts work = work_of([&] { r = check_file_rules("t.py", source, settings); });
+  EXPECT_TRUE(r.has_value());
+  return work;
 }
 
 TEST(RoadGrowth, LinearInTheFile) {
-  const qm::test::SameCore same_core;  // both sizes timed on one processor
   struct Shape {
     const char* name;
     std::function<std::string(int)> make;
@@ -46,7 +39,10 @@ TEST(RoadGrowth, LinearInTheFile) {
       {"nested_comprehension_walrus",
        [](int n) { return "def f():\n" + repeat_indexed("    [(w", " := v) for v in d]\n", n); }, 10000},
   };
-  for (const Shape& s : shapes) expect_linear_growth(s.name, s.make, s.n, cpu_seconds_of);
+  for (const Shape& s : shapes) {
+    expect_linear_work(s.name, s.make, s.n, work_of_road,
+                       {"compile check steps", "binding fact steps", "rule group steps"});
+  }
 }
 
 }  // namespace
