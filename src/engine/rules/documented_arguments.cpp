@@ -3,7 +3,6 @@
 // "Parameters" underlined, entries at the header's indentation).
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <unordered_set>
 
 #include "engine/rules/docstring_model.hpp"
@@ -28,7 +27,8 @@ struct ArgsSection {
 
 ArgsSection read_args_section(const std::vector<std::string_view> &lines,
                               std::size_t h,
-                              const DocstringSections &sections) {
+                              const DocstringSections &sections,
+                              WorkSteps &steps) {
   std::unordered_set<std::size_t> other_headers;
   for (const auto &[name, line] : sections)
     if (name != "Args")
@@ -41,6 +41,7 @@ ArgsSection read_args_section(const std::vector<std::string_view> &lines,
       underlined ? header_indentation : header_indentation + 1;
   ArgsSection section;
   for (std::size_t i = h + (underlined ? 2 : 1); i < lines.size(); ++i) {
+    ++steps;
     const std::string_view text = strip_python_space(lines[i]);
     if (text.empty())
       continue;
@@ -80,6 +81,7 @@ documented_parameters(const std::vector<SectionEntry> &entries,
 
 void check_documented_arguments(RuleContext &context) {
   for (const FunctionFact &f : context.functions) {
+    ++context.steps;
     const Expr *doc = docstring_of(f.body());
     if (!doc)
       continue;
@@ -91,7 +93,7 @@ void check_documented_arguments(RuleContext &context) {
       continue;
     const std::vector<std::string_view> lines = docstring_lines(text);
     const ArgsSection section =
-        read_args_section(lines, args->second, sections);
+        read_args_section(lines, args->second, sections, context.steps);
     const std::vector<std::string> documented =
         documented_parameters(section.entries, section.expected_indentation);
     const std::vector<std::string> parameters =
@@ -99,15 +101,22 @@ void check_documented_arguments(RuleContext &context) {
     const std::string_view name = f.name();
     const Position at =
         context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name);
+    // Each list is looked up in a set of the other's names, and reported in
+    // its own order.
+    const std::unordered_set<std::string_view> documented_names(
+        documented.begin(), documented.end());
+    const std::unordered_set<std::string_view> parameter_set(
+        parameters.begin(), parameters.end());
+    context.steps += 2 * (documented.size() + parameters.size());
     for (const std::string &p : parameters) {
-      if (std::ranges::find(documented, p) != documented.end())
+      if (documented_names.contains(p))
         continue;
       context.report(
           "QX303", at,
           fmt::format(fmt::runtime(QX303_UNDESCRIBED_MESSAGE), name, p));
     }
     for (const std::string &d : documented) {
-      if (std::ranges::find(parameters, d) != parameters.end())
+      if (parameter_set.contains(d))
         continue;
       context.report("QX303", at,
                      fmt::format(fmt::runtime(QX303_UNKNOWN_MESSAGE), name, d));

@@ -1,6 +1,7 @@
 // QX303: the arguments section against the def's parameters.
 
 #include "check_support.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm::test {
 namespace {
@@ -99,6 +100,14 @@ TEST(DocumentedArguments, Table) {
       {"def f(x):  # noqa: QX303\n    \"\"\"Do.\n\n    Arguments:\n        y: "
        "Y.\n    \"\"\"\n",
        {}},
+      // Many parameters, documented out of order with gaps and repeats (the
+      // road sorts the findings by their messages).
+      {"def f(a, b, c, d, e, g, h, i, j, k):\n    \"\"\"Do.\n\n    Args:\n"
+       "        k: K.\n        z: Z.\n        a: A.\n        y: Y.\n        z: Z.\n"
+       "        c: C.\n        b: B.\n        j: J.\n        h: H.\n        e: E.\n"
+       "    \"\"\"\n",
+       {unknown("f", "y"), unknown("f", "z"), unknown("f", "z"),
+        undescribed("f", "d"), undescribed("f", "g"), undescribed("f", "i")}},
   };
   for (std::string_view profile : {"standard", "strict"}) {
     expect_findings(cases, settings_for({"QX303"}, std::string(profile)));
@@ -108,6 +117,19 @@ TEST(DocumentedArguments, Table) {
         "Returns:\n        z\n\n    Warnings:\n        w\n    \"\"\"\n",
         {}}},
       settings_for({"QX302", "QX5"}, "strict"));
+}
+
+// A def whose n parameters are all described costs work linear in n.
+TEST(DocumentedArguments, LinearInTheParameters) {
+  const auto work = [](std::size_t n) {
+    std::string s = "def f(";
+    for (std::size_t i = 0; i < n; ++i) s += "p" + std::to_string(i) + ", ";
+    s += "):\n    \"\"\"Do.\n\n    Args:\n";
+    for (std::size_t i = 0; i < n; ++i) s += "        p" + std::to_string(i) + ": P.\n";
+    s += "    \"\"\"\n";
+    return work_of([&] { EXPECT_EQ(findings(s, settings_for({"QX303"})), std::vector<std::string>{}); });
+  };
+  EXPECT_EQ(work_growth_problems(work(2500), work(10000), {"rule group steps"}), "");
 }
 
 } // namespace
