@@ -8,6 +8,8 @@
 
 namespace qm {
 
+WorkCounter NOQA_STEPS("noqa steps");
+
 namespace {
 
 // Whether the comment holds "noqa" in any mix of ASCII case: the cheap test that
@@ -24,15 +26,58 @@ bool mentions_noqa(std::string_view comment) {
 
 }  // namespace
 
-bool NoqaEntry::covers(std::string_view code) const {
+NoqaEntry NoqaEntry::with_codes(std::vector<std::string> codes) {
+  NoqaEntry entry;
+  entry.kind = Kind::Codes;
+  entry.codes = std::move(codes);
+  if (entry.codes.size() > INDEXED_FROM) entry.index_codes();
+  return entry;
+}
+
+void NoqaEntry::index_codes() { index_.emplace(codes.begin(), codes.end()); }
+
+bool NoqaEntry::holds(std::string_view code, uint64_t* steps) const {
+  if (index_) {
+    if (steps != nullptr) ++*steps;
+    return index_->contains(code);
+  }
+  if (steps != nullptr) *steps += codes.size();
+  return std::ranges::find(codes, code) != codes.end();
+}
+
+bool NoqaEntry::covers(std::string_view code, uint64_t* steps) const {
   if (kind == Kind::Blanket) return true;
-  return std::ranges::any_of(codes, [&](const std::string& prefix) { return code.starts_with(prefix); });
+  if (!index_) {
+    if (steps != nullptr) *steps += codes.size();
+    return std::ranges::any_of(codes, [&](const std::string& prefix) { return code.starts_with(prefix); });
+  }
+  // Every stored code is non-empty: look up each non-empty prefix of the code.
+  for (std::size_t n = 1; n <= code.size(); ++n) {
+    if (steps != nullptr) ++*steps;
+    if (index_->contains(code.substr(0, n))) return true;
+  }
+  return false;
+}
+
+void NoqaEntry::add_codes(std::vector<std::string> more, uint64_t* steps) {
+  for (std::string& code : more) {
+    if (holds(code, steps)) continue;
+    if (index_) index_->insert(code);
+    codes.push_back(std::move(code));
+    if (!index_ && codes.size() > INDEXED_FROM) index_codes();
+  }
 }
 
 void NoqaMap::add_comment(std::string_view text, uint64_t start, uint64_t end,
                           std::span<const uint64_t> line_starts) {
   ensure(start <= end && end <= text.size(), "comment range inside the text");
   const std::string_view comment = text.substr(start, end - start);
+  uint64_t steps = comment.size();
+  const struct AddSteps {
+    WorkSteps& to;
+    uint64_t& steps;
+    ~AddSteps() { to += steps; }
+  } add_steps{steps_, steps};
   if (!mentions_noqa(comment)) return;
 
   if (auto file = match_file_noqa(comment)) {
@@ -42,10 +87,7 @@ void NoqaMap::add_comment(std::string_view text, uint64_t start, uint64_t end,
     } else if (it == entries_.end()) {
       entries_.emplace(FILE_NOQA_KEY, NoqaEntry::with_codes(split_noqa_codes(*file->codes)));
     } else if (it->second.kind == NoqaEntry::Kind::Codes) {
-      auto& stored = it->second.codes;
-      for (std::string& code : split_noqa_codes(*file->codes)) {
-        if (std::ranges::find(stored, code) == stored.end()) stored.push_back(std::move(code));
-      }
+      it->second.add_codes(split_noqa_codes(*file->codes), &steps);
     }
     return;
   }
@@ -61,9 +103,15 @@ void NoqaMap::add_comment(std::string_view text, uint64_t start, uint64_t end,
 
 bool NoqaMap::suppresses(uint64_t line, std::string_view code) const {
   if (entries_.empty()) return false;
-  if (const NoqaEntry* file = find(FILE_NOQA_KEY); file && file->covers(code)) return true;
-  const NoqaEntry* entry = find(line);
-  return entry && entry->covers(code);
+  uint64_t steps = 0;
+  bool covered = false;
+  if (const NoqaEntry* file = find(FILE_NOQA_KEY); file && file->covers(code, &steps)) {
+    covered = true;
+  } else if (const NoqaEntry* entry = find(line)) {
+    covered = entry->covers(code, &steps);
+  }
+  steps_ += steps;
+  return covered;
 }
 
 const NoqaEntry* NoqaMap::find(uint64_t line) const {

@@ -3,12 +3,18 @@
 // comment that begins "# flake8: noqa" or "# ruff: noqa" (optionally with codes)
 // silences the whole file. Only real comment tokens are read.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "support/work_counter.hpp"
 
 namespace qm {
 
@@ -21,14 +27,35 @@ struct NoqaEntry {
   std::vector<std::string> codes;  // upper-cased code prefixes (Codes only)
 
   static NoqaEntry blanket() { return {}; }
-  static NoqaEntry with_codes(std::vector<std::string> codes) { return {Kind::Codes, std::move(codes)}; }
+  static NoqaEntry with_codes(std::vector<std::string> codes);
 
   // Blanket covers every code; a code list covers the codes that one of its
-  // entries is a byte prefix of.
-  bool covers(std::string_view code) const;
+  // entries is a byte prefix of. `steps`, when given, counts the codes
+  // compared or prefixes looked up.
+  bool covers(std::string_view code, uint64_t* steps = nullptr) const;
 
-  bool operator==(const NoqaEntry&) const = default;
+  // Appends each code that the list does not hold yet, in order.
+  void add_codes(std::vector<std::string> more, uint64_t* steps = nullptr);
+
+  bool operator==(const NoqaEntry& other) const { return kind == other.kind && codes == other.codes; }
+
+ private:
+  // A list longer than this is also kept as a set, so that adding a code and
+  // testing a code take time independent of the list's length.
+  static constexpr std::size_t INDEXED_FROM = 8;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using CodeSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+  bool holds(std::string_view code, uint64_t* steps) const;
+  void index_codes();
+
+  std::optional<CodeSet> index_;  // the codes, once there are more than INDEXED_FROM
 };
+
+extern WorkCounter NOQA_STEPS;
 
 class NoqaMap {
  public:
@@ -47,6 +74,9 @@ class NoqaMap {
 
  private:
   std::unordered_map<uint64_t, NoqaEntry> entries_;
+  // Bytes of comments read, codes added, codes compared and prefixes looked
+  // up while reading the comments and answering suppresses.
+  mutable WorkSteps steps_{NOQA_STEPS};
 };
 
 // Splits a code list at every run of white space and commas, drops empty pieces

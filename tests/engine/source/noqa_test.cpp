@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/source/source_file.hpp"
 #include "engine/source/unicode_classes.hpp"
 #include "test_support.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm {
 namespace {
@@ -73,6 +75,18 @@ NoqaMap map_of(std::initializer_list<std::string_view> comments) {
 std::optional<NoqaEntry> entry(const NoqaMap& map, uint64_t line) {
   const NoqaEntry* e = map.find(line);
   return e ? std::optional(*e) : std::nullopt;
+}
+
+// The comment of each line of a text whose lines are "# ..." or "code  # ...".
+std::vector<std::pair<uint64_t, uint64_t>> comment_lines(std::string_view text) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::size_t hash = text.find('#', start);
+    if (hash < end) ranges.emplace_back(hash, end);
+    start = end + 1;
+  }
+  return ranges;
 }
 
 const NoqaEntry BLANKET = NoqaEntry::blanket();
@@ -144,6 +158,11 @@ TEST(Noqa, FileDirectives) {
       {{"# ruff: noqa: E501", "# flake8: noqa"}, BLANKET},
       {{"# flake8: noqa", "# ruff: noqa: E501"}, BLANKET},
       {{"# ruff: noqa: E501 E501 W2"}, codes({"E501", "E501", "W2"})},  // repeats stay within one list
+      // Long lists (kept as sets too) merge in the same order.
+      {{"# ruff: noqa: A1 A2 A3 A4 A5 A6 A7 A8 A9 A10", "# flake8: noqa: A3 B1 A10 B2 B1"},
+       codes({"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B1", "B2"})},
+      {{"# ruff: noqa: A1 A2 A3 A4 A5 A6 A7", "# flake8: noqa: A7 B1 B2 B3 A1 B3"},
+       codes({"A1", "A2", "A3", "A4", "A5", "A6", "A7", "B1", "B2", "B3"})},
       {{"# flake8: noqa:"}, BLANKET},
       {{"# flake8: noqa: ,E1"}, BLANKET},
       {{"# flake8: noqa# x"}, BLANKET},
@@ -181,6 +200,7 @@ TEST(Noqa, Suppresses) {
   const NoqaMap file = map_of({"# ruff: noqa: QX2", "# noqa: E"});
   const NoqaMap blanket = map_of({"# flake8: noqa"});
   const NoqaMap none = map_of({"# nothing here"});
+  const NoqaMap long_list = map_of({"# flake8: noqa: A1 B22 C333 D4444 E5 F6 G7 H8 I9", "# noqa: X1 X2 X3 X4 X5 X6 X7 X8 X9 Q"});
   struct Case {
     const NoqaMap* map;
     uint64_t line;
@@ -194,8 +214,32 @@ TEST(Noqa, Suppresses) {
       {&file, 7, "QX201", true},  {&file, 7, "QX207", true},  {&file, 7, "QX101", false},
       {&file, 2, "E501", true},   {&file, 2, "QX101", false}, {&blanket, 9, "F401", true},
       {&none, 1, "E501", false},
+      {&long_list, 1, "C3331", true}, {&long_list, 1, "C33", false},  {&long_list, 1, "I9", true},
+      {&long_list, 1, "A", false},    {&long_list, 2, "QX101", true}, {&long_list, 2, "X10", true},
+      {&long_list, 2, "X", false},    {&long_list, 3, "QX101", false}, {&long_list, 3, "B22", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.map->suppresses(c.line, c.code), c.want) << c.line << " " << c.code;
+}
+
+// Lists long enough to be kept as sets answer as a scan of the list does, on
+// random codes and prefixes.
+TEST(Noqa, LongListsCoverAsTheirCodesDo) {
+  std::mt19937 rng(7);
+  const auto code = [&] {
+    std::string c(1 + rng() % 4, 'A');
+    for (char& ch : c) ch = "ABE0123"[rng() % 7];
+    return c;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Codes list(1 + rng() % 20);
+    for (std::string& c : list) c = code();
+    const NoqaEntry entry = NoqaEntry::with_codes(list);
+    for (int probe = 0; probe < 50; ++probe) {
+      const std::string c = code() + code();
+      const bool want = std::ranges::any_of(list, [&](const std::string& p) { return c.starts_with(p); });
+      ASSERT_EQ(entry.covers(c), want) << c << " in a list of " << list.size();
+    }
+  }
 }
 
 TEST(Noqa, SplitCodes) {
@@ -203,6 +247,40 @@ TEST(Noqa, SplitCodes) {
   EXPECT_EQ(split_noqa_codes(" ,a\t\xC2\x85" "b,,"), (Codes{"A", "B"}));
   EXPECT_EQ(split_noqa_codes(""), Codes{});
   EXPECT_EQ(split_noqa_codes("\xC5\xBF\xE2\x84\xAA"), (Codes{"S\xE2\x84\xAA"}));
+}
+
+// The work of reading directives and answering for findings grows linearly:
+// many file directives each adding a code, one file directive with many codes
+// and as many findings, one line directive with many codes and as many
+// findings on its line.
+TEST(Noqa, LinearInDirectivesCodesAndFindings) {
+  const auto file_directives = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += "# flake8: noqa: X" + std::to_string(i) + "\n";
+    return test::work_of([&] { SourceFile::build(text, comment_lines(text)); });
+  };
+  const auto codes_and_findings = [](std::size_t n, std::string_view directive, uint64_t finding_line) {
+    std::string text(directive);
+    for (std::size_t i = 0; i < n; ++i) text += " X" + std::to_string(i);
+    text += "\n";
+    return test::work_of([&] {
+      const SourceFile file = SourceFile::build(text, comment_lines(text));
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_FALSE(file.noqa.suppresses(finding_line, "Y" + std::to_string(i)));
+      }
+    });
+  };
+  constexpr std::size_t N = 10000;
+  EXPECT_EQ(test::work_growth_problems(file_directives(N / 4), file_directives(N), {"noqa steps"}), "")
+      << "file directives";
+  EXPECT_EQ(test::work_growth_problems(codes_and_findings(N / 4, "# flake8: noqa:", 1),
+                                       codes_and_findings(N, "# flake8: noqa:", 1), {"noqa steps"}),
+            "")
+      << "file codes";
+  EXPECT_EQ(test::work_growth_problems(codes_and_findings(N / 4, "x = 1  # noqa:", 1),
+                                       codes_and_findings(N, "x = 1  # noqa:", 1), {"noqa steps"}),
+            "")
+      << "line codes";
 }
 
 // Sweeps over every code point at the places where the pattern semantics decide.
