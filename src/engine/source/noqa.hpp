@@ -75,7 +75,8 @@ class NoqaMap {
  private:
   std::unordered_map<uint64_t, NoqaEntry> entries_;
   // Bytes of comments read, codes added, codes compared and prefixes looked
-  // up while reading the comments and answering suppresses.
+  // up while reading the comments and answering suppresses (a map, like the
+  // SourceFile that holds it, answers on one thread at a time).
   mutable WorkSteps steps_{NOQA_STEPS};
 };
 
