@@ -3,7 +3,7 @@ pycodestyle, on the system Python) over a set of files, finding by finding on
 (path, line, column, code), per code and per code family.
 
     python3 tools/lint_peers/compare.py [--families F,E4,E7] [--peer flake8|pycodestyle]
-        [--gate CODES|all|none] [--show N] [--jobs N] [--list FILE] [--build DIR]
+        [--gate CODES|all|none] [--show N] [--jobs N] [--minor 12|13|14] [--list FILE] [--build DIR]
         [--allowed FILE] [--ours-output FILE] [--peer-output FILE] [PATH...]
 
 PATH is a file or a folder (searched for *.py). Only the codes that the lint
@@ -119,7 +119,7 @@ def run_ours(files, codes, args):
         with tempfile.NamedTemporaryFile("w", suffix=".list", delete=False, encoding="utf-8") as f:
             f.write("".join(p + "\n" for p in files))
         try:
-            text = subprocess.run([driver, "--select", ",".join(codes), "--minor", "12", "--jobs", str(args.jobs),
+            text = subprocess.run([driver, "--select", ",".join(codes), "--minor", str(args.minor), "--jobs", str(args.jobs),
                                    "--list", f.name], check=True, capture_output=True, text=True).stdout
         finally:
             os.unlink(f.name)
@@ -174,6 +174,7 @@ def main():
     ap.add_argument("--gate", default="all")
     ap.add_argument("--show", type=int, default=20)
     ap.add_argument("--jobs", type=int, default=0)
+    ap.add_argument("--minor", type=int, choices=(12, 13, 14), default=12)
     ap.add_argument("--build", default=os.environ.get("QM_BINARY_DIR", os.path.join(ROOT, "build")))
     ap.add_argument("--allowed", default=os.path.join(HERE, "allowed.txt"))
     ap.add_argument("--ours-output")

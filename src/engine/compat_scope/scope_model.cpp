@@ -224,7 +224,13 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
   return lookup_visible_binding(c, name, ScopeNames::hash_name(name));
 }
 
-std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
+namespace {
+
+// The first binding of the name, from the innermost scope outwards, that
+// `take` accepts.
+template <class Take>
+std::optional<uint64_t> find_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash,
+                                             const Take& take) {
   ensure(!c.scope_stack.empty(), "module scope");
   for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
     const uint64_t index = c.scope_stack[k];
@@ -232,9 +238,24 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
     // A class body is seen only by code directly inside it.
     if (c.scopes[index].kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
     const ScopeName* entry = c.names.find(index, name, hash);
-    if (entry != nullptr && entry->binding != ScopeName::NONE) return entry->binding;
+    if (entry != nullptr && entry->binding != ScopeName::NONE && take(entry->binding)) return entry->binding;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
+  return find_visible_binding(c, name, hash, [](uint64_t) { return true; });
+}
+
+std::optional<uint64_t> lookup_read_binding(CompatChecker& c, std::string_view name, uint64_t hash) {
+  return find_visible_binding(c, name, hash, [&c](uint64_t i) {
+    CompatBinding& b = binding_at(c, i);
+    if (b.kind != CompatBindingKind::Annotation || c.in_postponed_annotation) return true;
+    b.used = true;
+    return false;
+  });
 }
 
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,

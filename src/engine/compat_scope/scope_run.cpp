@@ -135,12 +135,18 @@ void process(CompatChecker& c, DeferredFunction& item) {
   const PositionOverride saved_override = std::exchange(c.position_override, item.position_override);
   switch (item.kind) {
     case DeferredKind::FunctionBody: walk_function_body(c, item); break;
-    case DeferredKind::DeferredAnnotation: visit_annotation(c, item.expression); break;
+    case DeferredKind::DeferredAnnotation:
+      c.in_postponed_annotation = true;
+      visit_annotation(c, item.expression);
+      c.in_postponed_annotation = false;
+      break;
     case DeferredKind::DeferredExpression: visit_expression(c, item.expression); break;
     case DeferredKind::StringAnnotation: {
       c.position_override = {true, item.line, item.column_offset};
       const Stmt* first = item.parsed->body[0];
+      c.in_postponed_annotation = true;
       visit_string_annotation(c, first->as<ast::ExprStmt>().value);
+      c.in_postponed_annotation = false;
       item.parsed.reset();
       break;
     }

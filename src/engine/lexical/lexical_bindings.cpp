@@ -146,6 +146,92 @@ bool is_type_comment(std::string_view comment) {
   return rest.starts_with("type:");
 }
 
+// The names that a block of statements binds in its own scope by anything but
+// an annotation without a value: targets, deletions, imports, the names of
+// definitions and classes, handler names and pattern captures. Nested bodies
+// of definitions, classes, lambdas and comprehensions are not entered.
+struct BlockBindings : TreeWalker<BlockBindings> {
+  const std::optional<SmallStr>* class_name = nullptr;
+  std::unordered_set<std::string> names;
+
+  void add(std::string_view name) { names.insert(mangle_private_name(*class_name, name)); }
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::FunctionDef:
+      case StmtKind::AsyncFunctionDef:
+      case StmtKind::ClassDef:
+        visit(s, [&](const auto& node) {
+          if constexpr (requires { node.decorator_list; }) {
+            add(node.name.as_str());
+            exprs(node.decorator_list);
+          }
+        });
+        return;
+      case StmtKind::AnnAssign: {
+        const auto& a = s.as<ast::AnnAssign>();
+        if (a.value != nullptr || !a.simple) expr(*a.target);
+        opt_expr(a.value);
+        return;
+      }
+      case StmtKind::Import:
+      case StmtKind::ImportFrom:
+        visit(s, [&](const auto& node) {
+          if constexpr (requires { node.names; }) {
+            if constexpr (requires { node.names[0]->asname; }) {
+              for (const Alias* a : node.names) {
+                const std::string_view name = a->asname ? a->asname->as_str() : a->name.as_str();
+                add(name.substr(0, a->asname ? name.size() : name.find('.')));
+              }
+            }
+          }
+        });
+        return;
+      default: walk_children(s); return;
+    }
+  }
+  void expr(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Name:
+        if (e.ctx != ExprContext::Load) add(e.as<ast::Name>().id.as_str());
+        return;
+      case ExprKind::Lambda:
+      case ExprKind::ListComp:
+      case ExprKind::SetComp:
+      case ExprKind::DictComp:
+      case ExprKind::GeneratorExp: return;
+      default: walk_children(e); return;
+    }
+  }
+  void except_handler(const ExceptHandler& h) {
+    if (h.name) add(h.name->as_str());
+    walk_children(h);
+  }
+  void pattern(const Pattern& p) {
+    if (const auto* as = p.get_if<ast::MatchAs>(); as != nullptr && as->name) add(as->name->as_str());
+    if (const auto* star = p.get_if<ast::MatchStar>(); star != nullptr && star->name) add(star->name->as_str());
+    if (const auto* m = p.get_if<ast::MatchMapping>(); m != nullptr && m->rest) add(m->rest->as_str());
+    walk_children(p);
+  }
+};
+
+// The (scope, name) pairs of the annotated names that their block binds in no
+// other way.
+ScopeNameTable<bool> annotation_only_names(const LexicalWalker& walker) {
+  ScopeNameTable<bool> unbound;
+  std::unordered_map<std::uint64_t, BlockBindings> blocks;
+  for (const AnnotatedName& a : walker.annotated_names) {
+    auto [it, fresh] = blocks.try_emplace(a.scope);
+    if (fresh) {
+      it->second.class_name = &a.class_name;
+      it->second.stmts(a.block);
+    }
+    if (!it->second.names.contains(std::string(a.lookup_name))) {
+      unbound.get(a.scope, a.lookup_name, ScopeNameTable<bool>::hash_name(a.lookup_name)) = true;
+    }
+  }
+  return unbound;
+}
+
 // The class of a read and the scope of the binding it reaches.
 struct Resolution {
   std::string_view binding_class;
@@ -157,7 +243,9 @@ struct Resolution {
 class Classifier {
  public:
   Classifier(const SymbolTable& table, const LexicalWalker& walker)
-      : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
+      : table_(table), walker_(walker), child_names_(table.scopes.size()) {
+    if (!walker.annotated_names.empty()) annotation_only_ = annotation_only_names(walker);
+  }
 
   void reserve(std::size_t n) { memo_.reserve(n); }
 
@@ -174,7 +262,7 @@ class Classifier {
     const ScopeEntry& scope = table_.scopes[s];
     const std::optional<std::size_t> at = scope.lookup(n);
     const std::uint32_t flags = at ? scope.flags[*at] : 0;
-    if (at && binds_here(scope, flags) && binds_name(s, n, flags)) return {"local", s};
+    if (at && binds_here(scope, flags) && binds_name(s, n, flags) && !annotated_only(s, n)) return {"local", s};
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
         const ScopeEntry& outer = table_.scopes[a];
@@ -188,7 +276,7 @@ class Classifier {
         !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
     const ScopeEntry& module = table_.scopes[0];
     const std::optional<std::size_t> module_at = s == 0 ? at : module.lookup(n);
-    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]))) {
+    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]) && !annotated_only(0, n))) {
       return {"module", 0};
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
@@ -216,10 +304,16 @@ class Classifier {
     return names->contains(n);
   }
 
+  // Whether the name is only annotated in that class body or module.
+  bool annotated_only(std::uint64_t s, std::string_view n) const {
+    return annotation_only_.find(s, n, ScopeNameTable<bool>::hash_name(n)) != nullptr;
+  }
+
   const SymbolTable& table_;
   const LexicalWalker& walker_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
   ScopeNameTable<Resolution> memo_;
+  ScopeNameTable<bool> annotation_only_;
 };
 
 }  // namespace

@@ -40,8 +40,8 @@ std::size_t LexicalWalker::ChildKeyHash::operator()(const ChildKey& k) const noe
   return h;
 }
 
-LexicalWalker::LexicalWalker(const SymbolTable& table, bool future_annotations)
-    : table_(table), future_annotations_(future_annotations) {
+LexicalWalker::LexicalWalker(const SymbolTable& table, bool future_annotations, NodeList<Stmt*> module_statements)
+    : table_(table), future_annotations_(future_annotations), block_(module_statements) {
   ensure(!table.scopes.empty(), "a symbol table with its module scope");
   const std::size_t n = table.scopes.size();
   scope_stack.push_back({0, 0});
@@ -138,10 +138,12 @@ void LexicalWalker::stmt(const Stmt& s) {
       exprs(c.bases);
       for (const Keyword* k : c.keywords) expr(*k->value);
       std::optional<SmallStr> saved = std::exchange(class_name, c.name);
+      const NodeList<Stmt*> saved_block = std::exchange(block_, c.body);
       if (!failed && enter(c.name.as_str(), s.loc.line, false)) {
         stmts(c.body);
         leave();
       }
+      block_ = saved_block;
       class_name = std::move(saved);
       if (generic) leave();
       return;
@@ -260,6 +262,13 @@ void LexicalWalker::walk_parameter_annotations(const Arguments& args, const Expr
 }
 
 void LexicalWalker::walk_ann_assign(const ast::AnnAssign& a) {
+  if (a.value == nullptr && a.simple && !failed) {
+    const ScopeKind kind = table_.scopes[read_scope()].kind;
+    if (kind == ScopeKind::Class || kind == ScopeKind::Module) {
+      const std::string_view name = a.target->as<ast::Name>().id.as_str();
+      annotated_names.push_back({read_scope(), lookup_name_of(name), block_, class_name});
+    }
+  }
   // The builder visits the target before the annotation.
   expr(*a.target);
   std::optional<std::uint64_t> annotations;
@@ -412,7 +421,7 @@ void LexicalWalker::walk_clauses(NodeList<Comprehension*> generators, const Expr
 // ---------------------------------------------------------------- entries
 
 LexicalWalker correlate_scopes(NodeList<Stmt*> statements, const SymbolTable& table) {
-  LexicalWalker walker(table, has_future_annotations(statements));
+  LexicalWalker walker(table, has_future_annotations(statements), statements);
   for (const Stmt* s : statements) lexical_walk_statement(walker, *s);
   return walker;
 }
