@@ -328,12 +328,17 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
     // global or nonlocal declaration, made of the used flag.
     binding_at(c, i).used = false;
     visit_statements(c, h->body);
-    if (!binding_at(c, i).used) {
-      push_compat_finding(c, "F841", binding_at(c, i).anchor,
-                          fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
+    // The name as the handler's end leaves it (the body may have bound it
+    // again, or deleted it) is what the end of the handler unbinds.
+    const uint64_t target = binding_at(c, i).scope;
+    ScopeName* entry = c.names.find(target, name, ScopeNames::hash_name(name));
+    if (entry != nullptr && entry->binding != ScopeName::NONE && entry->binding >= i) {
+      if (!binding_at(c, entry->binding).used) {
+        push_compat_finding(c, "F841", binding_at(c, i).anchor,
+                            fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
+      }
+      if (target == scope) entry->binding = remembered.value_or(ScopeName::NONE);
     }
-    ScopeName* entry = c.names.find(scope, name, ScopeNames::hash_name(name));
-    if (entry != nullptr && entry->binding == i) entry->binding = remembered.value_or(ScopeName::NONE);
   }
   walk_under(c, s, 0, t.orelse, start);
   c.branch_path = start;

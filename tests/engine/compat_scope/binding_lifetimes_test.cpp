@@ -169,6 +169,14 @@ const std::vector<Case> EXCEPT_NAME_CASES = {
      "def f():\n    e = 1\n    print(e)\n    try:\n        pass\n    except ValueError as e:\n        pass\n"
      "    return locals()\n",
      {"F841 6:26 Local variable `e` is assigned to but never used."}},
+    {"handler binds its name again and reads it",
+     "def f():\n    try:\n        pass\n    except ValueError as e:\n        e = 1\n        raise TypeError from e\n", {}},
+    {"handler binds its name again, unread",
+     "def f():\n    try:\n        pass\n    except ValueError as e:\n        e = 1\n",
+     {"F841 4:26 Local variable `e` is assigned to but never used."}},
+    {"handler deletes its name", "try:\n    pass\nexcept ValueError as e:\n    del e\n", {}},
+    {"name rebound in the handler is unbound after it",
+     "try:\n    pass\nexcept ValueError as e:\n    e = 1\n    print(e)\nprint(e)\n", {"F821 6:7 Undefined name `e`."}},
     {"handler reads its name", "e = 1\nprint(e)\ntry:\n    pass\nexcept ValueError as e:\n    print(e)\nprint(e)\n", {}},
     {"earlier binding visible again", "def f():\n    e = 1\n    try:\n        pass\n    except ValueError as e:\n"
      "        print(e)\n    return e\n",
