@@ -102,11 +102,21 @@ def specialized(source, pins):
         start, end = group_span(source, group)
         if group == "name":
             last = value.rsplit(".", 1)[-1]
-            source = source[:start] + f"(?:{re.escape(value)}|{re.escape(last)})" + source[end:]
+            source = (source[:start] + f"(?=(?:{re.escape(value)}|{re.escape(last)})(?!\\w))(?:" +
+                      source[start:end] + ")" + source[end:])
         else:
             opening = start - len(f"(?P<{group}>")
             source = source[:opening] + f"(?<=^.{{{value - 1}}})" + source[opening:]
     return re.compile(source)
+
+
+def named_match(pattern, text, name):
+    """Whether the specialized pattern matches, its group 'name' (if any)
+    holding exactly the name or its last dotted part."""
+    m = pattern.search(text)
+    if m is None or "name" not in pattern.groupindex or m.group("name") is None:
+        return m is not None
+    return m.group("name") in (name, name.rsplit(".", 1)[-1])
 
 
 def specialized_pair(pattern, ours, peer, lines_only):
@@ -307,6 +317,12 @@ CONTEXT_CHECKS = {
     "aliased-module-read": lambda src, f: src.has(r"\bimport\s+{name}\s+as\s+\w+", f[3]),
     # The imported name's own line holds a suppression comment.
     "noqa-on-the-names-line": lambda src, f: src.has(r"^\s*{name}\b.*#\s*noqa", f[3]),
+    # The file is a package's __init__.py.
+    "init-file-exports": lambda src, f: os.path.basename(src.path) == "__init__.py",
+    # The statement stands in the body of a loop.
+    "import-or-def-in-loop": lambda src, f: any(
+        isinstance(n, (ast.For, ast.AsyncFor, ast.While)) and any(
+            s.lineno == f[0] for s in n.body + n.orelse) for n in ast.walk(src.tree or ast.Module(body=[]))),
     # The handler is a bare except whose own statements hold a bare raise.
     "bare-except-reraises": lambda src, f: src.reraising_handler(f[0]),
     # The key at the finding comes again later in the file.
@@ -405,7 +421,7 @@ class Table:
             if name is None:
                 return False
             pins["name"] = name
-        return specialized(pattern.pattern, tuple(sorted(pins.items()))).search(text) is not None
+        return named_match(specialized(pattern.pattern, tuple(sorted(pins.items()))), text, name)
 
     def pair_moves(self, ours, peer, text_of):
         """Takes the moved pairs out of the unmatched findings of one file;
@@ -422,7 +438,7 @@ class Table:
                         if g[0] != f[0]:
                             continue
                         pins = specialized_pair(e.patterns[0], f, g, self.lines_only(e.code))
-                        if not pins.search(text_of(f[0])):
+                        if not named_match(pins, text_of(f[0]), f[3] or ""):
                             continue
                     elif not (self.pinned(e.patterns[0], text_of(f[0]), ("ours",), f) and
                               self.pinned(e.patterns[1], text_of(g[0]), ("peer",), g)):
