@@ -14,6 +14,7 @@
 #include "engine/lexical/lexical_builtins.hpp"
 #include "engine/lexical/scope_correlation.hpp"
 #include "engine/source/scope_name_table.hpp"
+#include "engine/source/block_bindings.hpp"
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
@@ -156,50 +157,25 @@ struct BlockBindings : TreeWalker<BlockBindings> {
 
   void add(std::string_view name) { names.insert(mangle_private_name(*class_name, name)); }
   void stmt(const Stmt& s) {
+    if (for_each_statement_name(s, [&](std::string_view name) { add(name); })) {
+      exprs(decorators_of(s));
+      return;
+    }
     switch (s.kind) {
-      case StmtKind::FunctionDef:
-      case StmtKind::AsyncFunctionDef:
-      case StmtKind::ClassDef:
-        visit(s, [&](const auto& node) {
-          if constexpr (requires { node.decorator_list; }) {
-            add(node.name.as_str());
-            exprs(node.decorator_list);
-          }
-        });
-        return;
       case StmtKind::AnnAssign: {
         const auto& a = s.as<ast::AnnAssign>();
         if (a.value != nullptr || !a.simple) expr(*a.target);
         opt_expr(a.value);
         return;
       }
-      case StmtKind::Import:
-      case StmtKind::ImportFrom:
-        visit(s, [&](const auto& node) {
-          if constexpr (requires { node.names; }) {
-            if constexpr (requires { node.names[0]->asname; }) {
-              for (const Alias* a : node.names) {
-                const std::string_view name = a->asname ? a->asname->as_str() : a->name.as_str();
-                add(name.substr(0, a->asname ? name.size() : name.find('.')));
-              }
-            }
-          }
-        });
-        return;
       default: walk_children(s); return;
     }
   }
   void expr(const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Name:
-        if (e.ctx != ExprContext::Load) add(e.as<ast::Name>().id.as_str());
-        return;
-      case ExprKind::Lambda:
-      case ExprKind::ListComp:
-      case ExprKind::SetComp:
-      case ExprKind::DictComp:
-      case ExprKind::GeneratorExp: return;
-      default: walk_children(e); return;
+    if (e.is<ast::Name>()) {
+      if (e.ctx != ExprContext::Load) add(e.as<ast::Name>().id.as_str());
+    } else if (!opens_scope(e)) {
+      walk_children(e);
     }
   }
   void except_handler(const ExceptHandler& h) {

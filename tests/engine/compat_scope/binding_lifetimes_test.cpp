@@ -19,22 +19,6 @@
 namespace qm::test {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string source;
-  std::vector<std::string> expected;
-  // Run through pyflakes as well (it reads Python 3.11 syntax only).
-  bool pyflakes = true;
-};
-
-void check_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected = c.expected;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(scope_texts(c.source), expected) << c.name << "\n" << c.source;
-  }
-}
-
 // "CODE line name" of a finding: the name is the first text between
 // backticks of the message.
 std::string code_line_name(const CompatFinding& f) {
