@@ -1,6 +1,7 @@
 """Compares the lint road (lint_dump) with a peer linter (Debian's flake8 or
 pycodestyle, on the system Python) over a set of files, finding by finding on
-(path, line, column, code), per code and per code family.
+(path, line, column, code, and the name the message is about for the scope
+codes), per code and per code family.
 
     python3 tools/lint_peers/compare.py [--families F,E4,E7] [--peer flake8|pycodestyle]
         [--gate CODES|all|none] [--show N] [--jobs N] [--minor 12|13|14] [--list FILE] [--build DIR]
@@ -11,7 +12,9 @@ road can produce are compared, within the families asked for. Files that the
 peer cannot parse (E999, E902: syntax newer than its Python, unreadable) and
 files that the road refuses (no result, or QX002) are left out and counted.
 The allowed-differences table (allowed.txt beside this script) says which
-disagreements are expected and how the peer's columns are read. Exit status 1
+disagreements are expected, each entry one class of them pinned to the finding
+itself, and how the peer's columns are read; --classes lists what each entry
+accepted. --minor is the version the road reads the files as. Exit status 1
 when a gated code (default: every compared code) has a disagreement that the
 table does not allow; 2 on a usage or tool error.
 
