@@ -232,11 +232,18 @@ template <class Take>
 std::optional<uint64_t> find_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash,
                                              const Take& take) {
   ensure(!c.scope_stack.empty(), "module scope");
+  // A class body is seen by code directly inside it, and by the type-parameter
+  // scopes opened directly inside it: their bounds, constraints and defaults,
+  // and the annotations, bases and alias values evaluated there, read the
+  // class's names first. No other scope nested in a class sees them.
+  bool sees_class = true;
   for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
     const uint64_t index = c.scope_stack[k];
     ensure(index < c.scopes.size(), "scope index out of range");
-    // A class body is seen only by code directly inside it.
-    if (c.scopes[index].kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
+    const CompatScopeKind kind = c.scopes[index].kind;
+    const bool skip = kind == CompatScopeKind::Class && !sees_class;
+    sees_class = sees_class && kind == CompatScopeKind::TypeParameters;
+    if (skip) continue;
     const ScopeName* entry = c.names.find(index, name, hash);
     if (entry != nullptr && entry->binding != ScopeName::NONE && take(entry->binding)) return entry->binding;
   }

@@ -73,19 +73,30 @@ void compare_with_pyflakes(const std::vector<Case>& cases) {
 }
 
 // Runs each program under the interpreter of `minor`, then evaluates every
-// type parameter's bound, constraints and default and every type alias's
-// value it defined: "NameError" when that raised NameError (or
-// UnboundLocalError), else "ok".
+// type parameter's bound, constraints and default, every type alias's value
+// and every function's annotations that it defined, its classes' members
+// included: "NameError" when that raised NameError (or UnboundLocalError),
+// else "ok".
 const char* const RUN_SCRIPT = R"(import sys
+def evaluate(value, seen):
+    if id(value) in seen:
+        return
+    seen.add(id(value))
+    for p in getattr(value, '__type_params__', ()):
+        p.__bound__, p.__constraints__
+        if sys.version_info >= (3, 13): p.__default__
+    if type(value).__name__ == 'TypeAliasType': value.__value__
+    if type(value).__name__ == 'function': value.__annotations__
+    if isinstance(value, type) and value.__module__ == 'case':
+        for member in list(vars(value).values()):
+            evaluate(member, seen)
 for source in open(sys.argv[1]).read().split('\n#-----\n'):
     namespace = {'__name__': 'case'}
     try:
         exec(source, namespace)
+        seen = set()
         for value in list(namespace.values()):
-            for p in getattr(value, '__type_params__', ()):
-                p.__bound__, p.__constraints__
-                if sys.version_info >= (3, 13): p.__default__
-            if type(value).__name__ == 'TypeAliasType': value.__value__
+            evaluate(value, seen)
         print('ok')
     except NameError:
         print('NameError')
@@ -230,8 +241,40 @@ TEST(BindingLifetimes, TypeParameterBoundsAreLazy) {
   });
 }
 
+// A type-parameter scope opened directly in a class sees the class's names:
+// the bounds, constraints and annotations of a generic method, the bounds and
+// bases of a generic class nested in a class, and an alias's value. The body
+// of the method or of the nested class does not, nor does a type-parameter
+// scope opened anywhere else in the class. Each program also runs as it
+// stands under every interpreter.
+const std::vector<Case> CLASS_VISIBLE_CASES = {
+    {"method's bound", "class C:\n    X = int\n    def f[T: X](self): pass\n", {}},
+    {"method's constraints and annotations", "class C:\n    X = int\n    def f[T: (X, str)](self, a: X) -> X: pass\n",
+     {}},
+    {"nested class's bound and base", "class C:\n    X = int\n    class D[T: X](X): pass\n", {}},
+    {"alias values", "class C:\n    X = int\n    type A = X\n    type B[T] = X\n", {}},
+    {"bound later in the class", "class C:\n    def f[T: X](self): pass\n    X = int\n", {}},
+    {"class-level import used by a bound", "class C:\n    from numbers import Number\n    def f[T: Number](self): pass\n",
+     {}},
+    {"method's body", "class C:\n    X = int\n    def f[T: X](self):\n        return X\nC().f()\n",
+     {"F821 4:16 Undefined name `X`."}},
+    {"nested class's body", "class C:\n    X = int\n    class D[T]:\n        y = X\n", {"F821 4:13 Undefined name `X`."}},
+    {"function defined in a method",
+     "class C:\n    X = int\n    def m(self):\n        def f[T: X](): pass\n        return f\ng = C().m()\n",
+     {"F821 4:18 Undefined name `X`."}},
+    {"method of a nested class", "class C:\n    X = int\n    class D[T]:\n        def f[U: X](self): pass\n",
+     {"F821 4:18 Undefined name `X`."}},
+    {"name bound nowhere", "class C:\n    def f[T: Missing](self): pass\n", {"F821 2:14 Undefined name `Missing`."}},
+    {"class name deleted", "class C:\n    X = int\n    def f[T: X](self): pass\n    del X\n",
+     {"F821 3:14 Undefined name `X`."}},
+    {"class name only annotated", "class C:\n    X: int\n    def f[T: X](self): pass\n",
+     {"F821 3:14 Undefined name `X`."}},
+};
+
+TEST(BindingLifetimes, TypeParameterScopesSeeTheirClass) { check_cases(CLASS_VISIBLE_CASES); }
+
 TEST(BindingLifetimes, AsTheInterpretersBind) {
-  check_against_interpreters({
+  std::vector<RunCase> cases = {
       {"bound defined later", "def f[T: Later](x: T) -> T:\n    return x\nclass Later: ...\n", 12, false},
       {"constraints defined later", "class C[T: (Later, Other)]: ...\nclass Later: ...\nclass Other: ...\n", 12,
        false},
@@ -247,7 +290,18 @@ TEST(BindingLifetimes, AsTheInterpretersBind) {
       {"a builtin of 3.13, at 3.12", "PythonFinalizationError\n", 12, true},
       {"a builtin of 3.13", "PythonFinalizationError, _IncompleteInputError\n", 13, false},
       {"a builtin of 3.13, at 3.14", "PythonFinalizationError\n", 14, false},
-  });
+      {"class name in a method's default", "class C:\n    X = int\n    def g[T = X](self): pass\n", 13, false},
+      {"class name in a nested class's default", "class C:\n    X = int\n    class D[T = X]: pass\n", 14, false},
+      {"class name in a method's default and annotations",
+       "class C:\n    X = int\n    def g[T = X](self, a: X) -> X: pass\n", 14, false},
+      {"class name in a default of a function defined in a method",
+       "class C:\n    X = int\n    def m(self):\n        def f[T = X](): pass\n        return f\ng = C().m()\n", 13,
+       true},
+  };
+  for (const Case& c : CLASS_VISIBLE_CASES) {
+    for (unsigned minor : {12u, 13u, 14u}) cases.push_back({c.name, c.source, minor, !c.expected.empty()});
+  }
+  check_against_interpreters(cases);
 }
 
 }  // namespace
