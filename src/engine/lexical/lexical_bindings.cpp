@@ -225,20 +225,35 @@ class Classifier {
 
   void reserve(std::size_t n) { memo_.reserve(n); }
 
-  Resolution classify(std::uint64_t s, std::string_view n) {
+  // `moved_from_class`: the read is in a comprehension of a class body and `s`
+  // the scope around the class, which the read is classified in; it runs in
+  // the class body, so it never sees a class through `s`.
+  Resolution classify(std::uint64_t s, std::string_view n, bool moved_from_class) {
+    if (moved_from_class && table_.scopes[s].can_see_class_scope) return work_out(s, n, false);
     const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
     if (const Resolution* known = memo_.find(s, n, hash)) return *known;
-    const Resolution r = work_out(s, n);
+    const Resolution r = work_out(s, n, true);
     memo_.get(s, n, hash) = r;
     return r;
   }
 
  private:
-  Resolution work_out(std::uint64_t s, std::string_view n) {
+  Resolution work_out(std::uint64_t s, std::string_view n, bool sees_class) {
     const ScopeEntry& scope = table_.scopes[s];
     const std::optional<std::size_t> at = scope.lookup(n);
     const std::uint32_t flags = at ? scope.flags[*at] : 0;
-    if (at && binds_here(scope, flags) && binds_name(s, n, flags) && !annotated_only(s, n)) return {"local", s};
+    if (binds_itself(s, n, at)) return {"local", s};
+    // A scope that sees its class's names (a type-parameter, bound, alias or
+    // annotation scope opened directly in a class) looks in the class's
+    // namespace, held in a closure cell, before anything further out.
+    if (sees_class && scope.can_see_class_scope) {
+      std::uint64_t k = s;
+      while (k != LexicalWalker::NO_SCOPE && table_.scopes[k].can_see_class_scope) k = walker_.parent[k];
+      if (k != LexicalWalker::NO_SCOPE && table_.scopes[k].kind == ScopeKind::Class &&
+          binds_itself(k, n, table_.scopes[k].lookup(n))) {
+        return {"closure", k};
+      }
+    }
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
         const ScopeEntry& outer = table_.scopes[a];
@@ -257,6 +272,14 @@ class Classifier {
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
     return {"unresolved", std::nullopt};
+  }
+
+  // The scope binds the name (`at`: its symbol, if any) by more than an
+  // annotation without a value.
+  bool binds_itself(std::uint64_t s, std::string_view n, std::optional<std::size_t> at) {
+    if (!at) return false;
+    const std::uint32_t flags = table_.scopes[s].flags[*at];
+    return binds_here(table_.scopes[s], flags) && binds_name(s, n, flags) && !annotated_only(s, n);
   }
 
   // The symbol is a binding of its own scope: resolved local or cell, or bound
@@ -324,7 +347,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   read_set.reserve(walker.loads.size() / 4);
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
-    Resolution r = classifier.classify(load.scope, load.lookup_name);
+    Resolution r = classifier.classify(load.scope, load.lookup_name, load.moved_from_class);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
     if (r.binding_scope) {
       const std::uint64_t hash = ScopeNameTable<bool>::hash_name(load.lookup_name);
