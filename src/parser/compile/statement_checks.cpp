@@ -234,8 +234,8 @@ CompileChecker::Status CompileChecker::visit_ann_assign(const ast::AnnAssign& a,
       auto& t = a.target->as<ast::Subscript>();
       if (a.value != nullptr) break;
       QM_COMPILE_TRY(visit_expression(*t.value, ExprSite::Plain));
-      // Before 3.14 the parts of a tuple index are evaluated one by one.
-      if (!py314 && t.slice->kind == ExprKind::Tuple) {
+      // The parts of a tuple index are evaluated one by one.
+      if (t.slice->kind == ExprKind::Tuple) {
         QM_COMPILE_TRY(visit_expressions(t.slice->as<ast::Tuple>().elts, ExprSite::Plain));
       } else {
         QM_COMPILE_TRY(visit_expression(*t.slice, ExprSite::Plain));

@@ -323,11 +323,11 @@ Status SymbolTableBuilder::visit_pattern(const Pattern& p) {
     }
     case PatternKind::MatchClass: {
       auto& m = p.as<ast::MatchClass>();
+      QM_SYMTABLE_TRY(visit_expression(*m.cls));
+      QM_SYMTABLE_TRY(visit_patterns(m.patterns));
       for (std::size_t i = 0; i < m.kwd_attrs.size() && i < m.kwd_patterns.size(); ++i) {
         QM_SYMTABLE_TRY(check_name(m.kwd_attrs[i].as_str(), m.kwd_patterns[i]->loc, false));
       }
-      QM_SYMTABLE_TRY(visit_expression(*m.cls));
-      QM_SYMTABLE_TRY(visit_patterns(m.patterns));
       return visit_patterns(m.kwd_patterns);
     }
     case PatternKind::MatchStar: return bind(p.as<ast::MatchStar>().name);
