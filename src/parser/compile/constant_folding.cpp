@@ -65,8 +65,10 @@ struct Value {
   Int integer;         // Int
   double real = 0;     // Float; Complex (with imag)
   double imag = 0;
-  std::int64_t size = 0;  // Str, Bytes: the length
-  Tuple items;            // Tuple
+  std::int64_t size = 0;   // Str, Bytes: the length; Tuple: the count of items
+  std::int64_t total = 0;  // Tuple: the count of items, those of nested tuples included
+  Tuple items;             // Tuple, while small enough to follow (else empty)
+  bool items_known = true;
 
   static Value of(Kind k) { return Value(k); }
   static Value boolean(bool b) {
@@ -97,7 +99,19 @@ struct Value {
   }
   static Value tuple(Tuple items) {
     Value v(Kind::Tuple);
+    v.size = static_cast<std::int64_t>(items.size());
+    v.total = v.size;
+    for (const Value& item : items) v.total += item.kind == Kind::Tuple ? item.total : 0;
     v.items = std::move(items);
+    return v;
+  }
+  // A tuple whose items are not followed: longer ones are only ever built by
+  // concatenation, which folding does not limit.
+  static Value large_tuple(std::int64_t size, std::int64_t total) {
+    Value v(Kind::Tuple);
+    v.size = size;
+    v.total = total;
+    v.items_known = false;
     return v;
   }
 
@@ -174,34 +188,30 @@ std::optional<std::int64_t> as_long(const Int& a) {
   return a.negative ? -v : v;
 }
 
-// How many of `limit` items stay after counting the items of a tuple and of
-// the tuples nested in it (CPython's check on repeated tuples).
-std::int64_t remaining_items(const Value& v, std::int64_t limit) {
-  if (v.kind != Value::Kind::Tuple) return limit;
-  limit -= static_cast<std::int64_t>(v.items.size());
-  for (const Value& item : v.items) {
-    if (limit < 0) return limit;
-    limit = remaining_items(item, limit);
-  }
-  return limit;
+// The most items (nested ones included) of a tuple whose items are followed.
+constexpr std::int64_t MAX_FOLLOWED_ITEMS = MAX_TOTAL_ITEMS;
+
+Value joined(const Value& a, const Value& b, std::int64_t times_b = 1) {
+  std::int64_t size = a.size + b.size * times_b, total = a.total + b.total * times_b;
+  if (!a.items_known || !b.items_known || total > MAX_FOLLOWED_ITEMS) return Value::large_tuple(size, total);
+  Tuple items = a.items;
+  for (std::int64_t i = 0; i < times_b; ++i) items.insert(items.end(), b.items.begin(), b.items.end());
+  return Value::tuple(std::move(items));
 }
 
 Folded repeat(const Value& seq, const Int& count) {
   auto n = as_long(count);
-  std::int64_t size = seq.kind == Value::Kind::Tuple ? static_cast<std::int64_t>(seq.items.size()) : seq.size;
+  const std::int64_t size = seq.size;
   if (!n) return std::nullopt;  // too large to repeat by, or not known
   if (size != 0) {
     std::int64_t cap = seq.kind == Value::Kind::Tuple ? MAX_COLLECTION_SIZE : MAX_STR_SIZE;
     if (*n < 0 || *n > cap / size) return std::nullopt;
-    if (seq.kind == Value::Kind::Tuple && *n != 0 && remaining_items(seq, MAX_TOTAL_ITEMS / *n) < 0) {
-      return std::nullopt;
-    }
+    // CPython's check of the items the repeat would hold, nested ones included.
+    if (seq.kind == Value::Kind::Tuple && *n != 0 && seq.total > MAX_TOTAL_ITEMS / *n) return std::nullopt;
   }
   std::int64_t times = std::max<std::int64_t>(*n, 0);
   if (seq.kind != Value::Kind::Tuple) return Value::sized(seq.kind, size * times);
-  Tuple items;
-  for (std::int64_t i = 0; i < times; ++i) items.insert(items.end(), seq.items.begin(), seq.items.end());
-  return Value::tuple(std::move(items));
+  return joined(Value::tuple({}), seq, times);
 }
 
 Folded multiply(const Value& a, const Value& b) {
@@ -339,11 +349,7 @@ Folded binary(const Value& a, BinaryOperator op, const Value& b) {
           (a.kind == Value::Kind::Str || a.kind == Value::Kind::Bytes)) {
         return Value::sized(a.kind, a.size + b.size);
       }
-      if (add && a.kind == Value::Kind::Tuple && b.kind == Value::Kind::Tuple) {
-        Tuple items = a.items;
-        items.insert(items.end(), b.items.begin(), b.items.end());
-        return Value::tuple(std::move(items));
-      }
+      if (add && a.kind == Value::Kind::Tuple && b.kind == Value::Kind::Tuple) return joined(a, b);
       if (!a.is_number() || !b.is_number()) return std::nullopt;
       if (a.kind == Value::Kind::Complex || b.kind == Value::Kind::Complex) {
         auto x = to_complex(a), y = to_complex(b);
@@ -402,7 +408,7 @@ bool truth(const Value& v, bool& known) {
     case Value::Kind::Complex: return v.real != 0 || v.imag != 0;
     case Value::Kind::Str:
     case Value::Kind::Bytes: return v.size != 0;
-    case Value::Kind::Tuple: return !v.items.empty();
+    case Value::Kind::Tuple: return v.size != 0;
     case Value::Kind::Opaque: known = false; return false;
   }
   return false;
@@ -433,7 +439,10 @@ Folded subscript(const Value& seq, const Value& index) {
   if (!index.is_int()) return std::nullopt;
   std::int64_t size;
   switch (seq.kind) {
-    case Value::Kind::Tuple: size = static_cast<std::int64_t>(seq.items.size()); break;
+    case Value::Kind::Tuple:
+      if (!seq.items_known) return std::nullopt;
+      size = seq.size;
+      break;
     case Value::Kind::Str:
     case Value::Kind::Bytes: size = seq.size; break;
     default: return std::nullopt;

@@ -93,11 +93,21 @@ CompileChecker::Status CompileChecker::validate_keywords(const NodeList<Keyword*
   // the first place of each name and its first repeat, one pass finds the same
   // keyword: the earliest that is __debug__ or the first place of a repeated
   // name (a later place of a name has a repeat only if its first place has).
+  std::size_t named = 0;
+  for (const Keyword* k : kws) named += k->arg ? 1 : 0;
+  if (named < 2) {
+    // No name can repeat.
+    for (const Keyword* k : kws) {
+      if (k->arg && *k->arg == "__debug__") return error_at("cannot assign to __debug__", k->loc);
+    }
+    return {};
+  }
   struct Places {
     std::size_t first;
     std::size_t repeat = SIZE_MAX;
   };
   std::unordered_map<std::string_view, Places> places;
+  places.reserve(named);
   std::size_t debug = SIZE_MAX;   // the first __debug__ keyword
   std::size_t repeated = SIZE_MAX;  // the first place of the earliest repeated name
   for (std::size_t j = 0; j < kws.size(); ++j) {
