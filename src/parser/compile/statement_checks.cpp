@@ -132,9 +132,14 @@ CompileChecker::Status CompileChecker::check_type_params(const NodeList<TypePara
       return std::tuple{t.name.as_str(), b, static_cast<const Expr*>(t.default_value)};
     });
     // A bound and a default are compiled as code of their own, then the
-    // parameter's name is bound.
+    // parameter's name is bound. A TypeVarTuple's default may be starred
+    // ('*Ts = *tuple[int]'): its value is unpacked.
     if (bound != nullptr) QM_COMPILE_TRY(visit_in_frame(FrameKind::Lambda, *bound));
-    if (default_value != nullptr) QM_COMPILE_TRY(visit_in_frame(FrameKind::Lambda, *default_value));
+    if (default_value != nullptr) {
+      const Expr* d = default_value;
+      if (p->kind == TypeParamKind::TypeVarTuple && d->kind == ExprKind::Starred) d = d->as<ast::Starred>().value;
+      QM_COMPILE_TRY(visit_in_frame(FrameKind::Lambda, *d));
+    }
     // Type parameters with defaults (3.13 on) come last.
     if (defaults && default_value == nullptr) {
       return error_at(fmt::format("non-default type parameter '{}' follows default type parameter", name), p->loc);
