@@ -27,13 +27,13 @@ namespace qm {
 // ---------------------------------------------------------------- searches
 // Whether a def's own scope holds a yield (which makes it a generator).
 bool contains_yield(const Stmt& def);
-// Whether a def's own scope holds an asynchronous list, set or dict
-// comprehension (which makes a plain def a coroutine to the compiler).
+// Whether a def's own scope awaits: an await, or an asynchronous list, set or
+// dict comprehension (which make a plain def a coroutine to the compiler).
 // A def's own scope is its body, with the parts of nested definitions that run
 // where they stand (decorators, defaults, annotations, bases, keywords) and
 // the first iterable of generator expressions; not its own header, which runs
 // in the enclosing scope.
-bool contains_async_comprehension(const Stmt& def);
+bool awaits_in_own_scope(const Stmt& def);
 // Whether an expression awaits in the scope it stands in (lambdas and generator
 // expressions left out; a comprehension counts when it is asynchronous or its
 // first iterable awaits).
@@ -142,17 +142,35 @@ class CompileChecker {
   template <class TryNode>
   Status visit_try(const TryNode& t, const Stmt& s, bool star);
   Status visit_with(const NodeList<WithItem*>& items, const NodeList<Stmt*>& body, const Stmt& s);
-  // A return, break or continue inside an except* handler body: the error,
-  // after the finally bodies it leaves are compiled where it stands.
+  // A return, break or continue leaving its blocks: the finally bodies it
+  // leaves are compiled where it stands; leaving an except* handler body is
+  // an error.
   Status check_unwind(const Stmt& s, const Expr* return_value);
+  // Compiles the finally body of unwind_[index] as the compiler does on the
+  // way out of its try (the blocks from `index` on left).
+  Status replay_finally(std::size_t index, bool keeps_value);
   Status bind_pattern_name(std::string_view name, const Loc& at, PatternNames& names);
   // Opens `count` blocks of the compiler's block stack, refusing at `at` when
   // that goes past the cap; the caller gives them back with close_blocks.
   Status open_blocks(std::uint32_t count, const Loc& at);
   void close_blocks(std::uint32_t count);
 
+  // A finally body compiled on the way out of its try, with the depth of
+  // blocks it was compiled at.
+  struct FinallyReplay {
+    const NodeList<Stmt*>* body;
+    std::uint32_t block_depth;
+    bool operator==(const FinallyReplay&) const = default;
+  };
+  struct FinallyReplayHash {
+    std::size_t operator()(const FinallyReplay& r) const noexcept {
+      return std::hash<const void*>{}(r.body) ^ (std::size_t{r.block_depth} << 1);
+    }
+  };
+
   std::vector<CompileFrame> frames_;
   std::vector<UnwindBlock> unwind_;
+  std::unordered_set<FinallyReplay, FinallyReplayHash> clean_replays_;
   std::vector<const Expr*> deferred_annotations_;
   std::uint32_t future_line_ = 0;
   GrammarTier tier_;

@@ -65,51 +65,62 @@ CompileChecker::Status CompileChecker::visit_loop(const Expr* target, const Node
 }
 
 CompileChecker::Status CompileChecker::check_unwind(const Stmt& s, const Expr* return_value) {
+  // The compiler leaves the blocks around the statement one by one, from the
+  // innermost: a break or continue stops at a loop; leaving the body of a try
+  // with a finally clause compiles that finally body where the statement
+  // stands (outside that try), so an error there comes first; reaching an
+  // except* handler body is the error.
   const bool is_return = s.kind == StmtKind::Return;
   const std::size_t base = frame().unwind_base;
-  // The except* handler that the statement would leave: a break or continue
-  // that stays in a loop leaves none.
-  std::size_t handler = unwind_.size();
-  for (std::size_t i = unwind_.size(); i-- > base;) {
-    if (unwind_[i].kind == UnwindKind::Loop && !is_return) return {};
-    if (unwind_[i].kind == UnwindKind::ExceptStarHandler) {
-      handler = i;
-      break;
-    }
-  }
-  if (handler == unwind_.size()) return {};
-  // On its way out, the compiler compiles the finally body of every try it
-  // leaves, where the statement stands (outside that try): an error there
-  // comes first.
   const bool keeps_value = return_value != nullptr && !folds_to_constant(*return_value, tier_);
   bool left_block = false;
-  for (std::size_t i = unwind_.size(); i-- > handler + 1;) {
-    if (unwind_[i].kind == UnwindKind::With) left_block = true;
-    if (unwind_[i].kind != UnwindKind::FinallyTry) continue;
-    left_block = true;
-    const UnwindBlock block = unwind_[i];
-    std::vector<UnwindBlock> inner(unwind_.begin() + static_cast<std::ptrdiff_t>(i), unwind_.end());
-    std::uint32_t loops = 0;
-    for (const UnwindBlock& b : inner) loops += b.kind == UnwindKind::Loop ? 1 : 0;
-    const CompileFrame saved = frame();
-    unwind_.resize(i);
-    frame().loop_depth -= loops;
-    // A value being returned is kept in a block of its own meanwhile.
-    frame().block_depth = block.block_depth + (keeps_value ? 1 : 0);
-    Status r = visit_statements(*block.finalbody);
-    frame().loop_depth = saved.loop_depth;
-    frame().block_depth = saved.block_depth;
-    unwind_.insert(unwind_.end(), inner.begin(), inner.end());
-    QM_COMPILE_TRY(std::move(r));
+  for (std::size_t i = unwind_.size(); i-- > base;) {
+    switch (unwind_[i].kind) {
+      case UnwindKind::ExceptStarHandler: {
+        // A return of a constant on its own line is placed at the constant.
+        // Leaving a with or finally block the compiler loses the place
+        // altogether (the interpreters report line -1); the statement is the
+        // nearest place.
+        Loc at = s.loc;
+        if (!left_block && return_value != nullptr && !keeps_value && return_value->loc.line == s.loc.line) {
+          at = return_value->loc;
+        }
+        return error_at(std::string(EXCEPT_STAR_EXIT), at);
+      }
+      case UnwindKind::Loop:
+        if (!is_return) return {};
+        break;
+      case UnwindKind::With: left_block = true; break;
+      case UnwindKind::FinallyTry:
+        left_block = true;
+        QM_COMPILE_TRY(replay_finally(i, keeps_value));
+        break;
+    }
   }
-  // A return of a constant on its own line is placed at the constant. Leaving
-  // a with or finally block the compiler loses the place altogether (the
-  // interpreters report line -1); the statement is the nearest place.
-  Loc at = s.loc;
-  if (!left_block && return_value != nullptr && !keeps_value && return_value->loc.line == s.loc.line) {
-    at = return_value->loc;
-  }
-  return error_at(std::string(EXCEPT_STAR_EXIT), at);
+  return {};
+}
+
+CompileChecker::Status CompileChecker::replay_finally(std::size_t index, bool keeps_value) {
+  const UnwindBlock block = unwind_[index];
+  // A value being returned is kept in a block of its own meanwhile.
+  const std::uint32_t depth = block.block_depth + (keeps_value ? 1 : 0);
+  // Compiled in the same place, the same finally body finds the same first
+  // error every time: a body found clean once is not walked again.
+  const FinallyReplay key{block.finalbody, depth};
+  if (clean_replays_.contains(key)) return {};
+  std::vector<UnwindBlock> inner(unwind_.begin() + static_cast<std::ptrdiff_t>(index), unwind_.end());
+  std::uint32_t loops = 0;
+  for (const UnwindBlock& b : inner) loops += b.kind == UnwindKind::Loop ? 1 : 0;
+  const CompileFrame saved = frame();
+  unwind_.resize(index);
+  frame().loop_depth -= loops;
+  frame().block_depth = depth;
+  Status r = visit_statements(*block.finalbody);
+  frame().loop_depth = saved.loop_depth;
+  frame().block_depth = saved.block_depth;
+  unwind_.insert(unwind_.end(), inner.begin(), inner.end());
+  if (r) clean_replays_.insert(key);
+  return r;
 }
 
 CompileChecker::Status CompileChecker::check_import_names(const NodeList<Alias*>& aliases, const Stmt&) {
@@ -175,14 +186,15 @@ CompileChecker::Status CompileChecker::visit_function_def(const Def& def, const 
     QM_COMPILE_TRY(visit_parameter_annotations(*def.args));
     QM_COMPILE_TRY(visit_optional(def.returns, ExprSite::Plain));
   }
-  // The yield search matters for an async def (an asynchronous generator) and,
-  // from 3.13 on, for the block a generator's code holds.
-  bool yields = (is_async || tier_ != GrammarTier::Py312) && contains_yield(s);
-  // From 3.13 on the code of a coroutine or generator holds one block of its
-  // own; a def with an asynchronous comprehension runs as a coroutine.
-  std::uint32_t own_block =
-      tier_ != GrammarTier::Py312 && (is_async || yields || contains_async_comprehension(s)) ? 1 : 0;
-  QM_COMPILE_TRY(visit_body_in_frame(is_async ? FrameKind::AsyncFunction : FrameKind::Function, is_async && yields,
+  // The compiler takes a def for a coroutine when it is an async def or its
+  // own scope awaits (refused later in a plain def, but a return with a value
+  // may be refused first), and for a generator when its own scope yields. A
+  // coroutine that yields is an asynchronous generator; from 3.13 on the code
+  // of a coroutine or generator holds one block of its own.
+  const bool coroutine = is_async || awaits_in_own_scope(s);
+  const bool yields = (coroutine || tier_ != GrammarTier::Py312) && contains_yield(s);
+  std::uint32_t own_block = tier_ != GrammarTier::Py312 && (coroutine || yields) ? 1 : 0;
+  QM_COMPILE_TRY(visit_body_in_frame(is_async ? FrameKind::AsyncFunction : FrameKind::Function, coroutine && yields,
                                      own_block, def.body));
   if (def.name == "__debug__") return error_at(std::string(ASSIGN_DEBUG), s.loc);
   return {};

@@ -250,9 +250,9 @@ bool contains_yield(const Stmt& def) {
   return ScopeSearch<decltype(is_yield)>{is_yield}.def(def);
 }
 
-bool contains_async_comprehension(const Stmt& def) {
-  auto is_async = [](const Expr& e) { return is_async_comprehension(e); };
-  return ScopeSearch<decltype(is_async)>{is_async}.def(def);
+bool awaits_in_own_scope(const Stmt& def) {
+  auto awaits = [](const Expr& e) { return e.kind == ExprKind::Await || is_async_comprehension(e); };
+  return ScopeSearch<decltype(awaits)>{awaits}.def(def);
 }
 
 bool contains_await(const Expr& e) {
