@@ -117,6 +117,14 @@ const Case CASES[] = {
     {"for x in y:\n    try: pass\n    except* E:\n        try:\n            break\n        finally:\n            [z for z in await w]",
      "'await' outside function @7:25", nullptr, "'await' outside function @7:25"},
     {"try: pass\nexcept* E:\n    for x in y:\n        with a: continue", nullptr, nullptr, ""},
+    // Leaving a try with a finally clause, the compiler compiles the finally
+    // body where the statement stands: an error there comes first.
+    {"for x in y:\n    try:\n        break\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", nullptr, nullptr,
+     "keyword argument repeated: b @6:16"},
+    // A plain def that awaits is a coroutine to the compiler, an asynchronous
+    // generator when it yields too (3.14 refuses the await first).
+    {"def g():\n    yield\n    return 1\n    await x", nullptr, "'return' with value in async generator @3:5",
+     "'await' outside async function @4:5"},
     // The else part of a try is compiled before its handlers.
     {"try: pass\nexcept: break\nelse: return", nullptr, nullptr, "'return' outside function @3:7"},
     // Annotations are compiled only in module and class bodies, not under the

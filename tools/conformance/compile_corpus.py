@@ -9,13 +9,15 @@ every context of CONTEXTS: at module level, in a class, a def, an async def, a
 lambda or a comprehension (expression cases), nested in a def in a class,
 after a decorator, in a match case, in an except* handler, in loops, and under
 'from __future__ import annotations'. Context and case names make the file
-name; DIR/list.txt lists the files. Programs that do not parse in some context
+name. Then come seeded programs of nested blocks with returns, breaks and
+continues (UnwindPrograms). DIR/list.txt lists the files. Programs that do not parse in some context
 are kept: the parse stage is compared too. The output depends only on this
 script.
 """
 
 import argparse
 import os
+import random
 
 def targets(n, prefix="a"):
     """n names written as a comma-separated list."""
@@ -109,6 +111,9 @@ CASES = [
     ("continue_except_star_loop_with_ok",
      "try:\n    pass\nexcept* E:\n    for q in r:\n        with a:\n            continue", False),
     ("try_else_before_handlers", "try:\n    pass\nexcept E:\n    break\nelse:\n    return", False),
+    ("break_finally_before_rest", "for q in r:\n    try:\n        break\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", False),
+    ("return_finally_before_rest", "def g():\n    try:\n        return 1\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", False),
+    ("return_plain_def_awaits_and_yields", "def g():\n    yield\n    return 1\n    await x", False),
     # handlers
     ("bare_except_not_last", "try:\n    pass\nexcept:\n    pass\nexcept ValueError:\n    pass", False),
     ("bare_except_last", "try:\n    pass\nexcept ValueError:\n    pass\nexcept:\n    pass", False),
@@ -426,6 +431,69 @@ CONTEXTS = [
 BLOCK_CONTEXTS = {"module", "def", "async_def", "class", "method"}
 
 
+class UnwindPrograms:
+    """Functions and module bodies of nested loops, try statements (with
+    except, except* and finally clauses), with statements, matches, defs and
+    classes, holding returns, breaks and continues among other refused
+    statements: where the compiler compiles finally bodies on the way out and
+    which error comes first. The same seed gives the same programs."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+
+    def block(self, depth, ind, in_loop, in_def):
+        return "".join(self.statement(depth, ind, in_loop, in_def) for _ in range(self.rng.randint(1, 3)))
+
+    def statement(self, depth, ind, in_loop, in_def):
+        r = self.rng
+        pad = "    " * ind
+        simple = ["pass", "f(a=1, a=2)", "[z for z in await w]", "y = (yield)", "x: g(b=1, b=2) = 1"]
+        if in_def:
+            simple += ["return 1", "return -1", "return (\n%s    2)" % pad, "return x", "return __debug__",
+                       "return (1, -2)"]
+        if in_loop:
+            simple += ["break", "continue"]
+        if depth <= 0 or r.random() < 0.35:
+            return pad + r.choice(simple) + "\n"
+
+        def body(loop=in_loop, more=1, def_=in_def):
+            return self.block(depth - 1, ind + more, loop, def_)
+        kind = r.randint(0, 9)
+        if kind == 0:
+            return pad + "try:\n" + body() + pad + "except* E%s:\n" % r.choice(["", " as e"]) + body()
+        if kind == 1:
+            return pad + "try:\n" + body() + pad + "finally:\n" + body()
+        if kind == 2:
+            return pad + r.choice(["with a:\n", "with a as b, c:\n", "async with a:\n"]) + body()
+        if kind == 3:
+            return pad + "for q in r:\n" + body(True) + (pad + "else:\n" + body() if r.random() < 0.3 else "")
+        if kind == 4:
+            return (pad + "try:\n" + body() + pad + "except E as e:\n" + body() +
+                    (pad + "else:\n" + body() if r.random() < 0.5 else "") +
+                    (pad + "finally:\n" + body() if r.random() < 0.5 else ""))
+        if kind == 5:
+            return pad + "while x:\n" + body(True) + (pad + "else:\n" + body() if r.random() < 0.3 else "")
+        if kind == 6:
+            return (pad + "match x:\n" + pad + "    case 1:\n" + body(more=2) + pad + "    case _:\n" +
+                    body(more=2))
+        if kind == 7:
+            return pad + "def h():\n" + body(False, 1, True)
+        if kind == 8:
+            return pad + "class K:\n" + body(False, 1, False)
+        return pad + "if x:\n" + body() + pad + "else:\n" + body()
+
+    def program(self):
+        r = self.rng.random()
+        if r < 0.5:
+            return "async def g():\n" + self.block(4, 1, False, True)
+        if r < 0.8:
+            return "def g():\n" + self.block(4, 1, False, True)
+        return self.block(4, 0, False, False)
+
+
+UNWIND_PROGRAMS = 200
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
@@ -461,6 +529,12 @@ def main():
         path = os.path.join(args.out, "generator-%s.py" % name)
         with open(path, "w", encoding="utf-8") as f:
             f.write("def f():\n    yield\n" + indent(source, 4) + "\n")
+        names.append(path)
+    unwind = UnwindPrograms(33)
+    for i in range(UNWIND_PROGRAMS):
+        path = os.path.join(args.out, "unwind-%03d.py" % i)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(unwind.program())
         names.append(path)
     with open(os.path.join(args.out, "list.txt"), "w", encoding="utf-8") as f:
         f.write("".join(n + "\n" for n in names))

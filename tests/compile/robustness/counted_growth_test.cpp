@@ -81,6 +81,7 @@ TEST_P(CountedGrowth, NameChecksGrowLinearly) {
   EXPECT_EQ(small.error, "") << f.name;
   EXPECT_EQ(large.error, "") << f.name;
   ASSERT_GT(small.name_checks, 0u) << f.name;
+  RecordProperty(f.name, std::to_string(small.name_checks) + " at n, " + std::to_string(large.name_checks) + " at 4n");
   double ratio = static_cast<double>(large.name_checks) / static_cast<double>(small.name_checks);
   EXPECT_GT(ratio, 3.5) << f.name << ": " << small.name_checks << " at n, " << large.name_checks << " at 4n";
   EXPECT_LT(ratio, 4.5) << f.name << ": " << small.name_checks << " at n, " << large.name_checks << " at 4n";

@@ -95,6 +95,8 @@ TEST_P(CountedGrowth, NamesCopiedGrowLinearly) {
     ASSERT_TRUE(small.built) << f.name << ": " << small.error;
     ASSERT_TRUE(large.built) << f.name << ": " << large.error;
     ASSERT_GT(small.names_copied, 0u) << f.name;
+    RecordProperty(std::string(f.name) + " 3." + std::to_string(minor),
+                   std::to_string(small.names_copied) + " at d, " + std::to_string(large.names_copied) + " at 4d");
     double ratio = static_cast<double>(large.names_copied) / static_cast<double>(small.names_copied);
     EXPECT_GT(ratio, 3.5) << f.name << " 3." << minor << ": " << small.names_copied << " at d, "
                           << large.names_copied << " at 4d";
