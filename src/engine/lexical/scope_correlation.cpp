@@ -309,22 +309,22 @@ void LexicalWalker::expr(const Expr& e) {
     case ExprKind::Lambda: lambda_procedure(e.as<ast::Lambda>(), e.loc.line); return;
     case ExprKind::ListComp: {
       auto& c = e.as<ast::ListComp>();
-      comprehension_expr(e, c, c.elt, nullptr, false);
+      comprehension_expr(e, c, c.elt, nullptr, "listcomp");
       return;
     }
     case ExprKind::SetComp: {
       auto& c = e.as<ast::SetComp>();
-      comprehension_expr(e, c, c.elt, nullptr, false);
+      comprehension_expr(e, c, c.elt, nullptr, "setcomp");
       return;
     }
     case ExprKind::GeneratorExp: {
       auto& c = e.as<ast::GeneratorExp>();
-      comprehension_expr(e, c, c.elt, nullptr, true);
+      comprehension_expr(e, c, c.elt, nullptr, "genexpr");
       return;
     }
     case ExprKind::DictComp: {
       auto& c = e.as<ast::DictComp>();
-      comprehension_expr(e, c, c.key, c.value, false);
+      comprehension_expr(e, c, c.key, c.value, "dictcomp");
       return;
     }
     default: walk_children(e); return;
@@ -371,13 +371,17 @@ void LexicalWalker::walrus(const ast::NamedExpr& n) {
 
 template <class Comp>
 void LexicalWalker::comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value,
-                                       bool generator) {
+                                       std::string_view scope_name) {
   if (c.generators.empty()) return;
   // The first iterable is evaluated around the comprehension.
   expr(*c.generators[0]->iter);
   if (failed) return;
-  if (generator) {
-    if (enter("genexpr", e.loc.line, false)) {
+  // A generator expression keeps its scope, and so does (from 3.13 on) a
+  // comprehension in a scope that sees a class.
+  const bool own_scope = scope_name == "genexpr" ||
+                         (search_scope() != NO_SCOPE && table_.scopes[search_scope()].can_see_class_scope);
+  if (own_scope) {
+    if (enter(scope_name, e.loc.line, false)) {
       walk_clauses(c.generators, key, value);
       leave();
     }

@@ -176,7 +176,8 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   void record_imports(NodeList<Alias*> aliases);
   void walrus(const ast::NamedExpr& n);
   template <class Comp>
-  void comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value, bool generator);
+  void comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value,
+                          std::string_view scope_name);
   void walk_clauses(NodeList<Comprehension*> generators, const Expr* key, const Expr* value);
 
   const SymbolTable& table_;
