@@ -111,7 +111,8 @@ Position import_alias_position(const CompatChecker& c, const FindingAnchor& anch
 }  // namespace
 
 const std::unordered_set<std::string_view>& BuiltinNames::get() const {
-  static const std::unordered_set<std::string_view> names = build_builtin_names();
+  // Never destroyed: workers may still read it while the process exits.
+  static const auto& names = *new std::unordered_set<std::string_view>(build_builtin_names());
   return names;
 }
 
