@@ -243,6 +243,12 @@ double python_mod(double x, double y) {
   return m;
 }
 
+// Kept out of line, with the remainder taken by a product: g++ would otherwise
+// join a division and a remainder of the same operands into one call of a
+// runtime routine (__divmodti4) that runtimes before GCC 7 lack, and the wheel
+// would need a newer libgcc than its platform tag promises.
+[[gnu::noinline]] __int128 quotient(__int128 a, __int128 b) { return a / b; }
+
 // Floor division and remainder of integers.
 Folded divide_int(const Int& x, const Int& y, bool remainder) {
   if (y.is_zero()) return std::nullopt;
@@ -251,7 +257,8 @@ Folded divide_int(const Int& x, const Int& y, bool remainder) {
     if (!y.is_exact()) return std::nullopt;
     return Value::int_value(Int::unknown());
   }
-  __int128 q = *a / *b, r = *a % *b;
+  __int128 q = quotient(*a, *b);
+  __int128 r = *a - q * *b;
   if (r != 0 && ((r < 0) != (*b < 0))) {
     q -= 1;
     r += *b;
