@@ -1,6 +1,7 @@
 // The extension module quillmarsh_core: its initialisation, its functions with
 // their argument binding, and the conversion of the results back to Python.
 
+#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -141,15 +142,23 @@ class InterpreterLock {
   InterpreterLock() : state_(PyEval_SaveThread()) {}
   InterpreterLock(const InterpreterLock&) = delete;
   InterpreterLock& operator=(const InterpreterLock&) = delete;
-  ~InterpreterLock() { PyEval_RestoreThread(state_); }
+  // An interpreter that is exiting ends a thread that takes its lock by a
+  // forced unwind, which must be free to leave the destructor.
+  ~InterpreterLock() noexcept(false) {
+    if (state_ != nullptr) PyEval_RestoreThread(state_);
+  }
 
   // Runs `work` with the lock held; the lock is released again however
-  // `work` ends.
+  // `work` ends, unless the exiting interpreter ends this thread meanwhile:
+  // then the thread holds no lock and never takes it again.
   template <class Work>
   void holding(Work&& work) {
-    PyEval_RestoreThread(state_);
     try {
+      PyEval_RestoreThread(state_);
       work();
+    } catch (abi::__forced_unwind&) {
+      state_ = nullptr;
+      throw;
     } catch (...) {
       state_ = PyEval_SaveThread();
       throw;
@@ -224,6 +233,8 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     };
     try {
       ran = run_pool_observed(count, *jobs, check, convert);
+    } catch (abi::__forced_unwind&) {
+      throw;
     } catch (const std::exception& e) {
       failure = e.what();
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "support/work_pool.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -76,6 +78,11 @@ class Pool {
       }
       try {
         finished(batch);
+      } catch (abi::__forced_unwind&) {
+        // The thread is being ended (an exiting interpreter does so to a
+        // thread that takes its lock): the workers stop, and the unwind goes on.
+        fail(nullptr);
+        throw;
       } catch (...) {
         fail(std::current_exception());
         return;
