@@ -71,8 +71,10 @@ struct CompileFrame {
 enum class ExprSite : std::uint8_t { Plain = 0, Target = 1, Argument = 2, Element = 3, Annotation = 4 };
 
 // The names a pattern binds, in the order bound, with a set for the repeat
-// tests.
+// tests; each lookup and insertion is counted in `checks`.
 struct PatternNames {
+  explicit PatternNames(WorkSteps& checks) : checks(&checks) {}
+  WorkSteps* checks;
   std::vector<std::string_view> order;
   std::unordered_set<std::string_view> set;
   bool contains(std::string_view name) const;
@@ -176,7 +178,8 @@ class CompileChecker {
   std::uint32_t future_line_ = 0;
   GrammarTier tier_;
   bool future_annotations_ = false;
-  WorkSteps steps_;  // statements, expressions and patterns visited
+  WorkSteps steps_;        // statements, expressions and patterns visited
+  WorkSteps name_checks_;  // lookups and insertions of the sets of keyword, pattern, key and attribute names
 };
 
 // Whether the compiler's constant folding (of 3.12 and 3.13; from 3.14 on it

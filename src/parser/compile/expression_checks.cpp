@@ -18,11 +18,14 @@ using compile_detail::error_at;
 namespace {
 
 WorkCounter COMPILE_CHECK_STEPS("compile check steps");
+WorkCounter COMPILE_NAME_CHECKS("compile name checks");
 
 }  // namespace
 
 CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier, bool future_annotations)
-    : future_line_(future_line), tier_(tier), future_annotations_(future_annotations), steps_(COMPILE_CHECK_STEPS) {
+    : future_line_(future_line), tier_(tier), future_annotations_(future_annotations),
+      steps_(COMPILE_CHECK_STEPS),
+      name_checks_(COMPILE_NAME_CHECKS) {
   push_frame(FrameKind::Module);
 }
 
@@ -120,7 +123,7 @@ CompileChecker::Status CompileChecker::validate_keywords(const NodeList<Keyword*
     if (!kws[j]->arg) continue;
     std::string_view name = kws[j]->arg->as_str();
     if (name == "__debug__" && debug == SIZE_MAX) debug = j;
-    ++check_work().name_checks;
+    ++name_checks_;
     auto [it, added] = places.try_emplace(name, Places{j});
     if (!added && it->second.repeat == SIZE_MAX) {
       it->second.repeat = j;

@@ -91,12 +91,12 @@ std::optional<MappingKey> mapping_key(const Expr& key) {
 }  // namespace
 
 bool PatternNames::contains(std::string_view name) const {
-  ++check_work().name_checks;
+  ++*checks;
   return set.contains(name);
 }
 
 void PatternNames::add(std::string_view name) {
-  ++check_work().name_checks;
+  ++*checks;
   order.push_back(name);
   set.insert(name);
 }
@@ -146,7 +146,7 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
         if (key->is<ast::Attribute>()) continue;
         auto k = mapping_key(*key);
         if (!k) return error_at("mapping pattern keys may only match literals and attribute lookups", key->loc);
-        ++check_work().name_checks;
+        ++name_checks_;
         if (!seen.insert(std::move(k->equality)).second) {
           return error_at(fmt::format("mapping pattern checks duplicate key ({})", k->text), p.loc);
         }
@@ -163,7 +163,7 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
         std::string_view attr = c.kwd_attrs[i].as_str();
         // The attribute of a keyword pattern is assigned as a name would be.
         if (attr == "__debug__") return error_at("cannot assign to __debug__", at);
-        ++check_work().name_checks;
+        ++name_checks_;
         if (!seen.insert(attr).second) {
           return error_at(fmt::format("attribute name repeated in class pattern: {}", attr), at);
         }
@@ -190,9 +190,9 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
     }
     case PatternKind::MatchOr: {
       auto& alts = p.as<ast::MatchOr>().patterns;
-      PatternNames control;
+      PatternNames control(name_checks_);
       for (std::size_t i = 0; i < alts.size(); ++i) {
-        PatternNames own;
+        PatternNames own(name_checks_);
         bool last = i + 1 == alts.size();
         QM_COMPILE_TRY(visit_pattern(*alts[i], last && irrefutable_allowed, own));
         if (i == 0) {
@@ -221,7 +221,7 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
 CompileChecker::Status CompileChecker::visit_match_cases(const NodeList<MatchCase*>& cases) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const MatchCase& c = *cases[i];
-    PatternNames names;
+    PatternNames names(name_checks_);
     QM_COMPILE_TRY(visit_pattern(*c.pattern, c.guard != nullptr || i + 1 == cases.size(), names));
     QM_COMPILE_TRY(visit_optional(c.guard, ExprSite::Plain));
     QM_COMPILE_TRY(visit_statements(c.body));

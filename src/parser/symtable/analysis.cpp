@@ -19,6 +19,9 @@ using Status = CompileResult<void>;
 // Names the analysis looks at: a scope's own names, the names it gathers from
 // its children, the names of a comprehension's children searched for free names.
 WorkCounter SYMTABLE_ANALYSIS_STEPS("symbol table analysis steps");
+// Names inserted into or erased from the names that scopes hand to their
+// children.
+WorkCounter SYMTABLE_NAMES_COPIED("symbol table names copied");
 
 bool contains(const NameSet& set, std::string_view name) { return set.find(name) != set.end(); }
 void erase(NameSet& set, std::string_view name) {
@@ -40,18 +43,21 @@ std::uint32_t scope_bits(ResolvedScope r) { return static_cast<std::uint32_t>(r)
 // then cost the names they add, not d copies of all the names above them.
 class ScopedNames {
  public:
+  // Each insertion and erasure is counted in `changes`.
+  explicit ScopedNames(WorkSteps& changes) : changes_(changes) {}
+
   bool contains(std::string_view name) const { return contains_name(names_, name); }
   void insert(std::string_view name) {
     if (contains(name)) return;
     names_.emplace(name);
     log_.push_back(Change{SmallStr(name), true});
-    ++check_work().names_copied;
+    ++changes_;
   }
   void erase(std::string_view name) {
     auto it = names_.find(name);
     if (it == names_.end()) return;
     log_.push_back(Change{std::move(names_.extract(it).value()), false});
-    ++check_work().names_copied;
+    ++changes_;
   }
   std::size_t mark() const { return log_.size(); }
   void rollback(std::size_t mark) {
@@ -71,6 +77,7 @@ class ScopedNames {
     SmallStr name;
     bool inserted;  // else erased
   };
+  WorkSteps& changes_;
   NameSet names_;
   std::vector<Change> log_;
 };
@@ -105,8 +112,9 @@ class Analysis {
   SymbolTable& table_;
   GrammarTier tier_;
   WorkSteps steps_{SYMTABLE_ANALYSIS_STEPS};
-  ScopedNames bound_;        // what the scope being analysed may refer to in enclosing scopes
-  ScopedNames type_params_;  // the names bound as type parameters in enclosing scopes
+  WorkSteps names_copied_{SYMTABLE_NAMES_COPIED};
+  ScopedNames bound_{names_copied_};        // what the scope being analysed may refer to in enclosing scopes
+  ScopedNames type_params_{names_copied_};  // the names bound as type parameters in enclosing scopes
 };
 
 Status Analysis::analyze_scope(std::size_t index, bool has_bound, NameSet& free,

@@ -1,12 +1,15 @@
 // The compile-time checks on the deepest trees the parser accepts (on the
-// 64 MiB analysis stack) and on wide modules, whose cost must grow linearly:
-// the work counted in the checks (not the parse) at n/4 and n.
+// 64 MiB analysis stack), on wide modules and on single statements that bind
+// or name very many names, whose cost must grow linearly: the work counted in
+// the checks (not the parse) at n/4 and n.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "../../deep_forms.hpp"
 #include "../run_checks.hpp"
@@ -43,6 +46,8 @@ struct Form {
   const char* name;
   std::function<std::string(std::size_t)> make;
 };
+
+void PrintTo(const Form& f, std::ostream* out) { *out << f.name; }
 
 std::string nested_blocks(std::string_view head, std::size_t n) {
   std::string s;
@@ -112,5 +117,54 @@ TEST_P(WideChecks, LinearInTheSizeOfTheModule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WideChecks, ::testing::ValuesIn(WIDE_FORMS), FormTestName());
+
+// n items written by item(i), joined by ", ".
+std::string items(std::size_t n, const std::function<std::string(std::size_t)>& item) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += (i ? ", " : "") + item(i);
+  return s;
+}
+
+// One statement whose names the checks compare with one another: every name
+// is looked up in, or added to, a set of the names before it, so the name
+// checks grow with the names, not with their pairs.
+const Form NAME_FORMS[] = {
+    {"keywords of one call", [](std::size_t n) {
+       return "f(" + items(n, [](std::size_t i) { return "k" + std::to_string(i) + "=1"; }) + ")\n";
+     }},
+    {"captures of a sequence pattern", [](std::size_t n) {
+       return "match x:\n    case [" + items(n, [](std::size_t i) { return "x" + std::to_string(i); }) + "]: pass\n";
+     }},
+    {"keys of a mapping pattern", [](std::size_t n) {
+       return "match x:\n    case {" + items(n, [](std::size_t i) { return std::to_string(i) + ": x" + std::to_string(i); }) +
+              "}: pass\n";
+     }},
+    {"keywords of a class pattern", [](std::size_t n) {
+       return "match x:\n    case C(" +
+              items(n, [](std::size_t i) { return "k" + std::to_string(i) + "=x" + std::to_string(i); }) + "): pass\n";
+     }},
+    {"alternatives binding many names", [](std::size_t n) {
+       std::string forward = items(n, [](std::size_t i) { return "x" + std::to_string(i); });
+       std::string backward = items(n, [n](std::size_t i) { return "x" + std::to_string(n - 1 - i); });
+       return "match x:\n    case [" + forward + "] | [" + backward + "]: pass\n";
+     }},
+};
+
+class NameChecks : public ::testing::TestWithParam<Form> {};
+
+TEST_P(NameChecks, LinearInTheNumberOfNames) {
+  const Form& f = GetParam();
+  constexpr std::size_t N = 80'000;
+  CheckRun small = run(f.make(N / 4), 14);
+  CheckRun large = run(f.make(N), 14);
+  ASSERT_TRUE(small.parsed && large.parsed);
+  EXPECT_EQ(small.error, "");
+  EXPECT_EQ(large.error, "");
+  RecordProperty(f.name, qm::test::work_text(small.work) + " at n/4; " + qm::test::work_text(large.work) + " at n");
+  EXPECT_EQ(qm::test::work_growth_problems(small.work, large.work, {"compile check steps", "compile name checks"}), "")
+      << f.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, NameChecks, ::testing::ValuesIn(NAME_FORMS), FormTestName());
 
 }  // namespace

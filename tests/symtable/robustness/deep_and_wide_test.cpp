@@ -1,7 +1,8 @@
 // The builder and the analysis on the deepest trees the parser accepts (on the
-// 64 MiB analysis stack) and on very wide modules: many names, many methods,
-// many sibling lambdas must cost linear work. Linearity compares the work
-// counted in the table's build and analysis (not the parse) at n/4 and n.
+// 64 MiB analysis stack), on very wide modules (many names, many methods, many
+// sibling lambdas) and on deeply nested scopes that each bind names of their
+// own: all must cost linear work. Linearity compares the work counted in the
+// table's build and analysis (not the parse) at n/4 and n.
 
 #include <gtest/gtest.h>
 
@@ -137,5 +138,69 @@ TEST_P(WideTable, LinearInTheNumberOfNamesAndScopes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WideTable, ::testing::ValuesIn(WIDE_FORMS), FormTestName());
+
+// Scopes nested d deep, each binding ten names of its own: what the analysis
+// hands to nested scopes changes by the names each scope adds, so the names
+// copied grow with d, not with d squared (every scope copying all the names
+// above it).
+struct NestedForm {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+  std::size_t d;  // the larger depth
+};
+
+void PrintTo(const NestedForm& f, std::ostream* out) { *out << f.name; }
+
+// Parameters of level d: "a{d}_0, ..., a{d}_9".
+std::string params(std::size_t d) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += (i ? ", a" : "a") + std::to_string(d) + "_" + std::to_string(i);
+  return s;
+}
+
+const NestedForm NESTED_FORMS[] = {
+    {"lambdas with ten parameters each", [](std::size_t n) {
+       std::string s = "f = ";
+       for (std::size_t d = 0; d < n; ++d) s += "lambda " + params(d) + ": ";
+       return s + "a0_0\n";
+     },
+     1'000},
+    {"lambdas whose defaults read the level around them", [](std::size_t n) {
+       std::string s = "f = ";
+       for (std::size_t d = 0; d < n; ++d) {
+         s += "lambda " + params(d) + ", b" + std::to_string(d) + "=" + (d ? "b" + std::to_string(d - 1) : "0") + ": ";
+       }
+       return s + "a0_0\n";
+     },
+     1'000},
+    {"lambdas in comprehensions", [](std::size_t n) {
+       std::string s = "f = ";
+       for (std::size_t d = 0; d < n; ++d) s += "[lambda " + params(d) + ": ";
+       s += "a0_0";
+       for (std::size_t d = 0; d < n; ++d) s += " for q" + std::to_string(d) + " in r]";
+       return s + "\n";
+     },
+     160},  // 160 brackets deep, within the 200 the parser allows
+};
+
+class NestedTable : public ::testing::TestWithParam<NestedForm> {};
+
+TEST_P(NestedTable, NamesCopiedGrowWithTheDepth) {
+  const NestedForm& f = GetParam();
+  for (unsigned minor : {12u, 14u}) {
+    const TableRun small = run_table(f.make(f.d / 4), minor);
+    const TableRun large = run_table(f.make(f.d), minor);
+    ASSERT_TRUE(small.built) << small.error;
+    ASSERT_TRUE(large.built) << large.error;
+    RecordProperty(std::string(f.name) + " 3." + std::to_string(minor),
+                   qm::test::work_text(small.work) + " at d/4; " + qm::test::work_text(large.work) + " at d");
+    EXPECT_EQ(qm::test::work_growth_problems(small.work, large.work,
+                                             {"symbol table analysis steps", "symbol table names copied"}),
+              "")
+        << f.name << " 3." << minor;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, NestedTable, ::testing::ValuesIn(NESTED_FORMS), FormTestName());
 
 }  // namespace
