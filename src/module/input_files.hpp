@@ -11,7 +11,8 @@ namespace qm {
 // holds a NUL character is never opened (that would open the path cut at the
 // NUL); a path that is not a regular file (a directory, a FIFO, a device, a
 // socket) is refused without waiting or reading, so no path can block the
-// caller or fill its memory.
+// caller or fill its memory. A file too large to hold is the system's text for
+// ENOMEM.
 std::expected<std::string, std::string> read_input_file(std::string_view path);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 """check_files against check_source, its refusals of unreadable paths, and calls from several threads."""
 
+import hashlib
 import os
 import socket
 import tempfile
@@ -26,6 +27,14 @@ class Batches(unittest.TestCase):
     def setUpClass(cls):
         cls.settings = settings(profile="strict")
         cls.expected = serial(SAMPLE, cls.settings)
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.broken_file = os.path.join(cls.folder.name, "broken.py")
+        with open(cls.broken_file, "wb") as f:
+            f.write(b"def f(:\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
 
     def test_equal_to_check_source_for_every_job_count(self):
         self.assertGreaterEqual(len(SAMPLE), 300)
@@ -61,27 +70,54 @@ class Batches(unittest.TestCase):
         for k, result in results.items():
             self.assertEqual(result, expected, k)
 
-    def test_lock_released_during_analysis(self):
-        # The main thread notes the time of each loop turn while another thread
-        # sits in check_files; with the lock held through the call no turn
-        # could fall well inside the call.
-        span = {}
+    def test_another_thread_progresses_through_the_analysis(self):
+        # A Python thread counts while another calls check_files with one job.
+        # The files are read, then analysed with the lock free; the hand-back
+        # of a file that does not compile comes after the whole analysis, and
+        # notes how far the count got by then. Over that stretch the count
+        # should get on nearly as well as over the same time while one native
+        # thread hashes with the lock free (the same load on the processors).
+        paths = [self.broken_file] + SAMPLE * 2
+        stop = threading.Event()
+        count = [0]
+
+        def counter():
+            while not stop.is_set():
+                count[0] += 1
+
+        def counted(work):
+            stop.clear()
+            thread = threading.Thread(target=counter)
+            thread.start()
+            while count[0] == 0:
+                time.sleep(0.001)
+            start, first = time.monotonic(), count[0]
+            marks = work()
+            stop.set()
+            thread.join()
+            return start, first, marks
+
+        def rate_while_hashing(seconds):
+            def hashing():
+                digest, data, until = hashlib.sha256(), bytes(64 << 20), time.monotonic() + seconds
+                while time.monotonic() < until:
+                    digest.update(data)
+                return time.monotonic(), count[0]
+            start, first, (end, last) = counted(hashing)
+            return (last - first) / (end - start)
 
         def call():
-            span["start"] = time.monotonic()
-            core.check_files(SAMPLE * 2, self.settings, 1)
-            span["end"] = time.monotonic()
+            marks = []
+            with ValidationReplaced(lambda text, path: marks.append((time.monotonic(), count[0]))):
+                core.check_files(paths, self.settings, 1)
+            return marks[0]
 
-        worker = threading.Thread(target=call)
-        turns = []
-        worker.start()
-        while worker.is_alive():
-            turns.append(time.monotonic())
-        worker.join()
-        self.assertGreater(span["end"] - span["start"], 0.2)
-        inside = [t for t in turns if span["start"] + 0.05 < t < span["end"] - 0.05]
-        self.assertGreater(len(inside), 100)
-
+        start, first, (handed_back, reached) = counted(call)
+        seconds = handed_back - start
+        rate = (reached - first) / seconds
+        baseline = min(rate_while_hashing(seconds), rate_while_hashing(seconds))
+        self.assertGreater(seconds, 0.2)
+        self.assertGreater(rate, 0.75 * baseline, (rate, baseline, seconds))
 
 class Unreadable(unittest.TestCase):
     def setUp(self):
