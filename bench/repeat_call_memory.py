@@ -5,13 +5,16 @@
 Reads every .py file of the folder (default: the running interpreter's
 standard library), then calls lint_files (all F, E and QK codes) and
 check_files (all QX groups, strict profile) over it several times in one
-process, and prints after each call its wall time and the process's resident
-memory (from /proc/self/statm), against the resident memory before the first
-call. The results of a call are dropped before the memory is read.
+process, and prints after each call its wall time, the processor time and
+the page faults of the whole process (what memory given back at the end of a
+call costs the next one: its pages are mapped in again), and the process's
+resident memory (from /proc/self/statm), against the resident memory before
+the first call. The results of a call are dropped before the memory is read.
 """
 
 import argparse
 import os
+import resource
 import sys
 import sysconfig
 import time
@@ -46,11 +49,15 @@ def main():
              ("check_files", lambda: quillmarsh_core.check_files(paths, settings, args.jobs))]
     for name, call in calls:
         for k in range(1, args.calls + 1):
+            before = resource.getrusage(resource.RUSAGE_SELF)
             start = time.perf_counter()
             result = call()
             seconds = time.perf_counter() - start
+            after = resource.getrusage(resource.RUSAGE_SELF)
             del result
-            print(f"{name} call {k}: {seconds:.3f} s, resident {resident_mb():.1f} MB")
+            cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+            print(f"{name} call {k}: {seconds:.3f} s, CPU {cpu:.2f} s, {after.ru_minflt - before.ru_minflt} page faults,"
+                  f" resident {resident_mb():.1f} MB")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #pragma once
 // What every function body of the module shares: the internal-failure
 // exception, the guard that turns whatever C++ throws into a Python error,
-// running native work without the interpreter lock, converting a parameter
-// with its note, and turning diagnostics into Python results.
+// running native work without the interpreter lock, and converting a
+// parameter with its note.
 
 #include <cxxabi.h>
 
@@ -13,10 +13,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "engine/lib/analysis_thread.hpp"
-#include "engine/source/diagnostic.hpp"
 #include "module/conversion.hpp"
 #include "module/python_api.hpp"
 
@@ -31,13 +29,9 @@ bool create_internal_failure_type();
 // error as the short report of the failure.
 void raise_internal_failure(const std::string& message);
 
-// Runs the body of a module function, which returns a new reference or null
-// with the Python error set. No C++ exception leaves: an allocation that
-// failed raises MemoryError, as the interpreter's own containers do, and any
-// other exception the internal failure. The forced unwind of a thread that
-// the interpreter ends goes on.
+// The body of `guarded`, whose exceptions it turns into Python errors.
 template <class Body>
-PyObject* guarded(Body&& body) {
+PyObject* guarded_body(Body& body) {
   try {
     return body();
   } catch (const std::bad_alloc&) {
@@ -54,10 +48,24 @@ PyObject* guarded(Body&& body) {
   return nullptr;
 }
 
-// Runs `work` with the interpreter lock released, then gives back the memory
-// the call took beyond the reserves (give_back_call_memory) before the lock is
-// taken again. An exception that leaves `work` is rethrown once the lock is
-// held again.
+// Gives back the memory the call took beyond the block pool's reserve, with
+// the lock released while there is any.
+void give_back_after_call();
+
+// Runs the body of a module function, which returns a new reference or null
+// with the Python error set, then gives back the memory the call took. No C++
+// exception leaves: an allocation that failed raises MemoryError, as the
+// interpreter's own containers do, and any other exception the internal
+// failure. The forced unwind of a thread that the interpreter ends goes on.
+template <class Body>
+PyObject* guarded(Body&& body) {
+  PyObject* result = guarded_body(body);
+  give_back_after_call();
+  return result;
+}
+
+// Runs `work` with the interpreter lock released. An exception that leaves
+// `work` is rethrown once the lock is held again.
 template <class Work>
 std::invoke_result_t<Work&> without_lock(Work&& work) {
   using Result = std::invoke_result_t<Work&>;
@@ -71,7 +79,6 @@ std::invoke_result_t<Work&> without_lock(Work&& work) {
   } catch (...) {
     thrown = std::current_exception();
   }
-  give_back_call_memory();
   PyEval_RestoreThread(state);
   if (thrown) std::rethrow_exception(thrown);
   return std::move(*result);
@@ -86,24 +93,6 @@ auto convert_parameter(const char* name, PyObject* object, Convert convert) {
 }
 
 PyObject* unicode_of(std::string_view text);
-
-// The results below are built by the interpreter. One that it cannot create
-// for want of memory raises its MemoryError; any other refusal is an internal
-// failure (thrown).
-
-// Nothing (the file goes back to the Python package), or the diagnostics.
-using FileResult = std::optional<std::vector<Diagnostic>>;
-
-// The str of a result's text (a formatted source).
-PyObject* result_text(std::string_view text);
-
-// None, or the list of a file's (path, line, column, code, severity, message)
-// tuples.
-PyObject* file_result_to_python(const FileResult& result);
-
-// The list of a batch's results in input order; each file's diagnostics are
-// freed once converted.
-PyObject* file_results_to_python(std::vector<FileResult>&& results);
 
 // Raises OSError with the text as its only argument.
 void raise_os_error(std::string_view text);

@@ -10,6 +10,7 @@
 #include "engine/notebook/format_document.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/result_conversion.hpp"
 
 namespace qm::py {
 

@@ -12,6 +12,7 @@
 #include "engine/lint/lint_road.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/result_conversion.hpp"
 #include "support/work_pool.hpp"
 
 namespace qm::py {
@@ -81,7 +82,7 @@ PyObject* lint_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
           snapshots->size(), *jobs,
           [&](std::size_t i) {
             const SnapshotView& snapshot = (*snapshots)[i];
-            return lint_snapshot(snapshot.path, snapshot.bytes, settings);
+            return PackedResult::of(lint_snapshot(snapshot.path, snapshot.bytes, settings));
           },
           start_kept_analysis_worker);
     });

@@ -17,6 +17,7 @@
 #include "module/format_text.hpp"
 #include "module/input_files.hpp"
 #include "module/lint_files.hpp"
+#include "module/result_conversion.hpp"
 #include "support/grammar_version.hpp"
 #include "support/internal_failure.hpp"
 #include "support/work_pool.hpp"
@@ -91,6 +92,8 @@ PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
   });
 }
 
+std::string_view view(const FileBytes& bytes) { return {bytes.data(), bytes.size()}; }
+
 constexpr std::array<const char*, 3> CHECK_FILES_PARAMETERS = {"paths", "settings", "jobs"};
 constexpr Signature CHECK_FILES{"check_files", CHECK_FILES_PARAMETERS, 2};
 
@@ -109,10 +112,10 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 
     // Every file is read whole, in input order, before anything is analysed,
     // with the lock held: the paths mean what they mean at the call.
-    std::vector<std::string> contents;
+    std::vector<FileBytes> contents;
     contents.reserve(count);
     for (const std::string& path : *paths) {
-      std::expected<std::string, std::string> bytes = read_input_file(path);
+      std::expected<FileBytes, std::string> bytes = read_input_file(path);
       if (!bytes) {
         raise_os_error(fmt::format("{}: {}", path, bytes.error()));
         return nullptr;
@@ -120,15 +123,22 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       contents.push_back(std::move(*bytes));
     }
 
-    // The pool checks the files with the lock free; only a file the road
-    // refused keeps its bytes, for the hand-back.
-    std::vector<std::optional<CheckResult>> outcomes(count);
+    // The pool checks the files with the lock free. Each worker packs the
+    // results of a file; a file the road refused keeps its bytes and its
+    // outcome, for the hand-back.
+    std::vector<PackedResult> results(count);
+    std::vector<std::optional<CheckResult>> refused(count);
     const std::expected<void, ThreadStartError> ran = without_lock([&] {
       return run_pool(
           count, *jobs,
           [&](std::size_t i) {
-            outcomes[i].emplace(check_file_rules((*paths)[i], contents[i], *settings));
-            if (*outcomes[i]) std::string().swap(contents[i]);
+            CheckResult outcome = check_file_rules((*paths)[i], view(contents[i]), *settings);
+            if (outcome) {
+              results[i] = PackedResult(*outcome);
+              contents[i] = FileBytes();
+            } else {
+              refused[i].emplace(std::move(outcome));
+            }
           },
           start_kept_analysis_worker);
     });
@@ -136,14 +146,13 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       raise_os_error(ran.error().description());
       return nullptr;
     }
-    std::vector<FileResult> results;
-    results.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      std::optional<FileResult> result =
-          resolve_compile_failure((*paths)[i], contents[i], std::move(*outcomes[i]), *settings);
+      if (!refused[i]) continue;
+      const std::optional<FileResult> result =
+          resolve_compile_failure((*paths)[i], view(contents[i]), std::move(*refused[i]), *settings);
       if (!result) return nullptr;
-      results.push_back(std::move(*result));
-      outcomes[i].reset();
+      results[i] = PackedResult::of(*result);
+      refused[i].reset();
     }
     return file_results_to_python(std::move(results));
   });

@@ -1,7 +1,5 @@
 #include "engine/lib/analysis_thread.hpp"
 
-#include <malloc.h>
-
 #include "parser/grammar/workspace.hpp"
 #include "support/big_blocks.hpp"
 #include "support/internal_failure.hpp"
@@ -39,6 +37,8 @@ std::expected<StackThread, ThreadStartError> start_kept_analysis_worker(std::fun
     work();
   });
 }
+
+bool call_memory_to_give_back() noexcept { return pool_warm_free_bytes() > POOL_KEPT_BYTES; }
 
 void give_back_call_memory() noexcept {
   (void)trim_block_pool();

@@ -40,9 +40,11 @@ std::invoke_result_t<Job&> run_analysis_thread(Job&& job) {
 // WorkerStarter).
 std::expected<StackThread, ThreadStartError> start_kept_analysis_worker(std::function<void()> work);
 
+// Whether the block pool holds more free memory than its reserve: a cheap
+// test for the end of every call.
+bool call_memory_to_give_back() noexcept;
 // At the end of a call: gives back to the system the memory of the block pool
-// beyond its reserve, and when there was such memory (the call was a large
-// one), the free memory of the allocator too.
+// beyond its reserve.
 void give_back_call_memory() noexcept;
 
 }  // namespace qm
