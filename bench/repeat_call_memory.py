@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import quillmarsh_core  # noqa: E402
 from check_tree import python_files  # noqa: E402
+from lint_files_bench import read_snapshots  # noqa: E402
 from quillmarsh.models import Settings  # noqa: E402
 
 
@@ -38,10 +39,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=0)
     args = parser.parse_args()
     paths = python_files(args.folder)
-    snapshots = []
-    for p in paths:
-        with open(p, "rb") as f:
-            snapshots.append((p, f.read()))
+    snapshots = read_snapshots(paths)
     settings = Settings(profile="strict", select=["QX"])
     print(f"{len(paths)} files, {sum(len(b) for _, b in snapshots) / 1e6:.1f} MB, "
           f"load average {os.getloadavg()[0]:.1f}; resident before the first call {resident_mb():.1f} MB")

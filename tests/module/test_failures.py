@@ -39,6 +39,18 @@ def outcome(call):
 '''
 
 
+def folder_with(test, files):
+    """A temporary folder (removed after the test) holding the files; their paths."""
+    folder = tempfile.TemporaryDirectory()
+    test.addCleanup(folder.cleanup)
+    paths = []
+    for name, content in files:
+        paths.append(os.path.join(folder.name, name))
+        with open(paths[-1], "wb") as f:
+            f.write(content)
+    return paths
+
+
 def run_child(test, body, *args):
     """Runs PRELUDE and `body` in a child interpreter; its standard output and error."""
     child = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(body), *args], capture_output=True,
@@ -49,71 +61,62 @@ def run_child(test, body, *args):
 
 class SizeHints(unittest.TestCase):
     def test_lengths_that_overstate(self):
-        with tempfile.TemporaryDirectory() as folder:
-            good = os.path.join(folder, "good.py")
-            with open(good, "wb") as f:
-                f.write(b"import os\nx = 1\n")
-            stdout, _ = run_child(self, r'''
-                class Overstated(list):
-                    """A list whose length claims far more items than it yields."""
-                    def __init__(self, items, length):
-                        super().__init__(items)
-                        self.length = length
+        [good] = folder_with(self, [("good.py", b"import os\nx = 1\n")])
+        stdout, _ = run_child(self, r'''
+            class Overstated(list):
+                """A list whose length claims far more items than it yields."""
+                def __init__(self, items, length):
+                    super().__init__(items)
+                    self.length = length
 
-                    def __len__(self):
-                        return self.length
+                def __len__(self):
+                    return self.length
 
-                class LengthFails(list):
-                    def __len__(self):
-                        raise RuntimeError("no length")
+            class LengthFails(list):
+                def __len__(self):
+                    raise RuntimeError("no length")
 
-                good = sys.argv[1]
-                snapshot = ("a.py", b"import os\nx = 1\n")
-                not_str = ("TypeError", "'int' object is not an instance of 'str'")
-                table = [
-                    (lambda: core.check_files(range(10**12), s), not_str + (["while processing 'paths'"],)),
-                    (lambda: core.lint_files([], range(10**10), []), not_str + (["while processing 'select'"],)),
-                    (lambda: core.lint_files([], [], range(10**10)), not_str + (["while processing 'ignore'"],)),
-                    (lambda: core.lint_files(range(10**10), [], []),
-                     ("TypeError", "'int' object is not an instance of 'tuple'", ["while processing 'snapshots'"])),
-                ]
-                for call, expected in table:
-                    got = outcome(call)
-                    assert got == expected, got
-                    print("refused")
-                # A length that overstates serves as a hint only: the items seen decide.
-                for length in (10**15, sys.maxsize):
-                    assert core.check_files(Overstated([good], length), s) == core.check_files([good], s)
-                    assert (core.lint_files(Overstated([snapshot], length), Overstated(["F"], length),
-                                            Overstated([], length))
-                            == core.lint_files([snapshot], ["F"], []))
-                    settings = Settings(select=Overstated(["QX"], length))
-                    assert core.check_source("a.py", snapshot[1], settings) == core.check_source("a.py", snapshot[1], s)
-                    print("hinted")
-                assert core.check_files(LengthFails([good]), s) == core.check_files([good], s)
+            good = sys.argv[1]
+            snapshot = ("a.py", b"import os\nx = 1\n")
+            not_str = ("TypeError", "'int' object is not an instance of 'str'")
+            table = [
+                (lambda: core.check_files(range(10**12), s), not_str + (["while processing 'paths'"],)),
+                (lambda: core.lint_files([], range(10**10), []), not_str + (["while processing 'select'"],)),
+                (lambda: core.lint_files([], [], range(10**10)), not_str + (["while processing 'ignore'"],)),
+                (lambda: core.lint_files(range(10**10), [], []),
+                 ("TypeError", "'int' object is not an instance of 'tuple'", ["while processing 'snapshots'"])),
+            ]
+            for call, expected in table:
+                got = outcome(call)
+                assert got == expected, got
+                print("refused")
+            # A length that overstates serves as a hint only: the items seen decide.
+            for length in (10**15, sys.maxsize):
+                assert core.check_files(Overstated([good], length), s) == core.check_files([good], s)
+                assert (core.lint_files(Overstated([snapshot], length), Overstated(["F"], length),
+                                        Overstated([], length))
+                        == core.lint_files([snapshot], ["F"], []))
+                settings = Settings(select=Overstated(["QX"], length))
+                assert core.check_source("a.py", snapshot[1], settings) == core.check_source("a.py", snapshot[1], s)
                 print("hinted")
-            ''', good)
+            assert core.check_files(LengthFails([good]), s) == core.check_files([good], s)
+            print("hinted")
+        ''', good)
         self.assertEqual(stdout.split(), ["refused"] * 4 + ["hinted"] * 3)
 
 
 class AllocationFailures(unittest.TestCase):
     def test_a_file_too_large_to_hold(self):
-        with tempfile.TemporaryDirectory() as folder:
-            good = os.path.join(folder, "good.py")
-            with open(good, "wb") as f:
-                f.write(b"x = 1\n")
-            huge = os.path.join(folder, "huge.py")
-            with open(huge, "wb"):
-                pass
-            os.truncate(huge, 2**40)  # sparse: a terabyte of nothing
-            stdout, _ = run_child(self, r'''
-                good, huge = sys.argv[1], sys.argv[2]
-                cap_address_space(1 << 30)
-                got = outcome(lambda: core.check_files([good, huge], s))
-                assert got in (("OSError", huge + ": " + os.strerror(errno.ENOMEM), []),
-                               ("MemoryError", "", [])), got
-                print("refused")
-            ''', good, huge)
+        good, huge = folder_with(self, [("good.py", b"x = 1\n"), ("huge.py", b"")])
+        os.truncate(huge, 2**40)  # sparse: a terabyte of nothing
+        stdout, _ = run_child(self, r'''
+            good, huge = sys.argv[1], sys.argv[2]
+            cap_address_space(1 << 30)
+            got = outcome(lambda: core.check_files([good, huge], s))
+            assert got in (("OSError", huge + ": " + os.strerror(errno.ENOMEM), []),
+                           ("MemoryError", "", [])), got
+            print("refused")
+        ''', good, huge)
         self.assertEqual(stdout.split(), ["refused"])
 
     def test_analysis_out_of_memory_raises_memory_error(self):
@@ -123,20 +126,20 @@ class AllocationFailures(unittest.TestCase):
             big = b"x = [" + b"1, " * 20_000_000 + b"]\n"
             text = big.decode()
             calls = [
-                lambda raw: core.check_source("a.py", raw, s),
-                lambda raw: core.lint_files([("a.py", raw)], ["F", "E"], [], 1),
-                lambda raw: core.format_text(raw.decode(), "a.py", 79),
+                lambda raw, text: core.check_source("a.py", raw, s),
+                lambda raw, text: core.lint_files([("a.py", raw)], ["F", "E"], [], 1),
+                lambda raw, text: core.format_text(text, "a.py", 79),
             ]
             for call in calls:
-                assert outcome(lambda: call(b"x = 1\n")) == "ok"
+                assert outcome(lambda: call(b"x = 1\n", "x = 1\n")) == "ok"
             cap_address_space(256 << 20)
             for call in calls:
-                got = outcome(lambda: call(big))
+                got = outcome(lambda: call(big, text))
                 assert got[0] == "MemoryError", got
                 print("refused")
             resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
             for call in calls:
-                assert outcome(lambda: call(b"x = 1\n")) == "ok"
+                assert outcome(lambda: call(b"x = 1\n", "x = 1\n")) == "ok"
         ''')
         self.assertEqual(stdout.split(), ["refused"] * 3)
         self.assertEqual(stderr, "")
