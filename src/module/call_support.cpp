@@ -22,7 +22,9 @@ bool create_internal_failure_type() {
 void raise_internal_failure(const std::string& message) {
   const char* text = message.empty() ? "panic from Tern code" : message.c_str();
   std::fprintf(stderr, "%s\n", text);
-  PyErr_SetString(internal_failure_type, text);
+  // Before the type exists (early in the module's execution), the
+  // interpreter's own error for a fault of an extension.
+  PyErr_SetString(internal_failure_type != nullptr ? internal_failure_type : PyExc_SystemError, text);
 }
 
 PyObject* unicode_of(std::string_view text) {

@@ -199,7 +199,7 @@ bool add_exported(PyObject* module, const char* name, PyObject* value) {
   return PyObject_SetAttrString(module, name, owned.get()) == 0;
 }
 
-int module_exec(PyObject* module) {
+int fill_module(PyObject* module) {
   if (!PyModule_Check(module)) {
     raise_downcast_error(module, "module");
     return -1;
@@ -234,6 +234,12 @@ int module_exec(PyObject* module) {
   if (!add_exported(module, "__version__", PyUnicode_FromString(VERSION))) return -1;
   if (!add_exported(module, "RULE_CONTRACT_VERSION", PyLong_FromLong(RULE_CONTRACT_VERSION))) return -1;
   return 0;
+}
+
+// The execution slot: fill_module, with no C++ exception let out.
+int module_exec(PyObject* module) {
+  auto fill = [&]() -> PyObject* { return fill_module(module) == 0 ? Py_None : nullptr; };
+  return guarded_body(fill) == nullptr ? -1 : 0;
 }
 
 PyModuleDef_Slot SLOTS[] = {
