@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "support/big_blocks.hpp"
+
 namespace qm {
 
 namespace {
@@ -32,9 +34,57 @@ class FileDescriptor {
   int fd_;
 };
 
-// The bytes of the file, read whole (an allocation that fails throws). A file
-// that grows while it is read is read on to its end.
-std::expected<FileBytes, std::string> read_whole(std::string_view path) {
+// Reads on to the end of the file, growing `bytes` as it fills (an
+// allocation that fails throws).
+std::expected<void, std::string> read_rest(int fd, PodArray<char>& bytes) {
+  for (;;) {
+    if (bytes.size() == bytes.capacity()) {
+      if (bytes.capacity() >= MAX_FILE_BYTES) throw std::bad_alloc();
+      bytes.reserve(bytes.capacity() * 2);
+    }
+    const ssize_t got = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(system_error_text(errno));
+    if (got == 0) return {};
+    bytes.set_size_unchecked(bytes.size() + static_cast<std::size_t>(got));
+  }
+}
+
+// Reads into [buffer, buffer + size) until the end of the file or until the
+// buffer is full: the bytes read, or the error.
+std::expected<std::size_t, std::string> read_up_to(int fd, char* buffer, std::size_t size) {
+  std::size_t used = 0;
+  while (used < size) {
+    const ssize_t got = ::read(fd, buffer + used, size - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(system_error_text(errno));
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return used;
+}
+
+// The shared blocks of a store: files up to a quarter of one share them.
+constexpr std::size_t STORE_BLOCK_BYTES = POOL_MAX_BLOCK_BYTES;
+constexpr std::size_t SHARED_FILE_BYTES = STORE_BLOCK_BYTES / 4;
+
+}  // namespace
+
+FileStore::~FileStore() {
+  for (const auto& [block, bytes] : blocks_) release_block(block, bytes);
+}
+
+std::expected<std::string_view, std::string> FileStore::read(std::string_view path) {
+  try {
+    return read_file(path);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(system_error_text(ENOMEM));
+  } catch (const std::length_error&) {
+    return std::unexpected(system_error_text(ENOMEM));
+  }
+}
+
+std::expected<std::string_view, std::string> FileStore::read_file(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return std::unexpected("the path holds a NUL character");
   const std::string name(path);
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -47,31 +97,35 @@ std::expected<FileBytes, std::string> read_whole(std::string_view path) {
   // buffer; a size no block can hold is a failed allocation.
   const auto size = static_cast<std::size_t>(status.st_size);
   if (size >= MAX_FILE_BYTES) throw std::bad_alloc();
-  FileBytes bytes;
-  bytes.reserve(size + 1);
-  for (;;) {
-    const ssize_t got = ::read(file.get(), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(system_error_text(errno));
-    if (got == 0) return bytes;
-    bytes.set_size_unchecked(bytes.size() + static_cast<std::size_t>(got));
-    if (bytes.size() == bytes.capacity()) {
-      if (bytes.capacity() >= MAX_FILE_BYTES) throw std::bad_alloc();
-      bytes.reserve(bytes.capacity() * 2);
+  PodArray<char> own;
+  if (size < SHARED_FILE_BYTES) {
+    if (left_ <= size) {
+      blocks_.reserve(blocks_.size() + 1);
+      free_ = static_cast<char*>(allocate_block(STORE_BLOCK_BYTES));
+      left_ = STORE_BLOCK_BYTES;
+      blocks_.emplace_back(free_, STORE_BLOCK_BYTES);
     }
+    const std::expected<std::size_t, std::string> got = read_up_to(file.get(), free_, size + 1);
+    if (!got) return std::unexpected(got.error());
+    const std::string_view bytes(free_, *got);
+    if (*got <= size) {
+      free_ += *got;
+      left_ -= *got;
+      return bytes;
+    }
+    // The file has grown: it goes on in blocks of its own.
+    own.reserve(2 * (size + 1));
+    std::memcpy(own.data(), bytes.data(), bytes.size());
+    own.set_size_unchecked(bytes.size());
+  } else {
+    own.reserve(size + 1);
   }
-}
-
-}  // namespace
-
-std::expected<FileBytes, std::string> read_input_file(std::string_view path) {
-  try {
-    return read_whole(path);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(system_error_text(ENOMEM));
-  } catch (const std::length_error&) {
-    return std::unexpected(system_error_text(ENOMEM));
+  if (const std::expected<void, std::string> rest = read_rest(file.get(), own); !rest) {
+    return std::unexpected(rest.error());
   }
+  own_.reserve(own_.size() + 1);
+  own_.push_back(std::move(own));
+  return std::string_view(own_.back().data(), own_.back().size());
 }
 
 }  // namespace qm

@@ -92,8 +92,6 @@ PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
   });
 }
 
-std::string_view view(const FileBytes& bytes) { return {bytes.data(), bytes.size()}; }
-
 constexpr std::array<const char*, 3> CHECK_FILES_PARAMETERS = {"paths", "settings", "jobs"};
 constexpr Signature CHECK_FILES{"check_files", CHECK_FILES_PARAMETERS, 2};
 
@@ -112,30 +110,30 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 
     // Every file is read whole, in input order, before anything is analysed,
     // with the lock held: the paths mean what they mean at the call.
-    std::vector<FileBytes> contents;
+    FileStore store;
+    std::vector<std::string_view> contents;
     contents.reserve(count);
     for (const std::string& path : *paths) {
-      std::expected<FileBytes, std::string> bytes = read_input_file(path);
+      const std::expected<std::string_view, std::string> bytes = store.read(path);
       if (!bytes) {
         raise_os_error(fmt::format("{}: {}", path, bytes.error()));
         return nullptr;
       }
-      contents.push_back(std::move(*bytes));
+      contents.push_back(*bytes);
     }
 
     // The pool checks the files with the lock free. Each worker packs the
-    // results of a file; a file the road refused keeps its bytes and its
-    // outcome, for the hand-back.
+    // results of a file; a file the road refused keeps its outcome, for the
+    // hand-back.
     std::vector<PackedResult> results(count);
     std::vector<std::optional<CheckResult>> refused(count);
     const std::expected<void, ThreadStartError> ran = without_lock([&] {
       return run_pool(
           count, *jobs,
           [&](std::size_t i) {
-            CheckResult outcome = check_file_rules((*paths)[i], view(contents[i]), *settings);
+            CheckResult outcome = check_file_rules((*paths)[i], contents[i], *settings);
             if (outcome) {
               results[i] = PackedResult(*outcome);
-              contents[i] = FileBytes();
             } else {
               refused[i].emplace(std::move(outcome));
             }
@@ -149,7 +147,7 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     for (std::size_t i = 0; i < count; ++i) {
       if (!refused[i]) continue;
       const std::optional<FileResult> result =
-          resolve_compile_failure((*paths)[i], view(contents[i]), std::move(*refused[i]), *settings);
+          resolve_compile_failure((*paths)[i], contents[i], std::move(*refused[i]), *settings);
       if (!result) return nullptr;
       results[i] = PackedResult::of(*result);
       refused[i].reset();

@@ -1,6 +1,5 @@
 """check_files against check_source, its refusals of unreadable paths, and calls from several threads."""
 
-import hashlib
 import os
 import socket
 import tempfile
@@ -31,6 +30,9 @@ class Batches(unittest.TestCase):
         cls.broken_file = os.path.join(cls.folder.name, "broken.py")
         with open(cls.broken_file, "wb") as f:
             f.write(b"def f(:\n")
+        cls.findings_file = os.path.join(cls.folder.name, "findings.py")
+        with open(cls.findings_file, "wb") as f:
+            f.write(b"def f(a):\n    return a\n" * 5000)  # five findings a function
 
     @classmethod
     def tearDownClass(cls):
@@ -70,54 +72,46 @@ class Batches(unittest.TestCase):
         for k, result in results.items():
             self.assertEqual(result, expected, k)
 
-    def test_another_thread_progresses_through_the_analysis(self):
-        # A Python thread counts while another calls check_files with one job.
-        # The files are read, then analysed with the lock free; the hand-back
-        # of a file that does not compile comes after the whole analysis, and
-        # notes how far the count got by then. Over that stretch the count
-        # should get on nearly as well as over the same time while one native
-        # thread hashes with the lock free (the same load on the processors).
-        paths = [self.broken_file] + SAMPLE * 2
+    def test_another_thread_waits_for_the_lock_only_while_the_files_are_read(self):
+        # A Python thread counts while another calls check_files with one job
+        # over a few files with many findings. The files are read with the
+        # lock held (a moment), then analysed with the lock free; the hand-back
+        # of a file that does not compile comes after the whole analysis and
+        # marks its end. Up to that mark the counting thread hardly sleeps
+        # (waits for the lock), however many findings the files have. Its
+        # sleep is what the kernel's scheduler statistics leave of the time
+        # once the time on a processor and the time waiting for one are taken
+        # off, so a busy machine does not count.
+        paths = [self.broken_file] + [self.findings_file] * 8
         stop = threading.Event()
-        count = [0]
+        counting = threading.Event()
+        native_id = []
 
         def counter():
+            native_id.append(threading.get_native_id())
+            counting.set()
+            n = 0
             while not stop.is_set():
-                count[0] += 1
+                n += 1
 
-        def counted(work):
-            stop.clear()
-            thread = threading.Thread(target=counter)
-            thread.start()
-            while count[0] == 0:
-                time.sleep(0.001)
-            start, first = time.monotonic(), count[0]
-            marks = work()
-            stop.set()
-            thread.join()
-            return start, first, marks
+        def scheduled():
+            with open("/proc/self/task/%d/schedstat" % native_id[0]) as f:
+                running, waiting = f.read().split()[:2]
+            return time.monotonic_ns(), int(running) + int(waiting)
 
-        def rate_while_hashing(seconds):
-            def hashing():
-                digest, data, until = hashlib.sha256(), bytes(64 << 20), time.monotonic() + seconds
-                while time.monotonic() < until:
-                    digest.update(data)
-                return time.monotonic(), count[0]
-            start, first, (end, last) = counted(hashing)
-            return (last - first) / (end - start)
-
-        def call():
-            marks = []
-            with ValidationReplaced(lambda text, path: marks.append((time.monotonic(), count[0]))):
-                core.check_files(paths, self.settings, 1)
-            return marks[0]
-
-        start, first, (handed_back, reached) = counted(call)
-        seconds = handed_back - start
-        rate = (reached - first) / seconds
-        baseline = min(rate_while_hashing(seconds), rate_while_hashing(seconds))
-        self.assertGreater(seconds, 0.2)
-        self.assertGreater(rate, 0.75 * baseline, (rate, baseline, seconds))
+        thread = threading.Thread(target=counter)
+        thread.start()
+        counting.wait()
+        marks = []
+        start = scheduled()
+        with ValidationReplaced(lambda text, path: marks.append(scheduled())):
+            core.check_files(paths, self.settings, 1)
+        stop.set()
+        thread.join()
+        elapsed = marks[0][0] - start[0]
+        asleep = elapsed - (marks[0][1] - start[1])
+        self.assertGreater(elapsed, 0.05e9)
+        self.assertLess(asleep / elapsed, 0.1, (asleep, elapsed))
 
 class Unreadable(unittest.TestCase):
     def setUp(self):
@@ -164,6 +158,19 @@ class Unreadable(unittest.TestCase):
     def test_path_with_nul(self):
         cut = self.good + "\0ignored"
         self.assert_unreadable([self.good, cut], cut, "the path holds a NUL character")
+
+    def test_files_read_whole_whatever_their_stated_size(self):
+        # /proc files state a size of 0 and hold more; a large file has blocks
+        # of its own; small ones share. Each is read whole.
+        large = self.path("large.py", b"x = 1\n" * 700_000)
+        with open("/proc/version", "rb") as f:
+            version = f.read()
+        handed = {}
+        with ValidationReplaced(lambda text, path: handed.update({path: text})):
+            results = core.check_files([self.good, "/proc/version", large, self.broken, self.good], settings())
+        self.assertEqual(handed, {"/proc/version": version.decode(), self.broken: "def f(:\n"})
+        self.assertEqual(results[2], core.check_source(large, b"x = 1\n" * 700_000, settings()))
+        self.assertEqual(results[0], results[4])
 
     def test_symbolic_link_to_a_file_is_read(self):
         link = os.path.join(self.folder.name, "link.py")
