@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "module/call_support.hpp"
 #include "support/internal_failure.hpp"
@@ -10,20 +11,24 @@ namespace qm::py {
 
 namespace {
 
-// The sizes of the texts of a packed entry, and the mark of a path that is the
-// previous entry's.
+// The sizes of the texts of a packed entry, and the mark, in place of a size,
+// of a text that an earlier entry holds: the path of the entry before, or the
+// message of the entry whose index follows.
 using TextSize = uint32_t;
-constexpr TextSize SAME_PATH = std::numeric_limits<TextSize>::max();
+constexpr TextSize REPEATED = std::numeric_limits<TextSize>::max();
 
 void put_number(char*& out, uint64_t value) {
   std::memcpy(out, &value, sizeof value);
   out += sizeof value;
 }
 
-void put_text(char*& out, std::string_view text) {
-  const auto size = static_cast<TextSize>(text.size());
+void put_size(char*& out, TextSize size) {
   std::memcpy(out, &size, sizeof size);
   out += sizeof size;
+}
+
+void put_text(char*& out, std::string_view text) {
+  put_size(out, static_cast<TextSize>(text.size()));
   std::memcpy(out, text.data(), text.size());
   out += text.size();
 }
@@ -136,11 +141,14 @@ class ResultConverter {
     for (std::size_t i = 0; i < result.size(); ++i) {
       const PackedResult::Entry e = reader.next();
       if (e.path) path = Ref(created(unicode_of(*e.path)));
-      Ref message(created(unicode_of(e.message)));
+      Ref made;
+      PyObject* message = e.message_of
+                              ? PyTuple_GetItem(PyList_GetItem(list.get(), *e.message_of), 5)
+                              : (made = Ref(created(unicode_of(e.message)))).get();
       Ref large_line, large_column;
       PyObject* tuple = created(PyTuple_Pack(6, path.get(), number(e.line, large_line),
                                              number(e.column, large_column), codes_.get(e.code),
-                                             severities_.get(e.severity), message.get()));
+                                             severities_.get(e.severity), message));
       PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), tuple);
     }
     return list.release();
@@ -168,33 +176,48 @@ class ResultConverter {
 }  // namespace
 
 PackedResult::PackedResult(const std::vector<Diagnostic>& diagnostics) : none_(false), size_(diagnostics.size()) {
+  ensure(diagnostics.size() < REPEATED, "too many diagnostics to pack");
+  // A message that an earlier entry of the file has is packed as that entry's
+  // index: the conversion then shares its str.
+  std::vector<TextSize> message_of(diagnostics.size(), REPEATED);
+  std::unordered_map<std::string_view, TextSize> first_with;
+  first_with.reserve(diagnostics.size());
   constexpr std::size_t fixed = 2 * sizeof(uint64_t) + 4 * sizeof(TextSize);
   std::size_t bytes = 0;
-  const std::string* path = nullptr;
-  for (const Diagnostic& d : diagnostics) {
-    ensure(d.path.size() < SAME_PATH && d.code.size() < SAME_PATH && d.severity.size() < SAME_PATH &&
-               d.message.size() < SAME_PATH,
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const Diagnostic& d = diagnostics[i];
+    ensure(d.path.size() < REPEATED && d.code.size() < REPEATED && d.severity.size() < REPEATED &&
+               d.message.size() < REPEATED,
            "a diagnostic text too long to pack");
-    bytes += fixed + d.code.size() + d.severity.size() + d.message.size();
-    if (path == nullptr || d.path != *path) bytes += d.path.size();
-    path = &d.path;
+    bytes += fixed + d.code.size() + d.severity.size();
+    if (i == 0 || d.path != diagnostics[i - 1].path) bytes += d.path.size();
+    const auto [first, added] = first_with.emplace(d.message, static_cast<TextSize>(i));
+    if (added) {
+      bytes += d.message.size();
+    } else {
+      message_of[i] = first->second;
+      bytes += sizeof(TextSize);
+    }
   }
   bytes_.reserve(bytes);
   char* out = bytes_.data();
-  path = nullptr;
-  for (const Diagnostic& d : diagnostics) {
-    if (path == nullptr || d.path != *path) {
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const Diagnostic& d = diagnostics[i];
+    if (i == 0 || d.path != diagnostics[i - 1].path) {
       put_text(out, d.path);
     } else {
-      std::memcpy(out, &SAME_PATH, sizeof SAME_PATH);
-      out += sizeof SAME_PATH;
+      put_size(out, REPEATED);
     }
-    path = &d.path;
     put_number(out, d.line);
     put_number(out, d.column);
     put_text(out, d.code);
     put_text(out, d.severity);
-    put_text(out, d.message);
+    if (message_of[i] == REPEATED) {
+      put_text(out, d.message);
+    } else {
+      put_size(out, REPEATED);
+      put_size(out, message_of[i]);
+    }
   }
   bytes_.set_size_unchecked(bytes);
 }
@@ -204,12 +227,17 @@ PackedResult PackedResult::of(const FileResult& result) { return result ? Packed
 PackedResult::Entry PackedResult::Reader::next() {
   Entry e;
   const auto path_size = get<TextSize>(in_);
-  if (path_size != SAME_PATH) e.path = get_text(in_, path_size);
+  if (path_size != REPEATED) e.path = get_text(in_, path_size);
   e.line = get<uint64_t>(in_);
   e.column = get<uint64_t>(in_);
   e.code = get_text(in_, get<TextSize>(in_));
   e.severity = get_text(in_, get<TextSize>(in_));
-  e.message = get_text(in_, get<TextSize>(in_));
+  const auto message_size = get<TextSize>(in_);
+  if (message_size == REPEATED) {
+    e.message_of = get<TextSize>(in_);
+  } else {
+    e.message = get_text(in_, message_size);
+  }
   return e;
 }
 

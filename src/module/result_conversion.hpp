@@ -24,7 +24,9 @@ using FileResult = std::optional<std::vector<Diagnostic>>;
 // takes a third of the memory of its diagnostics, comes from the block pool
 // (given back at the end of the call) rather than the allocator's heaps, and
 // is freed in one piece once converted. Each entry holds the path only where
-// it differs from the entry before.
+// it differs from the entry before, and its message only where no earlier
+// entry of the file has it (a quarter of the messages of the standard
+// library's findings repeat one of their file).
 class PackedResult {
  public:
   // None.
@@ -43,6 +45,7 @@ class PackedResult {
     std::string_view code;
     std::string_view severity;
     std::string_view message;
+    std::optional<std::size_t> message_of;  // the earlier entry with this message
   };
 
   // Reads the entries in order (as many as size()).
