@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "support/internal_failure.hpp"
+#include "engine/format/bound_commas.hpp"
 #include "engine/format/line_measures.hpp"
 
 namespace qm {
@@ -66,20 +67,18 @@ std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(L
     }
   }
   std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> points;
-  bool in_lambda = false;
+  BoundCommas bound;
   std::optional<std::size_t> async_for;  // the index of an `async` that took a comprehension priority
   for (std::size_t i = 0; i < range.size(); ++i) {
     const Segment& s = range[i];
     if (s.depth != m) continue;
     const std::string_view text = s.text;
     std::optional<DelimiterPriority> priority;
-    if (text == "lambda") {
-      in_lambda = true;
-    } else if (text == ":" && in_lambda) {
-      in_lambda = false;
-    } else if (s.kind == SegmentKind::Comma) {
-      if (!in_lambda) priority = DelimiterPriority::Comma;
-    } else if (i == 0) {
+    const bool cuttable = bound.cuttable_comma(text);
+    if (s.kind == SegmentKind::Comma) {
+      if (cuttable) priority = DelimiterPriority::Comma;
+    } else if (text == "lambda" || text == ":" || i == 0) {
+      // never a split point
     } else if (text == "if") {
       priority = first_for && *first_for < i ? DelimiterPriority::ComprehensionFor : DelimiterPriority::Conditional;
     } else if (text == "or") {

@@ -68,10 +68,20 @@ const std::vector<WrapCase> BRACKETS = {
      "def f():\n    return some_function_name(\n        argument_number_one) + another_function(two)\n"},
     {60, false, "@decorator_factory(first_option=True, second_option=\"value\", third=None)\ndef g():\n    pass\n",
      "@decorator_factory(\n    first_option=True, second_option=\"value\", third=None\n)\ndef g():\n    pass\n"},
-    // Phase 1 keeps a lambda's contents on one line; its re-packing at the
-    // parameters' comma is still a valid layout inside the brackets.
+    // A lambda's parameters stay on one line in both phases; the body is cut
+    // at its operator.
     {40, false, "callback = register(lambda first_param, second_param: first_param + second_param)\n",
-     "callback = register(\n    lambda first_param,\n    second_param: first_param + second_param\n)\n"},
+     "callback = register(\n    lambda first_param, second_param: first_param\n    + second_param\n)\n"},
+    {40, false, "handler = functools.partial(lambda offset, length: buffer.read(offset, length), start)\n",
+     "handler = functools.partial(\n    lambda offset, length: buffer.read(\n        offset, length\n    ),\n"
+     "    start\n)\n"},
+    {40, true, "handler = functools.partial(lambda offset, length: buffer.read(offset, length), start)\n",
+     "handler = functools.partial(\n    lambda offset, length: buffer.read(\n        offset, length), start)\n"},
+    // A comprehension's target stays on the line of its `for`.
+    {40, false, "result = sorted(index for index, value in enumerate(sequence_of_values) if value)\n",
+     "result = sorted(\n    index\n    for index, value\n    in enumerate(sequence_of_values)\n    if value\n)\n"},
+    {40, true, "result = sorted(index for index, value in enumerate(sequence_of_values) if value)\n",
+     "result = sorted(\n    index\n    for index, value\n    in enumerate(sequence_of_values)\n    if value)\n"},
     {40, true, "callback = register(lambda first_param, second_param: first_param + second_param)\n",
      "callback = register(\n    lambda first_param, second_param: first_param\n    + second_param)\n"},
     {40, false, "outer(inner(deeply(nested_argument_one, nested_argument_two), other_argument))\n",
@@ -258,6 +268,11 @@ TEST(StatementLayout, DelimiterPriorities) {
       {5, false, "a is not b", {"a", "is not b"}},
       {5, false, "a < b == c", {"a", "< b", "== c"}},
       {20, false, "lambda x, y: x + y, z", {"lambda x, y: x + y,", "z"}},
+      // A lambda in a parameter's default, and a comprehension's target: their
+      // commas are no split points.
+      {30, false, "lambda a=lambda: 0, b: a + b, z", {"lambda a=lambda: 0, b: a + b,", "z"}},
+      {12, false, "value for i, x in pairs", {"value", "for i, x", "in pairs"}},
+      {10, false, "for i, x in pairs", {"for i, x", "in pairs"}},
       {6, false, "\"abc\" \"def\"", {"\"abc\"", "\"def\""}},
       {7, false, "f(a) ** g(b)", {"f(a)", "** g(b)"}},
       {9, false, "a + (b * c)", {"a", "+ (b * c)"}},
