@@ -131,6 +131,15 @@ const std::vector<WrapCase> STATEMENTS = {
      "result = compute(first_argument, second_argument) + \\\n    third_argument_value\n"},
     {40, false, "x = f'{compute(first_argument, second_argument, third_argument)}'\n",
      "x = f'{compute(first_argument, second_argument, third_argument)}'\n"},
+    // A line holding an f-string keeps its spacing in the layout pass; the
+    // statement laid out again spaces its tokens as the layout pass spaces
+    // the new lines, so that its widths are the final ones ("0x7f, 0xa0").
+    {45, false,
+     "class A:\n    table = str.maketrans(\n            {c: fr'\\x{c:02x}' for c in itertools.chain(range(0x20), "
+     "range(0x7f,0xa0))})\n",
+     "class A:\n    table = str.maketrans(\n        {\n            c: fr'\\x{c:02x}'\n            for c\n"
+     "            in itertools.chain(\n                range(0x20),\n                range(0x7f, 0xa0)\n"
+     "            )\n        }\n    )\n"},
     {40, false, "x = compute(first_argument, second_argument)  # type: ignore\n",
      "x = compute(first_argument, second_argument)  # type: ignore\n"},
     {40, false, "y = compute(first_argument, second_argument, third)\nx = 1  # type: ignore[attr]\n",
@@ -146,6 +155,18 @@ const std::vector<WrapCase> STATEMENTS = {
 
 TEST(Wrap, Brackets) { expect_wraps(BRACKETS); }
 TEST(Wrap, Statements) { expect_wraps(STATEMENTS); }
+
+// Formatting a result again at its width and settings changes nothing.
+TEST(Wrap, ResultsAreStable) {
+  MinorVersion version(12);
+  for (const auto* table : {&BRACKETS, &STATEMENTS}) {
+    for (const WrapCase& c : *table) {
+      if (std::string_view(c.output).starts_with("<")) continue;
+      EXPECT_EQ(format_of(c.output, c.width, c.hug), c.output) << "width " << c.width << (c.hug ? " hug" : "")
+                                                               << " input: " << c.input;
+    }
+  }
+}
 
 TEST(Wrap, Outcomes) {
   MinorVersion version(12);
@@ -201,6 +222,8 @@ TEST(StatementLayout, Segments) {
   // before a closing bracket, a comma, a "." or a ":".
   EXPECT_EQ(join_segments(segments_of("x = f(\n    a\n    .b,\n    c\n    )[d\n    :e]\n")), "x = f(a.b, c)[d:e]");
   EXPECT_EQ(join_segments(segments_of("x = [not\n    y]\n")), "x = [not y]");
+  // Commas are spaced as the layout pass spaces them, wherever they stood.
+  EXPECT_EQ(join_segments(segments_of("x = (a,b ,c, f'{d}'\n    ,e,)\n")), "x = (a, b, c, f'{d}', e,)");
   // A comment, a backslash or an f-string over lines: left alone.
   auto stops = [](std::string_view text) {
     auto tokens = tokenize_for_format(text);
