@@ -32,6 +32,23 @@ struct NoOperators {
   bool contains(TokenStart) const { return false; }
 };
 
+// The words before which the layout may begin a line (delimiters that are
+// not operators the tree confirms), and those of them that may only after an
+// operand.
+constexpr std::array<std::string_view, 6> LINE_STARTING_WORDS = {"if", "else", "for", "async", "or", "and"};
+constexpr std::array<std::string_view, 3> COMPARISON_WORDS = {"not", "in", "is"};
+
+// The space between two segments where the layout may break the line: none
+// inside a bracket's edges, one before a word or string that may begin a
+// line; none when another rule decides.
+std::optional<std::uint8_t> break_independent_space(const Segment& previous, SegmentKind kind, std::string_view text) {
+  if (previous.kind == SegmentKind::OpenBracket || kind == SegmentKind::CloseBracket) return 0;
+  if (std::ranges::find(LINE_STARTING_WORDS, text) != LINE_STARTING_WORDS.end()) return 1;
+  if (std::ranges::find(COMPARISON_WORDS, text) != COMPARISON_WORDS.end() && follows_operand(previous)) return 1;
+  if (kind == SegmentKind::StringAtom && previous.kind == SegmentKind::StringAtom) return 1;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
@@ -92,6 +109,8 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
     if (!segments.empty()) {
       if (const std::optional<bool> rule = spacing(previous, *token)) {
         space = *rule ? 1 : 0;
+      } else if (const auto fixed = break_independent_space(segments.back(), kind, token->text)) {
+        space = *fixed;
       } else if (same_line) {
         space = gap ? 1 : 0;
       } else {

@@ -96,9 +96,7 @@ std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(L
       const Segment& before = range[i - 1];
       if (s.kind == SegmentKind::StringAtom && before.kind == SegmentKind::StringAtom) {
         priority = DelimiterPriority::ImplicitConcat;
-      } else if ((before.kind == SegmentKind::CloseBracket || before.kind == SegmentKind::Atom ||
-                  before.kind == SegmentKind::StringAtom) &&
-                 !one_of(before.text, OPERATOR_BLOCKING_KEYWORDS)) {
+      } else if (follows_operand(before)) {
         if (one_of(text, COMPARISONS)) {
           priority = DelimiterPriority::Comparison;
         } else if (one_of(text, ARITHMETIC)) {
@@ -112,6 +110,12 @@ std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(L
 }
 
 }  // namespace
+
+bool follows_operand(const Segment& before) {
+  return (before.kind == SegmentKind::CloseBracket || before.kind == SegmentKind::Atom ||
+          before.kind == SegmentKind::StringAtom) &&
+         !one_of(before.text, OPERATOR_BLOCKING_KEYWORDS);
+}
 
 std::size_t LayoutKeyHash::operator()(const LayoutKey& k) const noexcept {
   std::size_t h = std::hash<std::string>{}(k.indent);

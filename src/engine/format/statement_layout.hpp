@@ -80,6 +80,11 @@ struct LayoutContext {
   std::uint64_t joined_width(std::size_t start, std::size_t end);
 };
 
+// Whether an operator after `before` is a binary one (or `not in`, `is not`):
+// `before` closes a bracket or is a name, number or string, but no keyword
+// other than False, True and None.
+bool follows_operand(const Segment& before);
+
 // The segments' texts, one space before each segment (but the first) whose
 // space_before is set.
 std::string join_segments(std::span<const Segment> segments);

@@ -236,6 +236,22 @@ TEST(StatementLayout, Segments) {
   EXPECT_TRUE(stops("x = '''a\nb'''\n"));
 }
 
+// Where the layout may break a line (inside a bracket's edges, after a comma,
+// before a delimiter), a statement's segments are spaced alike whether its
+// tokens stood on one line or not; elsewhere the spacing is the statement's.
+TEST(StatementLayout, SpacingIndependentOfLineBreaks) {
+  const std::pair<const char*, const char*> same[] = {
+      {"x = f( a, b )\n", "x = f(\n    a, b\n)\n"},
+      {"x = g((a)if b else(c))\n", "x = g(\n    (a)\n    if b\n    else(c)\n)\n"},
+      {"x = g('a''b' 'c')\n", "x = g(\n    'a'\n    'b'\n    'c'\n)\n"},
+      {"x = [a for(b)in c if(d)or e]\n", "x = [\n    a\n    for(b)\n    in c\n    if(d)\n    or e\n]\n"},
+      {"x = f(a ,b,c)\n", "x = f(a\n    ,b,\n    c)\n"},
+  };
+  for (const auto& [one_line, broken] : same) EXPECT_EQ(segments_of(one_line), segments_of(broken)) << one_line;
+  // A `not` after `=` is no delimiter: its spacing stays the statement's.
+  EXPECT_EQ(join_segments(segments_of("x = f(y=not z, w = -v)\n")), "x = f(y=not z, w = -v)");
+}
+
 TEST(StatementLayout, BracketPairsAndNarrowing) {
   auto pairs = [](std::string_view text) { return outermost_bracket_pairs(segments_of(text)); };
   using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
