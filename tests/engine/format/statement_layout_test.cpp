@@ -22,19 +22,9 @@
 namespace qm {
 namespace {
 
+using test::ChainForm;
 using test::MinorVersion;
-
-std::vector<Segment> segments_of(std::string_view text) {
-  auto tokens = tokenize_for_format(text);
-  EXPECT_TRUE(tokens.has_value()) << text;
-  if (!tokens) return {};
-  std::vector<FormatToken> line;
-  for (const FormatToken& t : tokens->tokens) {
-    line.push_back(t);
-    if (t.kind == TokenKind::Newline) break;
-  }
-  return build_segments(line, tokens->lines).value_or(std::vector<Segment>{});
-}
+using test::segments_of;
 
 // The layout as its rule is written: the candidates of every pair, heads and
 // tails recursively, memoised by range. Contents of brackets are laid out by
@@ -180,30 +170,12 @@ TEST(StatementLayout, ChoosesAsTheRuleReads) {
   EXPECT_GT(laid_out, 3000);  // most statements are opened up
 }
 
-// n links, the i-th written `before` i `after`, joined by `separator` after
-// `head`, then `tail`.
-std::string chain(std::string_view head, std::string_view separator, std::string_view before, std::string_view after,
-                  std::string_view tail, std::size_t n) {
-  std::string out(head);
-  for (std::size_t i = 0; i < n; ++i) {
-    out += separator;
-    out += before;
-    out += std::to_string(i);
-    out += after;
-  }
-  return out + std::string(tail) + "\n";
-}
-
 // The layout's counted work on chains of n and 4n links grows about as the
 // chain: every link is wrapped under the width, none left over.
 TEST(StatementLayout, ChainWorkGrowsLinearly) {
   MinorVersion version(12);
-  struct Form {
-    const char* name;
-    std::string_view head, separator, before, after, tail;
-  };
   const std::string wide = "m(\"" + std::string(120, 's') + "_";
-  const Form forms[] = {
+  const ChainForm forms[] = {
       {"methods with arguments", "x = q", ".", "filter_", "(alpha, beta)", ""},
       {"calls", "x = f", "", "(arg_", ")", ""},
       {"subscripts", "x = a", "", "[key_", "]", ""},
@@ -212,13 +184,13 @@ TEST(StatementLayout, ChainWorkGrowsLinearly) {
       {"wide strings", "x = q", ".", wide, "\")", ""},
   };
   constexpr std::size_t N = 150;
-  for (const Form& f : forms) {
+  for (const ChainForm& f : forms) {
     for (std::uint64_t width : {40u, 88u, 200u}) {
       for (bool hug : {false, true}) {
         std::uint64_t work[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
           const std::size_t n = k == 0 ? N : 4 * N;
-          const auto segments = segments_of(chain(f.head, f.separator, f.before, f.after, f.tail, n));
+          const auto segments = segments_of(f.text(n));
           const bool header = segments.front().text == "for";
           LayoutContext context{segments, width, hug, {}};
           const auto lines = layout_statement(context, 0, segments.size(), "", header);

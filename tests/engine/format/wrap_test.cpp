@@ -20,6 +20,7 @@ namespace {
 
 using test::format_of;
 using test::MinorVersion;
+using test::segments_of;
 
 struct WrapCase {
   std::uint64_t width;
@@ -195,18 +196,6 @@ TEST(Wrap, LiteralTokenProof) {
   EXPECT_FALSE(same_literal_tokens(a, tokens("x = \"a\"  # one\n"), 2));
   EXPECT_FALSE(same_literal_tokens(a, tokens("x = 'a'  # two\n"), 2));
   EXPECT_FALSE(same_literal_tokens(a, tokens("# one\nx = 'a'\n"), 2));
-}
-
-// The segments of the first logical line of a token text (no parse needed).
-std::vector<Segment> segments_of(std::string_view text) {
-  auto tokens = tokenize_for_format(text);
-  EXPECT_TRUE(tokens.has_value()) << text;
-  std::vector<FormatToken> line;
-  for (const FormatToken& t : tokens->tokens) {
-    line.push_back(t);
-    if (t.kind == TokenKind::Newline) break;
-  }
-  return build_segments(line, tokens->lines).value_or(std::vector<Segment>{});
 }
 
 TEST(StatementLayout, Segments) {
