@@ -177,7 +177,6 @@ def check_one_width(inputs, width, outputs, failures):
             key = "refused: " + after.split(":", 1)[1]
             counts[key] = counts.get(key, 0) + 1
         if status == "unstable":
-            counts["unstable"] = counts.get("unstable", 0) + 1
             failures.append((name, "w%d: formatting the result again at this width changes it" % width))
             continue
         if status not in ("same", "refused", "changed"):
