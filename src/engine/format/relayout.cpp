@@ -33,8 +33,8 @@ struct NoOperators {
 };
 
 // The words before which the layout may begin a line (delimiters that are
-// not operators the tree confirms), and those of them that may only after an
-// operand.
+// not operators the tree confirms), and the comparison words, which begin one
+// only after an operand.
 constexpr std::array<std::string_view, 6> LINE_STARTING_WORDS = {"if", "else", "for", "async", "or", "and"};
 constexpr std::array<std::string_view, 3> COMPARISON_WORDS = {"not", "in", "is"};
 

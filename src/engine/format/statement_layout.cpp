@@ -247,8 +247,8 @@ struct HeadTable {
 // text up to the first opened pair, then come each opened pair's contents,
 // each followed by the text up to the next opened pair (the gap), on a line
 // of its own or, with hug, joined to the last line of the contents when it
-// fits there. Every gap is one line, so a layout fits when its gaps and
-// contents fit, and takes the contents' lines plus its gaps' lines. The best
+// fits there. A gap takes one line or none, so a layout fits when its gaps
+// and contents fit, and takes the contents' lines plus its gaps' lines. The best
 // layout of every range therefore comes from the best layouts of the ranges
 // that end at the pair opened last; and only the pairs whose gap to x fits on
 // a line can precede x. A range that cannot fit takes the layout whose widest
