@@ -157,6 +157,32 @@ const std::vector<WrapCase> STATEMENTS = {
 TEST(Wrap, Brackets) { expect_wraps(BRACKETS); }
 TEST(Wrap, Statements) { expect_wraps(STATEMENTS); }
 
+// Chains of hundreds of links, method calls with arguments included, are
+// wrapped under the width, within a block header too, and stay as they are.
+TEST(Wrap, LongChains) {
+  MinorVersion version(12);
+  const test::ChainForm forms[] = {
+      {"methods", "x = q", ".", "filter_", "(alpha, beta)", ""},
+      {"calls and subscripts", "x = q", "", "[key_", "](arg)", ""},
+      {"header", "def f():\n    for row in session.query(Model)", ".", "order_by_", "(column)", ":\n        pass"},
+  };
+  for (const test::ChainForm& f : forms) {
+    const std::string text = f.text(300);
+    for (std::uint64_t width : {40u, 88u}) {
+      for (bool hug : {false, true}) {
+        const std::string out = format_of(text, width, hug);
+        std::size_t lines = 0;
+        for (std::string_view line : split_at_newlines(out)) {
+          EXPECT_LE(line.size(), width) << f.name << " width " << width << (hug ? " hug: " : ": ") << line;
+          ++lines;
+        }
+        EXPECT_GT(lines, 40u) << f.name;
+        EXPECT_EQ(format_of(out, width, hug), out) << f.name << " width " << width << (hug ? " hug" : "");
+      }
+    }
+  }
+}
+
 // Formatting a result again at its width and settings changes nothing.
 TEST(Wrap, ResultsAreStable) {
   MinorVersion version(12);
