@@ -16,9 +16,9 @@
 namespace qm {
 namespace {
 
+using test::ChainForm;
 using test::MinorVersion;
 using test::repeat;
-
 
 std::string arguments(std::size_t n) {
   std::string out = "result = call(";
@@ -77,33 +77,11 @@ TEST(WrapRobustness, GrowthIsLinear) {
   }
 }
 
-// n links, the i-th written `before` i `after`, joined by `separator` after
-// `head`, then `tail`: x = f(arg_0)(arg_1)..., x = a.m_0(v, w).m_1(v, w)...
-std::string chain(std::string_view head, std::string_view separator, std::string_view before,
-                  std::string_view after, std::string_view tail, std::size_t n) {
-  std::string out(head);
-  for (std::size_t i = 0; i < n; ++i) {
-    out += separator;
-    out += before;
-    out += std::to_string(i);
-    out += after;
-  }
-  return out + std::string(tail) + "\n";
-}
-
 TEST(WrapRobustness, ChainsGrowLinearly) {
   MinorVersion version(12);
   // Runs of bracket pairs at one depth offer the layout a pair to open at
-  // every link, and operator chains a delimiter at every link. At 800 and
-  // 1,600 links the layout of a run of bracket pairs has reached its work
-  // budget, which keeps it linear in the statement's size (shorter runs are
-  // laid out in full, at more than linear cost); 1,600 links of a method
-  // chain are about as deep as the parser's nesting bound allows.
-  struct Form {
-    const char* name;
-    std::string_view head, separator, before, after, tail;
-  };
-  const Form forms[] = {
+  // every link, and operator chains a delimiter at every link.
+  const ChainForm forms[] = {
       {"calls", "x = f", "", "(arg_", ")", ""},
       {"methods", "x = a", ".", "m_", "(v, w)", ""},
       {"subscripts", "x = [a", "", "[k_", "]", "]"},
@@ -113,17 +91,17 @@ TEST(WrapRobustness, ChainsGrowLinearly) {
       {"comparisons", "x = f(a", " < ", "b_", "", ")"},
       {"strings", "x = ('a'", " ", "'b_", "'", ")"},
   };
-  constexpr std::size_t N = 800;
-  for (const Form& f : forms) {
-    const std::string small_text = chain(f.head, f.separator, f.before, f.after, f.tail, N);
-    const std::string large_text = chain(f.head, f.separator, f.before, f.after, f.tail, 2 * N);
+  constexpr std::size_t N = 200;
+  for (const ChainForm& f : forms) {
+    const std::string small_text = f.text(N);
+    const std::string large_text = f.text(4 * N);
     for (std::uint64_t width : {40u, 88u}) {
       for (bool hug : {false, true}) {
         const auto [small_work, small] = counted(small_text, width, hug);
         const auto [large_work, large] = counted(large_text, width, hug);
         ASSERT_TRUE(std::holds_alternative<Formatted>(small)) << f.name << test::outcome_text(small).substr(0, 200);
         ASSERT_TRUE(std::holds_alternative<Formatted>(large)) << f.name << test::outcome_text(large).substr(0, 200);
-        EXPECT_EQ(test::work_growth_problems(small_work, large_work, {"wrap pass steps", "relayout steps"}, 2), "")
+        EXPECT_EQ(test::work_growth_problems(small_work, large_work, {"wrap pass steps", "relayout steps"}), "")
             << f.name << " width " << width << (hug ? " hug" : "");
       }
     }
