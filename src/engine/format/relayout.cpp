@@ -14,8 +14,8 @@ namespace qm {
 
 namespace {
 
-// Tokens and lines read, and the layout work of every over-wide statement
-// (its segments and bytes handled, LayoutContext::work).
+// Tokens and lines read, and the segments of every over-wide statement (whose
+// layout counts its own work).
 WorkCounter RELAYOUT_STEPS("relayout steps");
 
 bool is_layout_token(TokenKind kind) {
@@ -210,7 +210,7 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     LayoutContext context{*segments, width, hug, {}};
     context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
-    steps += segments->size() + context.work;
+    steps += segments->size();
     if (context.exhausted() || !laid || *laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }

@@ -10,10 +10,14 @@
 #include "support/internal_failure.hpp"
 #include "engine/format/bound_commas.hpp"
 #include "engine/format/line_measures.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 namespace {
+
+// The layout's work (LayoutContext::work) of every statement laid out.
+WorkCounter STATEMENT_LAYOUT_STEPS("statement layout steps");
 
 constexpr std::string_view INDENT_UNIT = "    ";
 
@@ -535,6 +539,10 @@ std::optional<Lines> RangeLayout::lay_out(const std::vector<std::pair<std::size_
 }
 
 }  // namespace
+
+LayoutContext::~LayoutContext() {
+  if (work != 0) STATEMENT_LAYOUT_STEPS.add(work);
+}
 
 std::uint64_t LayoutContext::joined_width(std::size_t start, std::size_t end) {
   if (end <= start) return 0;

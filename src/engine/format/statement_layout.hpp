@@ -57,7 +57,8 @@ inline constexpr std::uint64_t LAYOUT_WORK_PER_UNIT = 512;
 
 // The layout of one statement. `work` counts the layout's steps (segments and
 // bytes handled, table entries, scans); once it passes `budget` every step
-// gives up at once and the statement is left as it was.
+// gives up at once and the statement is left as it was. A context adds its
+// work to the "statement layout steps" work counter when it ends.
 struct LayoutContext {
   std::span<const Segment> segments;
   std::uint64_t width = 0;
@@ -78,6 +79,8 @@ struct LayoutContext {
   bool exhausted() const { return work > budget; }
   // The width of join_segments of the segments [start, end).
   std::uint64_t joined_width(std::size_t start, std::size_t end);
+
+  ~LayoutContext();
 };
 
 // Whether an operator after `before` is a binary one (or `not in`, `is not`):

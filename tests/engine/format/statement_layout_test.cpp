@@ -3,11 +3,12 @@
 // must choose the same lines on generated statements of every shape (calls,
 // methods, subscripts, empty and doubled brackets, wide strings) with and
 // without hug, as block headers or not. Then the layout's work on chains of n
-// and 4n links, counted in layout steps.
+// and 4n links, counted in layout steps (work_growth.hpp).
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "engine/format/relayout.hpp"
 #include "engine/format/statement_layout.hpp"
 #include "format_test_support.hpp"
+#include "../../work_growth.hpp"
 
 namespace qm {
 namespace {
@@ -187,23 +189,24 @@ TEST(StatementLayout, ChainWorkGrowsLinearly) {
   for (const ChainForm& f : forms) {
     for (std::uint64_t width : {40u, 88u, 200u}) {
       for (bool hug : {false, true}) {
-        std::uint64_t work[2] = {0, 0};
+        test::WorkCounts work[2];
         for (int k = 0; k < 2; ++k) {
           const std::size_t n = k == 0 ? N : 4 * N;
           const auto segments = segments_of(f.text(n));
           const bool header = segments.front().text == "for";
-          LayoutContext context{segments, width, hug, {}};
-          const auto lines = layout_statement(context, 0, segments.size(), "", header);
+          std::optional<Lines> lines;
+          work[k] = test::work_of([&] {
+            LayoutContext context{segments, width, hug, {}};
+            lines = layout_statement(context, 0, segments.size(), "", header);
+          });
           ASSERT_TRUE(lines.has_value()) << f.name << " " << n << " width " << width;
           EXPECT_GT(lines->size(), 1u) << f.name;
           if (f.before.size() < 20) {
             for (const std::string& line : *lines) EXPECT_LE(char_count(line), width) << f.name << ": " << line;
           }
-          work[k] = context.work;
         }
-        // Linear work gives 4 times as much; quadratic would give 16.
-        EXPECT_LT(work[1], 5 * work[0]) << f.name << " width " << width << (hug ? " hug: " : ": ") << work[0]
-                                        << " then " << work[1];
+        EXPECT_EQ(test::work_growth_problems(work[0], work[1], {"statement layout steps"}), "")
+            << f.name << " width " << width << (hug ? " hug" : "");
       }
     }
   }

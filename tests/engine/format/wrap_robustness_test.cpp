@@ -101,7 +101,9 @@ TEST(WrapRobustness, ChainsGrowLinearly) {
         const auto [large_work, large] = counted(large_text, width, hug);
         ASSERT_TRUE(std::holds_alternative<Formatted>(small)) << f.name << test::outcome_text(small).substr(0, 200);
         ASSERT_TRUE(std::holds_alternative<Formatted>(large)) << f.name << test::outcome_text(large).substr(0, 200);
-        EXPECT_EQ(test::work_growth_problems(small_work, large_work, {"wrap pass steps", "relayout steps"}), "")
+        EXPECT_EQ(test::work_growth_problems(small_work, large_work,
+                                             {"wrap pass steps", "relayout steps", "statement layout steps"}),
+                  "")
             << f.name << " width " << width << (hug ? " hug" : "");
       }
     }
