@@ -23,6 +23,12 @@ inline constexpr const char* TOKENS_CHANGED_MESSAGE = "Formatting would change l
 
 using LiteralToken = std::pair<TokenKind, std::string>;
 
+// The kinds the last proof compares: strings and comments (f-string and
+// t-string pieces are covered by the tree).
+constexpr bool is_literal_token(TokenKind kind) noexcept {
+  return kind == TokenKind::String || kind == TokenKind::Comment;
+}
+
 // The String and Comment tokens of the list, in order.
 std::vector<LiteralToken> literal_and_comment_tokens(const std::vector<FormatToken>& tokens);
 

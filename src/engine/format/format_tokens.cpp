@@ -6,6 +6,7 @@
 #include "lexer/lexer.hpp"
 #include "parser/grammar/parser.hpp"
 #include "parser/compile/compile_checks.hpp"
+#include "engine/format/protected_lines.hpp"
 
 namespace qm {
 
@@ -35,8 +36,32 @@ std::vector<std::string_view> split_lines_keep_terminators(std::string_view text
   return pieces;
 }
 
+bool LineCursor::next(std::string_view& content, std::string_view& terminator) noexcept {
+  if (done_) return false;
+  // Without a "\r" in the text each line end is found with one search.
+  std::size_t end = pos_;
+  if (!has_cr_) {
+    end = text_.find('\n', pos_);
+  } else {
+    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+    if (end == text_.size()) end = std::string_view::npos;
+  }
+  if (end == std::string_view::npos) {
+    content = text_.substr(pos_);
+    terminator = {};
+    done_ = true;
+    return true;
+  }
+  const std::size_t length = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1;
+  content = text_.substr(pos_, end - pos_);
+  terminator = text_.substr(end, length);
+  pos_ = end + length;
+  return true;
+}
+
 std::vector<std::string_view> split_at_newlines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', start)) {
     lines.push_back(text.substr(start, i - start));
@@ -46,44 +71,102 @@ std::vector<std::string_view> split_at_newlines(std::string_view text) {
   return lines;
 }
 
-std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) {
-    return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
+std::vector<std::uint32_t> LineSet::sorted() const {
+  std::vector<std::uint32_t> out;
+  for (std::size_t line = 0; line < flags_.size(); ++line) {
+    if (flags_[line] != 0) out.push_back(static_cast<std::uint32_t>(line));
   }
+  return out;
+}
+
+std::expected<Module, FormatResult> parse_text(std::string_view text) {
   Parser parser = Parser::create(text, current_grammar_tier());
   ModuleResult module = std::move(parser).parse_module();
   if (!module) {
     SyntaxErrorReport report = locate_syntax_error(std::move(module.error()), text);
     return std::unexpected(FormatResult{Failed{std::move(report.message), report.line}});
   }
-  if (auto checked = run_compile_checks(module->body); !checked) {
-    return std::unexpected(FormatResult{Failed{std::move(checked.error().message), checked.error().line}});
-  }
   return std::move(*module);
 }
 
-std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text) {
-  auto lexed = tokenize(text);
-  if (!lexed) return std::unexpected(std::move(lexed.error()));
-  FormatTokens out;
-  out.source = std::make_shared<const std::string>(text);
-  out.own_texts = std::make_shared<std::deque<std::string>>();
-  const std::string_view source = *out.source;
-  out.tokens.reserve(lexed->size());
-  out.starts.reserve(lexed->size());
-  for (const Token& t : *lexed) {
-    // The slice of the copy, or a text of the token's own kept beside it.
-    std::string_view piece = token_text(t, text);
-    if (t.text) {
-      piece = out.own_texts->emplace_back(*t.text);
-    } else {
-      piece = source.substr(t.start, piece.size());
-    }
-    out.tokens.push_back(FormatToken{piece, t.line, t.col, t.end_line, t.end_col, t.kind});
-    out.starts.emplace_back(t.line, t.col);
+std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) {
+    return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
   }
-  out.lines = split_at_newlines(source);
+  auto module = parse_text(text);
+  if (!module) return module;
+  if (auto checked = run_compile_checks(module->body); !checked) {
+    return std::unexpected(FormatResult{Failed{std::move(checked.error().message), checked.error().line}});
+  }
+  return module;
+}
+
+namespace {
+
+// The tokens of a text as the lexer hands them over, collected in blocks of a
+// fixed size and copied into one list of the exact size at the end: a long
+// text never has a list and its doubled copy alive at once. A block is larger
+// than the most that malloc serves from its heap (32 MiB), so that each one
+// copied is given back to the system at once.
+class TokenBlocks {
+ public:
+  explicit TokenBlocks(std::size_t text_size) { first_.reserve(std::min(text_size / 5 + 16, BLOCK)); }
+  void push(const FormatToken& token) {
+    std::vector<FormatToken>& last = more_.empty() ? first_ : more_.back();
+    if (last.size() < last.capacity()) {
+      last.push_back(token);
+      return;
+    }
+    more_.emplace_back().reserve(BLOCK);
+    more_.back().push_back(token);
+  }
+  std::vector<FormatToken> take() {
+    if (more_.empty()) return std::move(first_);
+    std::size_t total = first_.size();
+    for (const auto& block : more_) total += block.size();
+    std::vector<FormatToken> out;
+    out.reserve(total);
+    out.insert(out.end(), first_.begin(), first_.end());
+    first_ = std::vector<FormatToken>();
+    for (auto& block : more_) {
+      out.insert(out.end(), block.begin(), block.end());
+      block = std::vector<FormatToken>();
+    }
+    more_.clear();
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK = std::size_t(1) << 20;
+  std::vector<FormatToken> first_;
+  std::vector<std::vector<FormatToken>> more_;
+};
+
+}  // namespace
+
+std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text,
+                                                          std::shared_ptr<const std::string> owner) {
+  FormatTokens out;
+  out.source = std::move(owner);
+  out.own_texts = std::make_shared<std::deque<std::string>>();
+  TokenBlocks blocks(text.size());
+  std::deque<std::string>& own_texts = *out.own_texts;
+  auto error = tokenize_each(text, current_grammar_tier(), [&](Token&& t) {
+    // The slice of the text, or a text of the token's own kept beside it.
+    std::string_view piece = token_text(t, text);
+    if (t.text) piece = t.text->empty() ? std::string_view() : own_texts.emplace_back(std::move(*t.text));
+    blocks.push(FormatToken{piece, t.line, t.col, t.end_line, t.end_col, t.kind});
+  });
+  if (error) return std::unexpected(std::move(*error));
+  out.tokens = blocks.take();
+  out.lines = split_at_newlines(text);
   return out;
+}
+
+std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text) {
+  auto copy = std::make_shared<const std::string>(text);
+  const std::string_view view = *copy;
+  return tokenize_for_format(view, std::move(copy));
 }
 
 bool is_line_token(const FormatToken& t) {
@@ -107,32 +190,105 @@ LineTokens tokens_by_line(const std::vector<FormatToken>& tokens) {
 
 std::vector<FormatToken> tokens_on_line(const FormatTokens& tokens, std::uint32_t line) {
   std::vector<FormatToken> out;
-  const auto first = std::ranges::lower_bound(tokens.starts, TokenStart{line, 0});
-  for (auto i = static_cast<std::size_t>(first - tokens.starts.begin());
+  for (std::size_t i = first_token_at(tokens, {line, 0});
        i < tokens.tokens.size() && tokens.tokens[i].start_line == line; ++i) {
     if (is_line_token(tokens.tokens[i])) out.push_back(tokens.tokens[i]);
   }
   return out;
 }
 
-std::optional<FormatResult> read_parsed_text(ParsedText& into, std::string normalized) {
-  if (into.module && into.tokens && into.text == normalized) return std::nullopt;
-  into.module.reset();
-  into.tokens.reset();
-  into.text = std::move(normalized);
-  auto module = parse_for_check(into.text);
-  if (!module) return std::move(module.error());
-  auto tokens = tokenize_for_format(into.text);
-  if (!tokens) return FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}};
-  into.module.emplace(std::move(*module));
-  into.tokens.emplace(std::move(*tokens));
+namespace {
+
+bool has_carriage_return(std::string_view text) { return text.find('\r') != std::string_view::npos; }
+
+bool holds_for(const ParsedText& reading, ReadingUse use) {
+  if (!reading.tokens) return false;
+  switch (use) {
+    case ReadingUse::Layout: return reading.module != nullptr;
+    case ReadingUse::Wrap: return reading.module || reading.string_lines;
+    case ReadingUse::Tokens: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool holds_reading(const ParsedText& reading, std::string_view normalized, ReadingUse use) {
+  return holds_for(reading, use) && reading.text == normalized;
+}
+
+std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text, ReadingUse use, bool borrow,
+                                      const TreeVisit& with_tree) {
+  // A text with a carriage return is read as its normalised copy; any other
+  // is its own normalised form.
+  std::shared_ptr<const std::string> copy;
+  std::string_view normalized = text;
+  if (has_carriage_return(text)) {
+    copy = std::make_shared<const std::string>(normalize_newlines(text));
+    normalized = *copy;
+  }
+  const bool same_text = (reading.module || reading.string_lines || reading.tokens) && reading.text == normalized;
+  if (!same_text) {
+    reading = ParsedText{};
+    if (!copy && !borrow) copy = std::make_shared<const std::string>(text);
+    reading.owned = std::move(copy);
+    reading.text = reading.owned ? std::string_view(*reading.owned) : text;
+  }
+  const std::string_view source = reading.text;
+  auto tokenize = [&]() -> std::optional<FormatResult> {
+    if (reading.tokens) return std::nullopt;
+    auto tokens = tokenize_for_format(source, reading.owned);
+    if (!tokens) return FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}};
+    reading.tokens.emplace(std::move(*tokens));
+    return std::nullopt;
+  };
+  switch (use) {
+    case ReadingUse::Layout:
+      if (!reading.module) {
+        // A large text's tokens are made again after the tree is let go of,
+        // rather than held beside the parser's tables and the tree.
+        if (is_large_text(source)) reading.tokens.reset();
+        auto module = parse_for_check(source);
+        if (!module) return std::move(module.error());
+        reading.module = std::make_shared<const Module>(std::move(*module));
+      }
+      if (with_tree) with_tree(*reading.module, source);
+      if (is_large_text(source)) {
+        if (!reading.string_lines) reading.string_lines.emplace(string_expression_lines(reading.module->body));
+        reading.module.reset();
+      }
+      return tokenize();
+    case ReadingUse::Wrap:
+      // The string lines are taken from the tree, which this reading lets go
+      // of before the tokens are made: the two are not held at once.
+      if (!reading.string_lines) {
+        std::shared_ptr<const Module> module = std::move(reading.module);
+        if (!module) {
+          auto parsed = parse_text(source);
+          if (!parsed) return std::move(parsed.error());
+          module = std::make_shared<const Module>(std::move(*parsed));
+        }
+        reading.string_lines.emplace(string_expression_lines(module->body));
+      }
+      reading.module.reset();
+      return tokenize();
+    case ReadingUse::Tokens:
+      if (!reading.tokens && !reading.module && !reading.string_lines) {
+        if (auto parsed = parse_text(source); !parsed) return std::move(parsed.error());
+      }
+      reading.module.reset();
+      return tokenize();
+  }
   return std::nullopt;
 }
 
 std::expected<const ParsedText*, FormatResult> known_or_read(ParsedText& into, const ParsedText* known,
-                                                             std::string normalized) {
-  if (known != nullptr && known->module && known->tokens && known->text == normalized) return known;
-  if (auto failed = read_parsed_text(into, std::move(normalized))) return std::unexpected(std::move(*failed));
+                                                             std::string_view text, ReadingUse use) {
+  if (known != nullptr && holds_for(*known, use)) {
+    const bool same = has_carriage_return(text) ? known->text == normalize_newlines(text) : known->text == text;
+    if (same) return known;
+  }
+  if (auto failed = read_text(into, text, use)) return std::unexpected(std::move(*failed));
   return &into;
 }
 

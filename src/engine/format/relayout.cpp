@@ -101,26 +101,26 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
 }
 
 FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
-  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::vector<std::string_view> lines;
   std::vector<std::string_view> terminators;
-  lines.reserve(pieces.size() / 2 + 1);
-  terminators.reserve(pieces.size() / 2 + 1);
-  for (std::size_t i = 0; i < pieces.size(); i += 2) {
-    lines.push_back(pieces[i]);
-    terminators.push_back(i + 1 < pieces.size() ? pieces[i + 1] : std::string_view());
+  const auto most_lines = static_cast<std::size_t>(std::ranges::count(text, '\n') + std::ranges::count(text, '\r') + 1);
+  lines.reserve(most_lines);
+  terminators.reserve(most_lines);
+  LineCursor cursor(text);
+  for (std::string_view line, terminator; cursor.next(line, terminator);) {
+    lines.push_back(line);
+    terminators.push_back(terminator);
   }
   ParsedText own;
-  auto read = known_or_read(own, parsed, normalize_newlines(text));
+  auto read = known_or_read(own, parsed, text, ReadingUse::Tokens);
   if (!read) return std::move(read.error());
-  const Module* module = &*(*read)->module;
   const FormatTokens* tokens = &*(*read)->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
     }
   }
-  const LineSet protected_set = protected_lines(*tokens, module->body, false);
+  const LineSet protected_set = protected_lines(**read, false);
 
   // Each logical line as the range [begin, end) of its tokens.
   const std::vector<FormatToken>& all = tokens->tokens;

@@ -37,8 +37,8 @@ TEST(FormatText, TokensAndLines) {
   ASSERT_TRUE(tokens);
   EXPECT_EQ(tokens->lines, (std::vector<std::string_view>{"x = 1", ""}));
   EXPECT_EQ(tokenize_for_format("")->lines, (std::vector<std::string_view>{""}));
-  ASSERT_EQ(tokens->starts.size(), tokens->tokens.size());
-  EXPECT_TRUE(std::ranges::is_sorted(tokens->starts));
+  // Tokens come by ascending start, which the searches by start rely on.
+  EXPECT_TRUE(std::ranges::is_sorted(tokens->tokens, {}, start_of));
   // Columns count characters.
   auto wide = tokenize_for_format("\u00e9 = '\u4e2d' + b\n");
   ASSERT_TRUE(wide);
