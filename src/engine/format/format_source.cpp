@@ -32,6 +32,34 @@ bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<L
   return true;
 }
 
+bool keeps_lines(std::string_view before, std::string_view after) {
+  if (before == after) return true;
+  // The characters of a line other than spaces and tabs, compared in order.
+  auto same_but_blanks = [](std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    std::size_t i = 0, j = 0;
+    for (;;) {
+      while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+      while (j < b.size() && (b[j] == ' ' || b[j] == '\t')) ++j;
+      if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+      if (a[i++] != b[j++]) return false;
+    }
+  };
+  LineCursor old_lines(before), new_lines(after);
+  std::string_view old_content, old_end, new_content, new_end;
+  for (;;) {
+    const bool old_line = old_lines.next(old_content, old_end);
+    const bool new_line = new_lines.next(new_content, new_end);
+    if (!old_line || !new_line) return old_line == new_line;
+    if (!same_but_blanks(old_content, new_content)) return false;
+    if (old_end == new_end) continue;
+    // Only a last line that is not empty may gain a terminator, after which
+    // nothing follows.
+    if (!old_end.empty() || new_content.empty()) return false;
+    return new_lines.next(new_content, new_end) && new_content.empty() && !new_lines.next(new_content, new_end);
+  }
+}
+
 namespace {
 
 // Gives what the last step freed back to the system. A step over a large text
@@ -95,6 +123,9 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   FormatResult laid = normalize_layout(text, &reading, true);
   if (!std::holds_alternative<Formatted>(laid)) return laid;
   std::string candidate = std::move(std::get<Formatted>(laid).text);
+  // The layout keeps every line where it was: the tree proof compares no
+  // positions, and would not see a line lost or moved.
+  if (!keeps_lines(text, candidate)) return Refused{AST_CHANGED_MESSAGE};
   give_back_freed_memory(text);
   // What the proofs need of the input: its normalised text (the caller's own
   // text, or the reading's copy, kept alive here), its literal tokens and its
@@ -109,7 +140,11 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   const bool layout_kept_input = candidate == text;
   auto layout_again = [&](std::string_view again_text) -> FormatResult {
     if (layout_kept_input && again_text == text) return Formatted{std::string(again_text)};
-    return normalize_layout(again_text, &reading);
+    FormatResult again = normalize_layout(again_text, &reading);
+    if (std::holds_alternative<Formatted>(again) && !keeps_lines(again_text, std::get<Formatted>(again).text)) {
+      return Refused{AST_CHANGED_MESSAGE};
+    }
+    return again;
   };
   // A text without an over-wide line comes out of the wrapping as it went in,
   // or with the parse or lexer failure that the layout pass below meets too.

@@ -117,7 +117,7 @@ FormatResult normalize_layout(std::string_view text, ParsedText* reading, bool b
   std::vector<const FormatToken*> line_tokens;
   std::vector<Edit> edits;
   LineCursor lines(text);
-  std::string_view content, terminator, first_terminator;
+  std::string_view content, terminator, first_terminator, previous_terminator;
   for (std::uint32_t line = 1; lines.next(content, terminator); ++line) {
     if (line == 1) first_terminator = terminator;
     if (protected_set.contains(line)) {
@@ -130,9 +130,17 @@ FormatResult normalize_layout(std::string_view text, ParsedText* reading, bool b
       for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
         if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
       }
+      const std::size_t line_start = out.size();
       rewrite_line(content, line_tokens, operator_cursor, edits, out);
+      // A line of blanks emptied between a lone "\r" and a "\n" would join
+      // the two into one "\r\n", and every later line would move up: such a
+      // line keeps its blanks.
+      if (out.size() == line_start && !content.empty() && previous_terminator == "\r" && terminator == "\n") {
+        out += content;
+      }
     }
     out += terminator;
+    previous_terminator = terminator;
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
     out += first_terminator.empty() ? std::string_view("\n") : first_terminator;

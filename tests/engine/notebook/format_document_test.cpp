@@ -59,6 +59,10 @@ TEST(FormatNotebook, ChangedCodeSourcesAreSplicedBack) {
       {notebook(code(R"("x=1\r\ny=2\r\n")")), notebook(code(R"("x = 1\r\ny = 2\r\n")"))},
       {notebook(code(R"(["x=1\r\n", "y=2\r\n"])")), notebook(code(R"(["x = 1\r\n", "y = 2\r\n"])"))},
       {notebook(code(R"(["x=1\r", "y=2\r"])")), notebook(code(R"(["x = 1\r", "y = 2\r"])"))},
+      // A line of blanks between a lone "\r" and a "\n" stays: emptied, it
+      // would take a line from the cell.
+      {notebook(code(R"("import sys\r \nx=1\n")")), notebook(code(R"("import sys\r \nx = 1\n")"))},
+      {notebook(code(R"(["x=1\r", " \n", "y=2\n"])")), notebook(code(R"(["x = 1\r", " \n", "y = 2\n"])"))},
       // A changed source is written with the writer's escapes (non-ASCII as its
       // own bytes, control characters escaped); escapes elsewhere stay as written.
       {notebook(markdown(R"("caf\u00e9 \ud83d\ude00 \/")") + ", " + code(R"("s='\u00e9\t'\n")"),
