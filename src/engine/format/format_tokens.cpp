@@ -59,6 +59,15 @@ bool LineCursor::next(std::string_view& content, std::string_view& terminator) n
   return true;
 }
 
+LineIndentation line_indentation(std::string_view line) noexcept {
+  std::size_t end = 0;
+  std::size_t margin = 0;
+  for (; end < line.size() && (line[end] == ' ' || line[end] == '\t' || line[end] == '\f'); ++end) {
+    if (line[end] == '\f') margin = end + 1;
+  }
+  return {line.substr(0, margin), line.substr(margin, end - margin)};
+}
+
 std::vector<std::string_view> split_at_newlines(std::string_view text) {
   std::vector<std::string_view> lines;
   lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);

@@ -83,6 +83,16 @@ class LineCursor {
   bool done_ = false;
 };
 
+// A line's leading white space as the interpreter reads it: spaces, tabs and
+// form feeds, where a form feed sets the column back to 0. `margin` runs up to
+// and including the last form feed; `indentation` is the spaces and tabs
+// after it, which give the line its column.
+struct LineIndentation {
+  std::string_view margin;
+  std::string_view indentation;
+};
+LineIndentation line_indentation(std::string_view line) noexcept;
+
 // The text cut at every "\n", as FormatTokens::lines.
 std::vector<std::string_view> split_at_newlines(std::string_view text);
 

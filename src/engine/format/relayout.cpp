@@ -17,6 +17,12 @@ bool is_layout_token(TokenKind kind) {
          kind == TokenKind::Indent || kind == TokenKind::Dedent || kind == TokenKind::EndOfFile;
 }
 
+// A decimal integer literal: digits and underscores, a digit first.
+bool is_decimal_integer(std::string_view text) {
+  return !text.empty() && text.front() >= '0' && text.front() <= '9' &&
+         std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '_'; });
+}
+
 constexpr std::array<std::string_view, 11> HEADER_WORDS = {"if",    "for",   "def",   "elif",  "with",  "case",
                                                            "while", "class", "async", "match", "except"};
 
@@ -84,9 +90,10 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
         space = gap ? 1 : 0;
       } else {
         const Segment& prev = segments.back();
+        // A "." straight after a decimal integer would make it a float.
         const bool none = prev.kind == SegmentKind::OpenBracket || prev.text == "." ||
-                          kind == SegmentKind::CloseBracket || kind == SegmentKind::Comma || token->text == "." ||
-                          token->text == ":";
+                          kind == SegmentKind::CloseBracket || kind == SegmentKind::Comma ||
+                          (token->text == "." && !is_decimal_integer(prev.text)) || token->text == ":";
         space = none ? 0 : 1;
       }
     }
@@ -153,8 +160,10 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     const std::vector<std::string> old(old_lines.begin(), old_lines.end());
     const std::uint64_t old_width = max_line_width(old);
     if (old_width <= width) continue;
-    const std::string_view first_line = old.front();
-    const std::string indentation(first_line.substr(0, std::min(first_line.find_first_not_of(" \t"), first_line.size())));
+    // The statement's column is the one the interpreter reads: a form feed
+    // sets it back to 0, and the margin up to the form feed stays as it is.
+    const LineIndentation leading = line_indentation(old.front());
+    const std::string indentation(leading.indentation);
     auto segments = build_segments(logical, tokens->lines);
     if (!segments || segments->empty()) continue;
     if (indentation.find('\t') != std::string::npos) continue;
@@ -166,7 +175,9 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     LayoutContext context{*segments, width, hug, {}};
     context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
-    if (context.exhausted() || !laid || *laid == old) continue;
+    if (context.exhausted() || !laid) continue;
+    laid->front().insert(0, leading.margin);
+    if (*laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }
 

@@ -62,6 +62,70 @@ TEST(FormatSource, LinesStayWhereTheyWere) {
   }
 }
 
+struct WidthCase {
+  std::uint64_t width;
+  bool hug;
+  std::string input;
+  std::string output;
+};
+
+const std::string A = repeat("a", 30), B = repeat("b", 38), C = repeat("c", 25);
+
+// A form feed in a line's margin sets the column back to 0: the statement is
+// laid out at the indentation after the last form feed, the margin kept.
+const std::vector<WidthCase> FORM_FEEDS = {
+    // Split at one bracket pair (phase 1), and laid out again (phase 2) with
+    // hug or across lines.
+    {40, false, "if True:\n\f    x = [" + A + ", " + B + ", " + C + "]\n",
+     "if True:\n\f    x = [\n        " + A + ",\n        " + B + ",\n        " + C + "\n    ]\n"},
+    {40, true, "if True:\n\f    x = [" + A + ", " + B + ", " + C + "]\n",
+     "if True:\n\f    x = [\n        " + A + ",\n        " + B + ",\n        " + C + "]\n"},
+    {40, false, "if True:\n\f    x = [" + A + ", " + B + ",\n " + C + "]\n",
+     "if True:\n\f    x = [\n        " + A + ",\n        " + B + ",\n        " + C + "\n    ]\n"},
+    {40, false, "if True:\n  \f    x = [" + A + ", " + B + ", " + C + "]\n",
+     "if True:\n  \f    x = [\n        " + A + ",\n        " + B + ",\n        " + C + "\n    ]\n"},
+    // A tab after the form feed leaves the statement alone, as any tab does.
+    {40, true, "if True:\n\f\tx = [" + A + ", " + B + ",\n " + C + "]\n",
+     "if True:\n\f\tx = [" + A + ", " + B + ",\n " + C + "]\n"},
+};
+
+// Joined lines keep a decimal integer apart from a "." that began the next
+// line (straight after it, the "." would make it a float); other numbers take
+// the "." as before.
+const std::vector<WidthCase> NUMBERS_BEFORE_A_DOT = {
+    {40, false, "x = (1024\n    .bit_length() + " + A + " + " + B + ")\n",
+     "x = (\n    1024 .bit_length()\n    + " + A + "\n    + " + B + "\n)\n"},
+    {40, true, "x = (1_000\n    .real + " + A + " + " + B + ")\n",
+     "x = (\n    1_000 .real\n    + " + A + "\n    + " + B + "\n)\n"},
+    {40, false, "x = (0x1f\n    .real + " + A + " + " + B + ", 1.5\n .real)\n",
+     "x = (\n    0x1f.real\n    + " + A + "\n    + " + B + ",\n    1.5.real\n)\n"},
+};
+
+void expect_formats(const std::vector<WidthCase>& cases) {
+  MinorVersion version(12);
+  for (const WidthCase& c : cases) {
+    EXPECT_EQ(format_of(c.input, c.width, c.hug), c.output) << "width " << c.width << " input: " << c.input;
+    // Formatting the result again changes nothing.
+    EXPECT_EQ(format_of(c.output, c.width, c.hug), c.output) << "width " << c.width << " again: " << c.input;
+  }
+}
+
+TEST(FormatSource, FormFeedsInTheMargin) { expect_formats(FORM_FEEDS); }
+TEST(FormatSource, NumbersBeforeADot) { expect_formats(NUMBERS_BEFORE_A_DOT); }
+
+// The tables' outputs, checked by each tier's interpreter.
+void expect_interpreter_agrees(std::uint32_t minor) {
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  for (const auto* table : {&FORM_FEEDS, &NUMBERS_BEFORE_A_DOT}) {
+    for (const WidthCase& c : *table) pairs.emplace_back(c.input, c.output);
+  }
+  test::expect_interpreter_accepts(minor, "format_source_tables", pairs);
+}
+
+TEST(FormatSourceDifferential, Tier312) { expect_interpreter_agrees(12); }
+TEST(FormatSourceDifferential, Tier313) { expect_interpreter_agrees(13); }
+TEST(FormatSourceDifferential, Tier314) { expect_interpreter_agrees(14); }
+
 // Chunks of code that format on their own: a large text made of them formats
 // as each chunk does, though its readings drop the tree before the tokens are
 // made and its tree is read again for the last proof.

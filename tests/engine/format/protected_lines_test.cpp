@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/format/format_tokens.hpp"
@@ -29,6 +30,25 @@ TEST(FormatText, SplitLinesKeepTerminators) {
   EXPECT_EQ(split_lines_keep_terminators("a\r\nb"), (V{"a", "\r\n", "b"}));
   EXPECT_EQ(split_lines_keep_terminators(""), (V{""}));
   EXPECT_EQ(split_lines_keep_terminators("a\rb\n\r"), (V{"a", "\r", "b", "\n", "", "\r", ""}));
+}
+
+// The interpreter's reading of a line's margin: a form feed sets the column
+// back to 0, so the indentation is what follows the last one.
+TEST(FormatText, LineIndentation) {
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"x", "", ""},
+      {"    x = 1", "", "    "},
+      {"\t  x", "", "\t  "},
+      {"\f    x", "\f", "    "},
+      {"  \f\t\f  x\f", "  \f\t\f", "  "},
+      {"  \f", "  \f", ""},
+      {"\v  x", "", ""},
+  };
+  for (const auto& [line, margin, indentation] : cases) {
+    const LineIndentation got = line_indentation(line);
+    EXPECT_EQ(got.margin, margin) << line;
+    EXPECT_EQ(got.indentation, indentation) << line;
+  }
 }
 
 TEST(FormatText, TokensAndLines) {
