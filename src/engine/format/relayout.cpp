@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/format/line_measures.hpp"
+#include "engine/format/line_slices.hpp"
 #include "engine/format/protected_lines.hpp"
 #include "engine/format/statement_layout.hpp"
 
@@ -37,6 +38,7 @@ struct Replacement {
 std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
                                                    const std::vector<std::string_view>& lines) {
   std::vector<Segment> segments;
+  LineSlices line_slices(lines);  // a statement's f-strings often share one line
   std::uint64_t depth = 0;
   std::uint32_t nesting = 0;
   std::uint32_t fstring_line = 0;
@@ -68,7 +70,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
       if (original.kind != TokenKind::FStringEnd && original.kind != TokenKind::TStringEnd) continue;
       if (--nesting > 0) continue;
       if (fstring_line != original.end_line || fstring_line == 0 || fstring_line > lines.size()) return std::nullopt;
-      whole = FormatToken{char_slice(lines[fstring_line - 1], fstring_col, original.end_col),
+      whole = FormatToken{line_slices.slice(fstring_line, fstring_col, original.end_col),
                           fstring_line, fstring_col, original.end_line, original.end_col, TokenKind::String};
       token = &whole;
     }

@@ -1,14 +1,19 @@
-// format_source on its own: the check that the layout keeps every line where
-// it was, and large texts, whose readings are made in more steps, formatted as
-// their parts are.
+// format_source on hostile and large input: the check that the layout keeps
+// every line where it was, form feeds in a line's margin, numbers before a
+// ".", the f-strings of one long line cut in one look at it (counted work at n
+// and 4n), and large texts, whose readings are made in more steps, formatted
+// as their parts are.
 
 #include "engine/format/format_source.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
+#include "engine/format/line_slices.hpp"
 #include "support/stack_thread.hpp"
 #include "format_test_support.hpp"
 
@@ -125,6 +130,27 @@ void expect_interpreter_agrees(std::uint32_t minor) {
 TEST(FormatSourceDifferential, Tier312) { expect_interpreter_agrees(12); }
 TEST(FormatSourceDifferential, Tier313) { expect_interpreter_agrees(13); }
 TEST(FormatSourceDifferential, Tier314) { expect_interpreter_agrees(14); }
+
+// The f-strings of an over-wide statement are cut whole from their line, which
+// is looked at once for all of them: the bytes looked at grow with the text.
+TEST(FormatSource, FStringsOfOneLineAreCutInOneLook) {
+  MinorVersion version(12);
+  for (std::string_view first : {"f\"{a}\"", "f\"\u00e9{a}\""}) {
+    auto scanned = [&](std::size_t n) {
+      std::string text = "print(" + std::string(first);
+      for (std::size_t i = 0; i < n; ++i) text += fmt::format(", f\"{{a{:05}}}\"", i);
+      text += ")\n";
+      const std::uint64_t before = line_slice_bytes_scanned();
+      const FormatResult result = format_source(text, 88, false);
+      EXPECT_TRUE(std::holds_alternative<Formatted>(result)) << test::outcome_text(result).substr(0, 200);
+      return line_slice_bytes_scanned() - before;
+    };
+    const std::uint64_t small = scanned(1000);
+    const std::uint64_t large = scanned(4000);
+    EXPECT_GT(small, 0u) << first;
+    EXPECT_LE(large, 4 * small + 64) << first;
+  }
+}
 
 // Chunks of code that format on their own: a large text made of them formats
 // as each chunk does, though its readings drop the tree before the tokens are
