@@ -70,7 +70,6 @@ LineIndentation line_indentation(std::string_view line) noexcept {
 
 std::vector<std::string_view> split_at_newlines(std::string_view text) {
   std::vector<std::string_view> lines;
-  lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', start)) {
     lines.push_back(text.substr(start, i - start));
@@ -98,15 +97,27 @@ std::expected<Module, FormatResult> parse_text(std::string_view text) {
   return std::move(*module);
 }
 
+namespace {
+
+// The NUL guard and the compile-time checks of a parsed text.
+std::optional<FormatResult> check_module(std::string_view text, const Module& module) {
+  if (text.find('\0') != std::string_view::npos) return FormatResult{Refused{NULL_BYTES_MESSAGE}};
+  if (auto checked = run_compile_checks(module.body); !checked) {
+    return FormatResult{Failed{std::move(checked.error().message), checked.error().line}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
+  // A NUL refuses the text before anything is parsed.
   if (text.find('\0') != std::string_view::npos) {
     return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
   }
   auto module = parse_text(text);
   if (!module) return module;
-  if (auto checked = run_compile_checks(module->body); !checked) {
-    return std::unexpected(FormatResult{Failed{std::move(checked.error().message), checked.error().line}});
-  }
+  if (auto failed = check_module(text, *module)) return std::unexpected(std::move(*failed));
   return module;
 }
 
@@ -213,7 +224,7 @@ bool has_carriage_return(std::string_view text) { return text.find('\r') != std:
 bool holds_for(const ParsedText& reading, ReadingUse use) {
   if (!reading.tokens) return false;
   switch (use) {
-    case ReadingUse::Layout: return reading.module != nullptr;
+    case ReadingUse::Layout: return reading.module && reading.checked;
     case ReadingUse::Wrap: return reading.module || reading.string_lines;
     case ReadingUse::Tokens: return true;
   }
@@ -244,6 +255,29 @@ std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text
     reading.text = reading.owned ? std::string_view(*reading.owned) : text;
   }
   const std::string_view source = reading.text;
+  const bool large = is_large_text(source);
+  auto parse = [&](bool checks) -> std::optional<FormatResult> {
+    if (!reading.module) {
+      auto module = checks ? parse_for_check(source) : parse_text(source);
+      if (!module) return std::move(module.error());
+      reading.module = std::make_shared<const Module>(std::move(*module));
+      reading.checked = checks;
+    } else if (checks && !reading.checked) {
+      if (auto failed = check_module(source, *reading.module)) return failed;
+      reading.checked = true;
+    }
+    return std::nullopt;
+  };
+  // A large text's string lines are taken from the tree, which the reading
+  // then lets go of: the tree and the tokens are not held at once.
+  auto let_go_of_tree = [&] {
+    if (!large) return;
+    if (!reading.string_lines && reading.module) {
+      reading.string_lines.emplace(string_expression_lines(reading.module->body));
+    }
+    reading.module.reset();
+    reading.checked = false;
+  };
   auto tokenize = [&]() -> std::optional<FormatResult> {
     if (reading.tokens) return std::nullopt;
     auto tokens = tokenize_for_format(source, reading.owned);
@@ -253,39 +287,24 @@ std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text
   };
   switch (use) {
     case ReadingUse::Layout:
-      if (!reading.module) {
-        // A large text's tokens are made again after the tree is let go of,
-        // rather than held beside the parser's tables and the tree.
-        if (is_large_text(source)) reading.tokens.reset();
-        auto module = parse_for_check(source);
-        if (!module) return std::move(module.error());
-        reading.module = std::make_shared<const Module>(std::move(*module));
-      }
+      // A large text's tokens are made again after the tree is let go of,
+      // rather than held beside the parser's tables and the tree.
+      if (large && !reading.module) reading.tokens.reset();
+      if (auto failed = parse(true)) return failed;
       if (with_tree) with_tree(*reading.module, source);
-      if (is_large_text(source)) {
-        if (!reading.string_lines) reading.string_lines.emplace(string_expression_lines(reading.module->body));
-        reading.module.reset();
-      }
+      let_go_of_tree();
       return tokenize();
     case ReadingUse::Wrap:
-      // The string lines are taken from the tree, which this reading lets go
-      // of before the tokens are made: the two are not held at once.
-      if (!reading.string_lines) {
-        std::shared_ptr<const Module> module = std::move(reading.module);
-        if (!module) {
-          auto parsed = parse_text(source);
-          if (!parsed) return std::move(parsed.error());
-          module = std::make_shared<const Module>(std::move(*parsed));
-        }
-        reading.string_lines.emplace(string_expression_lines(module->body));
+      if (!reading.module && !(large && reading.string_lines)) {
+        if (large) reading.tokens.reset();
+        if (auto failed = parse(false)) return failed;
       }
-      reading.module.reset();
+      let_go_of_tree();
       return tokenize();
     case ReadingUse::Tokens:
       if (!reading.tokens && !reading.module && !reading.string_lines) {
-        if (auto parsed = parse_text(source); !parsed) return std::move(parsed.error());
+        if (auto failed = parse(false)) return failed;
       }
-      reading.module.reset();
       return tokenize();
   }
   return std::nullopt;

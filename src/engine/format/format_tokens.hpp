@@ -138,15 +138,15 @@ std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text,
                                                           std::shared_ptr<const std::string> owner);
 
 // A reading of a text, shared by the formatting steps of one call: the text
-// with its line ends normalised, its tokens, and, as the step that read it
-// needs, its module (parsed with the compile-time checks) or the lines of its
-// f-string and t-string expressions. The steps of a call read into one record,
-// which keeps what it holds of the same text, so that one reading is held at a
-// time, and a module only where a step needs it with the tokens.
+// with its line ends normalised, its tokens, and its module or (for a large
+// text) the lines of its f-string and t-string expressions. The steps of a
+// call read into one record, which keeps what it holds of the same text, so
+// that one reading is held at a time.
 struct ParsedText {
   std::string_view text;                     // the normalised text
   std::shared_ptr<const std::string> owned;  // its bytes, unless borrowed
   std::shared_ptr<const Module> module;      // shared with a step that keeps it longer
+  bool checked = false;                      // the module passed the NUL guard and compile-time checks
   std::optional<LineSet> string_lines;
   std::optional<FormatTokens> tokens;
 };
@@ -161,16 +161,14 @@ constexpr bool is_large_text(std::string_view text) noexcept { return text.size(
 // What a step needs of a reading.
 enum class ReadingUse : std::uint8_t {
   // The checked module, handed to the step, and the tokens (the layout pass).
-  // A large text's reading keeps the lines of its string expressions instead
-  // of the module, which it lets go of before the tokens are made.
   Layout,
-  // The tokens and the lines of string expressions; the module is parsed
-  // without the compile-time checks and dropped before the text is tokenised.
+  // The module, parsed without the compile-time checks, and the tokens.
   Wrap,
-  // The tokens; the text is parsed without the compile-time checks, and the
-  // module dropped, first.
+  // The tokens; the text is parsed first, without the compile-time checks.
   Tokens,
 };
+// A large text's reading lets go of its module before its tokens are made,
+// keeping the lines of its string expressions instead.
 
 // Whether `reading` is a reading of `normalized` (a text with normalised line
 // ends) that holds what `use` needs.

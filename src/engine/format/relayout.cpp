@@ -112,9 +112,6 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
 FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
   std::vector<std::string_view> lines;
   std::vector<std::string_view> terminators;
-  const auto most_lines = static_cast<std::size_t>(std::ranges::count(text, '\n') + std::ranges::count(text, '\r') + 1);
-  lines.reserve(most_lines);
-  terminators.reserve(most_lines);
   LineCursor cursor(text);
   for (std::string_view line, terminator; cursor.next(line, terminator);) {
     lines.push_back(line);
