@@ -169,15 +169,20 @@ TEST(FormatSource, LargeTextsFormatAsTheirParts) {
       "class Example(Base,metaclass=Meta):\n"
       "    attribute :int=5\n"
       "    other = {'key':value , 'k2':(1,2)}\n";
-  std::size_t copies = LARGE_TEXT_BYTES / chunk.size() + 1;
-  const std::string large = repeat(chunk, copies);
-  ASSERT_TRUE(is_large_text(large));
-  for (std::optional<std::uint64_t> width : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{60}}) {
-    const std::string part = format_of(chunk, width);
-    ASSERT_FALSE(part.starts_with("<")) << part;
-    std::string whole;
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { whole = format_of(large, width); }));
-    EXPECT_TRUE(whole == repeat(part, copies)) << (width ? *width : 0) << ": " << whole.substr(0, 300);
+  std::string crlf_chunk;
+  for (char c : chunk) crlf_chunk += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& piece : {chunk, crlf_chunk}) {
+    const std::size_t copies = LARGE_TEXT_BYTES / piece.size() + 1;
+    const std::string large = repeat(piece, copies);
+    ASSERT_TRUE(is_large_text(large));
+    for (std::optional<std::uint64_t> width : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{60}}) {
+      const std::string part = format_of(piece, width);
+      ASSERT_FALSE(part.starts_with("<")) << part;
+      ASSERT_NE(part, piece);
+      std::string whole;
+      ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { whole = format_of(large, width); }));
+      EXPECT_TRUE(whole == repeat(part, copies)) << (width ? *width : 0) << ": " << whole.substr(0, 300);
+    }
   }
 }
 
