@@ -26,6 +26,15 @@ from check_tree import python_files  # noqa: E402
 SELECT = ["F", "E4", "E7", "E9", "QK"]
 
 
+def read_snapshots(paths):
+    """The (path, bytes) snapshot of each file."""
+    snapshots = []
+    for p in paths:
+        with open(p, "rb") as f:
+            snapshots.append((p, f.read()))
+    return snapshots
+
+
 def timed_peer(command, paths):
     start = time.perf_counter()
     for i in range(0, len(paths), 2000):
@@ -41,10 +50,7 @@ def main():
     parser.add_argument("--peers", action="store_true")
     args = parser.parse_args()
     paths = python_files(args.folder)
-    snapshots = []
-    for p in paths:
-        with open(p, "rb") as f:
-            snapshots.append((p, f.read()))
+    snapshots = read_snapshots(paths)
     megabytes = sum(len(b) for _, b in snapshots) / 1e6
     print(f"{len(paths)} files, {megabytes:.1f} MB, {os.cpu_count()} logical processors")
     best_of_all = None

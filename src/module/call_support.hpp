@@ -1,18 +1,20 @@
 #pragma once
 // What every function body of the module shares: the internal-failure
-// exception, running native work without the interpreter lock, converting a
-// parameter with its note, and turning diagnostics into Python results.
+// exception, the guard that turns whatever C++ throws into a Python error,
+// running native work without the interpreter lock, and converting a
+// parameter with its note.
+
+#include <cxxabi.h>
 
 #include <exception>
-#include <functional>
-#include <map>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
-#include "engine/source/diagnostic.hpp"
+#include "engine/lib/analysis_thread.hpp"
 #include "module/conversion.hpp"
 #include "module/python_api.hpp"
 
@@ -23,24 +25,63 @@ namespace qm::py {
 // per process by create_internal_failure_type (false with the error set when
 // the interpreter refuses).
 bool create_internal_failure_type();
+// Raises it with the failure's message, and writes the message to standard
+// error as the short report of the failure.
 void raise_internal_failure(const std::string& message);
 
-// Runs `work` with the interpreter lock released; an exception that leaves it
-// comes back as `failure` (its message) with the lock held again and nothing
-// returned.
+// The body of `guarded`, whose exceptions it turns into Python errors.
+template <class Body>
+PyObject* guarded_body(Body& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::length_error&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    raise_internal_failure(e.what());
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    raise_internal_failure("");
+  }
+  return nullptr;
+}
+
+// Gives back the memory the call took beyond the block pool's reserve, with
+// the lock released while there is any.
+void give_back_after_call();
+
+// Runs the body of a module function, which returns a new reference or null
+// with the Python error set, then gives back the memory the call took. No C++
+// exception leaves: an allocation that failed raises MemoryError, as the
+// interpreter's own containers do, and any other exception the internal
+// failure. The forced unwind of a thread that the interpreter ends goes on.
+template <class Body>
+PyObject* guarded(Body&& body) {
+  PyObject* result = guarded_body(body);
+  give_back_after_call();
+  return result;
+}
+
+// Runs `work` with the interpreter lock released. An exception that leaves
+// `work` is rethrown once the lock is held again.
 template <class Work>
-std::optional<std::invoke_result_t<Work&>> without_lock(Work&& work, std::string& failure) {
-  std::optional<std::invoke_result_t<Work&>> result;
+std::invoke_result_t<Work&> without_lock(Work&& work) {
+  using Result = std::invoke_result_t<Work&>;
+  std::optional<Result> result;
+  std::exception_ptr thrown;
   PyThreadState* state = PyEval_SaveThread();
   try {
     result.emplace(work());
-  } catch (const std::exception& e) {
-    failure = e.what();
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
-    failure = "";
+    thrown = std::current_exception();
   }
   PyEval_RestoreThread(state);
-  return result;
+  if (thrown) std::rethrow_exception(thrown);
+  return std::move(*result);
 }
 
 // Converts one argument; a refusal gets the parameter's note.
@@ -52,35 +93,6 @@ auto convert_parameter(const char* name, PyObject* object, Convert convert) {
 }
 
 PyObject* unicode_of(std::string_view text);
-
-// Nothing (the file goes back to the Python package), or the diagnostics.
-using FileResult = std::optional<std::vector<Diagnostic>>;
-
-// A Python object the interpreter could not create is an internal failure
-// (thrown).
-PyObject* created(PyObject* object);
-
-// Turns results into None or lists of (path, line, column, code, severity,
-// message) tuples. The diagnostics of one file share the str of its path, and
-// all share one str per code and severity: with the interpreter lock held,
-// this conversion is the part of a batch that no worker can take over, and
-// object creation is most of its cost.
-class DiagnosticConverter {
- public:
-  PyObject* list_of(const FileResult& result);
-
- private:
-  // A new reference to the one str of a code or a severity.
-  PyObject* shared_text(std::string_view value);
-
-  std::map<std::string, Ref, std::less<>> shared_;
-};
-
-PyObject* file_result_to_python(const FileResult& result);
-
-// The list of a batch's results in input order; an internal failure while
-// building it is raised as such.
-PyObject* file_results_to_python(const std::vector<FileResult>& results);
 
 // Raises OSError with the text as its only argument.
 void raise_os_error(std::string_view text);

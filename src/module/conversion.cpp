@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace qm::py {
 
 namespace {
@@ -58,19 +60,19 @@ bool bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_
   for (Py_ssize_t k = 0; k < keywords; ++k) {
     PyObject* name = PyTuple_GetItem(kwnames, k);
     if (name == nullptr) return false;
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(name, &size);
-    if (text == nullptr) return false;
-    const std::string_view keyword(text, static_cast<std::size_t>(size));
+    // Compared as a str, so that a name with no UTF-8 form (a lone
+    // surrogate) is only a name that matches no parameter.
     std::size_t index = 0;
-    while (index < count && keyword != signature.names[index]) ++index;
+    while (index < count && PyUnicode_CompareWithASCIIString(name, signature.names[index]) != 0) ++index;
     if (index == count) {
-      raise_type_error(
-          fmt::format("{}() got an unexpected keyword argument '{}'", signature.function, keyword));
+      const std::string function(signature.function);
+      Ref message(PyUnicode_FromFormat("%s() got an unexpected keyword argument '%U'", function.c_str(), name));
+      if (message) PyErr_SetObject(PyExc_TypeError, message.get());
       return false;
     }
     if (bound[index] != nullptr) {
-      raise_type_error(fmt::format("{}() got multiple values for argument '{}'", signature.function, keyword));
+      raise_type_error(fmt::format("{}() got multiple values for argument '{}'", signature.function,
+                                   signature.names[index]));
       return false;
     }
     bound[index] = args[nargs + k];
@@ -196,7 +198,7 @@ Ref sequence_iterator(PyObject* object, std::size_t& size_hint) {
   if (hint < 0) {
     PyErr_Clear();
   } else {
-    size_hint = static_cast<std::size_t>(hint);
+    size_hint = std::min(static_cast<std::size_t>(hint), MAX_HINTED_ITEMS);
   }
   return Ref(PyObject_GetIter(object));
 }

@@ -48,6 +48,10 @@ std::optional<uint64_t> unsigned_of(PyObject* object);
 // (0 when the length cannot be asked). A str and an object that is no sequence
 // are refused as text lists refuse them.
 Ref sequence_iterator(PyObject* object, std::size_t& size_hint);
+// The most items a size hint reserves room for. A length only hints: it may
+// overstate (range(10**12), a __len__ that lies), so beyond this the list of
+// converted items grows with the items actually seen.
+inline constexpr std::size_t MAX_HINTED_ITEMS = 4096;
 // Exactly True or False, or a numpy bool through its type's __bool__.
 std::optional<bool> flag_of(PyObject* object);
 // A sequence other than a str whose items are all str, as owned texts.

@@ -10,6 +10,7 @@
 #include "engine/notebook/format_document.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/result_conversion.hpp"
 
 namespace qm::py {
 
@@ -35,35 +36,28 @@ std::optional<bool> flag_or_false(const char* name, PyObject* object) {
 }  // namespace
 
 PyObject* format_text(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::array<PyObject*, 5> bound{};
-  if (!bind_arguments(FORMAT_TEXT, args, nargs, kwnames, bound)) return nullptr;
-  // The texts are read in place: the calling thread holds the objects and
-  // waits while the analysis thread reads them.
-  const std::optional<std::string_view> text = convert_parameter("text", bound[0], text_of);
-  if (!text) return nullptr;
-  const std::optional<std::string_view> path = convert_parameter("path", bound[1], text_of);
-  if (!path) return nullptr;
-  const std::optional<std::optional<uint64_t>> width = convert_parameter("width", bound[2], width_of);
-  if (!width) return nullptr;
-  const std::optional<bool> hug = flag_or_false("hug", bound[3]);
-  if (!hug) return nullptr;
-  const std::optional<bool> notebook = flag_or_false("notebook", bound[4]);
-  if (!notebook) return nullptr;
+  return guarded([&]() -> PyObject* {
+    std::array<PyObject*, 5> bound{};
+    if (!bind_arguments(FORMAT_TEXT, args, nargs, kwnames, bound)) return nullptr;
+    // The texts are read in place: the calling thread holds the objects and
+    // waits while the analysis thread reads them.
+    const std::optional<std::string_view> text = convert_parameter("text", bound[0], text_of);
+    if (!text) return nullptr;
+    const std::optional<std::string_view> path = convert_parameter("path", bound[1], text_of);
+    if (!path) return nullptr;
+    const std::optional<std::optional<uint64_t>> width = convert_parameter("width", bound[2], width_of);
+    if (!width) return nullptr;
+    const std::optional<bool> hug = flag_or_false("hug", bound[3]);
+    if (!hug) return nullptr;
+    const std::optional<bool> notebook = flag_or_false("notebook", bound[4]);
+    if (!notebook) return nullptr;
 
-  std::string failure;
-  std::optional<std::optional<std::string>> formatted = without_lock(
-      [&] {
-        return run_analysis_thread([&] { return format_document(*notebook, *text, *path, *width, *hug); });
-      },
-      failure);
-  if (!formatted) {
-    raise_internal_failure(failure);
-    return nullptr;
-  }
-  if (!*formatted) return Py_NewRef(Py_None);
-  PyObject* result = unicode_of(**formatted);
-  if (result == nullptr) raise_internal_failure("the interpreter could not create a result object");
-  return result;
+    const std::optional<std::string> formatted = without_lock([&] {
+      return run_analysis_thread([&] { return format_document(*notebook, *text, *path, *width, *hug); });
+    });
+    if (!formatted) return Py_NewRef(Py_None);
+    return result_text(*formatted);
+  });
 }
 
 }  // namespace qm::py

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lib/analysis_thread.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "module/call_support.hpp"
 #include "module/conversion.hpp"
+#include "module/result_conversion.hpp"
 #include "support/work_pool.hpp"
 
 namespace qm::py {
@@ -60,39 +62,36 @@ constexpr Signature LINT_FILES{"lint_files", LINT_FILES_PARAMETERS, 3};
 }  // namespace
 
 PyObject* lint_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::array<PyObject*, 4> bound{};
-  if (!bind_arguments(LINT_FILES, args, nargs, kwnames, bound)) return nullptr;
-  const std::optional<std::vector<SnapshotView>> snapshots =
-      convert_parameter("snapshots", bound[0], snapshot_list_of);
-  if (!snapshots) return nullptr;
-  std::optional<std::vector<std::string>> select = convert_parameter("select", bound[1], text_list_of);
-  if (!select) return nullptr;
-  std::optional<std::vector<std::string>> ignore = convert_parameter("ignore", bound[2], text_list_of);
-  if (!ignore) return nullptr;
-  std::optional<uint64_t> jobs = 0;
-  if (bound[3] != nullptr) jobs = convert_parameter("jobs", bound[3], unsigned_of);
-  if (!jobs) return nullptr;
-  const Settings settings = lint_road_settings(std::move(*select), std::move(*ignore));
+  return guarded([&]() -> PyObject* {
+    std::array<PyObject*, 4> bound{};
+    if (!bind_arguments(LINT_FILES, args, nargs, kwnames, bound)) return nullptr;
+    const std::optional<std::vector<SnapshotView>> snapshots =
+        convert_parameter("snapshots", bound[0], snapshot_list_of);
+    if (!snapshots) return nullptr;
+    std::optional<std::vector<std::string>> select = convert_parameter("select", bound[1], text_list_of);
+    if (!select) return nullptr;
+    std::optional<std::vector<std::string>> ignore = convert_parameter("ignore", bound[2], text_list_of);
+    if (!ignore) return nullptr;
+    std::optional<uint64_t> jobs = 0;
+    if (bound[3] != nullptr) jobs = convert_parameter("jobs", bound[3], unsigned_of);
+    if (!jobs) return nullptr;
+    const Settings settings = lint_road_settings(std::move(*select), std::move(*ignore));
 
-  std::string failure;
-  auto results = without_lock(
-      [&] {
-        return parallel_map(snapshots->size(), *jobs,
-                            [&](std::size_t i) {
-                              const SnapshotView& snapshot = (*snapshots)[i];
-                              return lint_snapshot(snapshot.path, snapshot.bytes, settings);
-                            });
-      },
-      failure);
-  if (!results) {
-    raise_internal_failure(failure);
-    return nullptr;
-  }
-  if (!*results) {
-    raise_os_error(results->error().description());
-    return nullptr;
-  }
-  return file_results_to_python(**results);
+    auto results = without_lock([&] {
+      return parallel_map(
+          snapshots->size(), *jobs,
+          [&](std::size_t i) {
+            const SnapshotView& snapshot = (*snapshots)[i];
+            return PackedResult::of(lint_snapshot(snapshot.path, snapshot.bytes, settings));
+          },
+          start_kept_analysis_worker);
+    });
+    if (!results) {
+      raise_os_error(results.error().description());
+      return nullptr;
+    }
+    return file_results_to_python(std::move(*results));
+  });
 }
 
 }  // namespace qm::py

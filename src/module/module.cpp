@@ -4,12 +4,8 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <atomic>
-#include <exception>
 #include <expected>
-#include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +17,7 @@
 #include "module/format_text.hpp"
 #include "module/input_files.hpp"
 #include "module/lint_files.hpp"
+#include "module/result_conversion.hpp"
 #include "support/grammar_version.hpp"
 #include "support/internal_failure.hpp"
 #include "support/work_pool.hpp"
@@ -78,187 +75,85 @@ constexpr std::array<const char*, 3> CHECK_SOURCE_PARAMETERS = {"path", "raw", "
 constexpr Signature CHECK_SOURCE{"check_source", CHECK_SOURCE_PARAMETERS, 3};
 
 PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::array<PyObject*, 3> bound{};
-  if (!bind_arguments(CHECK_SOURCE, args, nargs, kwnames, bound)) return nullptr;
-  const std::optional<std::string_view> path = convert_parameter("path", bound[0], text_of);
-  if (!path) return nullptr;
-  const std::optional<std::string_view> raw = convert_parameter("raw", bound[1], bytes_of);
-  if (!raw) return nullptr;
-  const std::optional<Settings> settings = settings_of(bound[2]);
-  if (!settings) return nullptr;
-  std::string failure;
-  std::optional<CheckResult> outcome = without_lock(
-      [&] { return run_analysis_thread([&] { return check_file_rules(*path, *raw, *settings); }); }, failure);
-  if (!outcome) {
-    raise_internal_failure(failure);
-    return nullptr;
-  }
-  std::optional<FileResult> result = resolve_compile_failure(*path, *raw, std::move(*outcome), *settings);
-  if (!result) return nullptr;
-  try {
+  return guarded([&]() -> PyObject* {
+    std::array<PyObject*, 3> bound{};
+    if (!bind_arguments(CHECK_SOURCE, args, nargs, kwnames, bound)) return nullptr;
+    const std::optional<std::string_view> path = convert_parameter("path", bound[0], text_of);
+    if (!path) return nullptr;
+    const std::optional<std::string_view> raw = convert_parameter("raw", bound[1], bytes_of);
+    if (!raw) return nullptr;
+    const std::optional<Settings> settings = settings_of(bound[2]);
+    if (!settings) return nullptr;
+    CheckResult outcome =
+        without_lock([&] { return run_analysis_thread([&] { return check_file_rules(*path, *raw, *settings); }); });
+    const std::optional<FileResult> result = resolve_compile_failure(*path, *raw, std::move(outcome), *settings);
+    if (!result) return nullptr;
     return file_result_to_python(*result);
-  } catch (const std::exception& e) {
-    raise_internal_failure(e.what());
-    return nullptr;
-  }
+  });
 }
 
 constexpr std::array<const char*, 3> CHECK_FILES_PARAMETERS = {"paths", "settings", "jobs"};
 constexpr Signature CHECK_FILES{"check_files", CHECK_FILES_PARAMETERS, 2};
 
-using ReadResult = std::expected<std::string, std::string>;
-
-// Reads every path before anything is analysed, on the pool (the caller has
-// released the interpreter lock), or on this thread when the pool's threads
-// cannot start. Paths after one that cannot be read are left unopened where
-// the failure is already known: only the first failure in input order counts.
-std::vector<ReadResult> read_input_files(const std::vector<std::string>& paths, uint64_t jobs) {
-  std::atomic<std::size_t> first_failure = paths.size();
-  auto read = parallel_map(paths.size(), jobs, [&](std::size_t i) -> ReadResult {
-    if (i > first_failure.load(std::memory_order_relaxed)) return std::unexpected(std::string());
-    ReadResult bytes = read_input_file(paths[i]);
-    if (!bytes) {
-      std::size_t known = first_failure.load(std::memory_order_relaxed);
-      while (i < known && !first_failure.compare_exchange_weak(known, i, std::memory_order_relaxed)) {
-      }
-    }
-    return bytes;
-  });
-  if (read) return std::move(*read);
-  std::vector<ReadResult> serial;
-  serial.reserve(paths.size());
-  for (const std::string& path : paths) {
-    serial.push_back(read_input_file(path));
-    if (!serial.back()) break;
-  }
-  return serial;
-}
-
-// The interpreter lock of the calling thread, released for the work of a batch
-// and taken again for the parts that create Python objects.
-class InterpreterLock {
- public:
-  InterpreterLock() : state_(PyEval_SaveThread()) {}
-  InterpreterLock(const InterpreterLock&) = delete;
-  InterpreterLock& operator=(const InterpreterLock&) = delete;
-  ~InterpreterLock() { PyEval_RestoreThread(state_); }
-
-  // Runs `work` with the lock held; the lock is released again however
-  // `work` ends.
-  template <class Work>
-  void holding(Work&& work) {
-    PyEval_RestoreThread(state_);
-    try {
-      work();
-    } catch (...) {
-      state_ = PyEval_SaveThread();
-      throw;
-    }
-    state_ = PyEval_SaveThread();
-  }
-
- private:
-  PyThreadState* state_;
-};
-
 PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::array<PyObject*, 3> bound{};
-  if (!bind_arguments(CHECK_FILES, args, nargs, kwnames, bound)) return nullptr;
-  const std::optional<std::vector<std::string>> paths = convert_parameter("paths", bound[0], text_list_of);
-  if (!paths) return nullptr;
-  std::optional<uint64_t> jobs = 0;
-  if (bound[2] != nullptr) jobs = convert_parameter("jobs", bound[2], unsigned_of);
-  if (!jobs) return nullptr;
-  const std::optional<Settings> settings = settings_of(bound[1]);
-  if (!settings) return nullptr;
-  const std::size_t count = paths->size();
+  return guarded([&]() -> PyObject* {
+    std::array<PyObject*, 3> bound{};
+    if (!bind_arguments(CHECK_FILES, args, nargs, kwnames, bound)) return nullptr;
+    const std::optional<std::vector<std::string>> paths = convert_parameter("paths", bound[0], text_list_of);
+    if (!paths) return nullptr;
+    std::optional<uint64_t> jobs = 0;
+    if (bound[2] != nullptr) jobs = convert_parameter("jobs", bound[2], unsigned_of);
+    if (!jobs) return nullptr;
+    const std::optional<Settings> settings = settings_of(bound[1]);
+    if (!settings) return nullptr;
+    const std::size_t count = paths->size();
 
-  std::string failure;
-  std::optional<std::vector<ReadResult>> read =
-      without_lock([&] { return read_input_files(*paths, *jobs); }, failure);
-  if (!read) {
-    raise_internal_failure(failure);
-    return nullptr;
-  }
-  std::vector<std::string> contents;
-  contents.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    ReadResult& bytes = (*read)[i];
-    if (!bytes) {
-      raise_os_error(fmt::format("{}: {}", (*paths)[i], bytes.error()));
+    // Every file is read whole, in input order, before anything is analysed,
+    // with the lock held: the paths mean what they mean at the call.
+    FileStore store;
+    std::vector<std::string_view> contents;
+    contents.reserve(count);
+    for (const std::string& path : *paths) {
+      const std::expected<std::string_view, std::string> bytes = store.read(path);
+      if (!bytes) {
+        raise_os_error(fmt::format("{}: {}", path, bytes.error()));
+        return nullptr;
+      }
+      contents.push_back(*bytes);
+    }
+
+    // The pool checks the files with the lock free. Each worker packs the
+    // results of a file; a file the road refused keeps its outcome, for the
+    // hand-back.
+    std::vector<PackedResult> results(count);
+    std::vector<std::optional<CheckResult>> refused(count);
+    const std::expected<void, ThreadStartError> ran = without_lock([&] {
+      return run_pool(
+          count, *jobs,
+          [&](std::size_t i) {
+            CheckResult outcome = check_file_rules((*paths)[i], contents[i], *settings);
+            if (outcome) {
+              results[i] = PackedResult(*outcome);
+            } else {
+              refused[i].emplace(std::move(outcome));
+            }
+          },
+          start_kept_analysis_worker);
+    });
+    if (!ran) {
+      raise_os_error(ran.error().description());
       return nullptr;
     }
-    contents.push_back(std::move(*bytes));
-  }
-  read.reset();
-
-  // The workers check the files; this thread, between batches of finished
-  // files, takes the interpreter lock and turns each checked file's
-  // diagnostics into Python objects, so that the conversion overlaps the
-  // checking. Files the road refused wait for the end: their hand-back calls
-  // into Python in input order.
-  std::vector<std::optional<CheckResult>> outcomes(count);
-  std::vector<Ref> converted(count);
-  DiagnosticConverter converter;
-  std::optional<std::string> conversion_failure;
-  std::optional<std::expected<void, ThreadStartError>> ran;
-  {
-    InterpreterLock lock;
-    auto check = [&](std::size_t i) {
-      outcomes[i].emplace(check_file_rules((*paths)[i], contents[i], *settings));
-      if (*outcomes[i]) std::string().swap(contents[i]);
-    };
-    auto convert = [&](std::span<const std::size_t> finished) {
-      lock.holding([&] {
-        for (std::size_t i : finished) {
-          if (conversion_failure || !*outcomes[i]) continue;
-          try {
-            converted[i] = Ref(converter.list_of(FileResult(std::move(**outcomes[i]))));
-          } catch (const std::exception& e) {
-            conversion_failure = e.what();
-            PyErr_Clear();
-          }
-          outcomes[i].reset();
-        }
-      });
-    };
-    try {
-      ran = run_pool_observed(count, *jobs, check, convert);
-    } catch (const std::exception& e) {
-      failure = e.what();
-    } catch (...) {
-      failure = "";
-    }
-  }
-  if (!ran) {
-    raise_internal_failure(failure);
-    return nullptr;
-  }
-  if (!*ran) {
-    raise_os_error(ran->error().description());
-    return nullptr;
-  }
-  std::vector<std::optional<FileResult>> handed_back(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (converted[i] || !outcomes[i]) continue;
-    handed_back[i] = resolve_compile_failure((*paths)[i], contents[i], std::move(*outcomes[i]), *settings);
-    if (!handed_back[i]) return nullptr;
-  }
-  if (conversion_failure) {
-    raise_internal_failure(*conversion_failure);
-    return nullptr;
-  }
-  try {
-    Ref list(created(PyList_New(static_cast<Py_ssize_t>(count))));
     for (std::size_t i = 0; i < count; ++i) {
-      PyObject* item = converted[i] ? converted[i].release() : converter.list_of(*handed_back[i]);
-      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
+      if (!refused[i]) continue;
+      const std::optional<FileResult> result =
+          resolve_compile_failure((*paths)[i], contents[i], std::move(*refused[i]), *settings);
+      if (!result) return nullptr;
+      results[i] = PackedResult::of(*result);
+      refused[i].reset();
     }
-    return list.release();
-  } catch (const std::exception& e) {
-    raise_internal_failure(e.what());
-    return nullptr;
-  }
+    return file_results_to_python(std::move(results));
+  });
 }
 
 #define QM_FASTCALL(function) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(function))
@@ -302,7 +197,7 @@ bool add_exported(PyObject* module, const char* name, PyObject* value) {
   return PyObject_SetAttrString(module, name, owned.get()) == 0;
 }
 
-int module_exec(PyObject* module) {
+int fill_module(PyObject* module) {
   if (!PyModule_Check(module)) {
     raise_downcast_error(module, "module");
     return -1;
@@ -337,6 +232,12 @@ int module_exec(PyObject* module) {
   if (!add_exported(module, "__version__", PyUnicode_FromString(VERSION))) return -1;
   if (!add_exported(module, "RULE_CONTRACT_VERSION", PyLong_FromLong(RULE_CONTRACT_VERSION))) return -1;
   return 0;
+}
+
+// The execution slot: fill_module, with no C++ exception let out.
+int module_exec(PyObject* module) {
+  auto fill = [&]() -> PyObject* { return fill_module(module) == 0 ? Py_None : nullptr; };
+  return guarded_body(fill) == nullptr ? -1 : 0;
 }
 
 PyModuleDef_Slot SLOTS[] = {

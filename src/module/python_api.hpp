@@ -10,7 +10,11 @@
 
 namespace qm::py {
 
-// An owned reference, released when it goes out of scope.
+// An owned reference, released when it goes out of scope. Once the
+// interpreter is finalizing, the reference is left as it is: an exiting
+// interpreter ends a thread that takes its lock (pthread_exit, a forced unwind
+// through the module's frames), and that thread must touch no Python object on
+// its way out.
 class Ref {
  public:
   Ref() = default;
@@ -23,7 +27,9 @@ class Ref {
     object_ = other.release();
     return *this;
   }
-  ~Ref() { Py_XDECREF(object_); }
+  ~Ref() {
+    if (object_ != nullptr && Py_IsInitialized()) Py_DECREF(object_);
+  }
 
   PyObject* get() const { return object_; }
   PyObject* release() {

@@ -6,7 +6,10 @@
 // life of the process, up to POOL_REGION_BYTES in all: its memory is taken in
 // transparent huge pages, 2 MiB at a time, so that a new thread warms up its
 // storage with a few page faults instead of one per 4 KiB, and a thread that
-// exits leaves its storage to the next ones. Other blocks (and all blocks once
+// exits leaves its storage to the next ones. trim_block_pool gives the pages of
+// free blocks back to the system beyond a reserve (at the end of a call into
+// the module, so that a process that calls it now and then does not keep the
+// memory of its largest call). Other blocks (and all blocks once
 // the pool's region is spent) come from malloc, or for BIG_BLOCK_BYTES and
 // more are mapped straight from the system, aligned to 2 MiB and marked for
 // transparent huge pages. Growing a mapped block remaps its pages rather than
@@ -33,5 +36,17 @@ void release_block(void* block, std::size_t bytes) noexcept;
 
 // Bytes of the pool's region handed out so far (at most POOL_REGION_BYTES).
 std::size_t pool_mapped_bytes() noexcept;
+
+// The free blocks whose pages trim_block_pool keeps: enough for the storage of
+// a file of some thousands of lines.
+inline constexpr std::size_t POOL_KEPT_BYTES = std::size_t(8) << 20;
+
+// Gives back to the system the pages of the pool's free blocks beyond
+// `reserve` bytes of free blocks whose pages are still mapped in; returns the
+// bytes given back. The blocks stay free: taking one maps its pages in again.
+std::size_t trim_block_pool(std::size_t reserve = POOL_KEPT_BYTES) noexcept;
+
+// Bytes of free blocks whose pages may be mapped in.
+std::size_t pool_warm_free_bytes() noexcept;
 
 }  // namespace qm

@@ -26,6 +26,8 @@ struct ThreadStartError {
   std::string description() const;
 };
 
+struct KeptThread;
+
 // A started thread that runs one piece of work; joined by `join` or, at the
 // latest, when it is destroyed. An exception that leaves the work is kept for
 // the owner (`thrown`).
@@ -36,6 +38,17 @@ class StackThread {
   // so it is a value: ThreadStartError, with `work` not run.
   static std::expected<StackThread, ThreadStartError> start(std::size_t stack_bytes,
                                                             std::function<void()> work);
+
+  // As `start`, on a thread that is kept between pieces of work: an idle kept
+  // thread with that stack size when there is one, else a new one. Once the
+  // work is joined the thread waits for the next piece; up to one idle thread
+  // per logical processor is kept, a thread beyond that ends, and so does one
+  // left idle for two seconds. Between two pieces the thread gives back the
+  // pages of its stack below its waiting frame, so a deep recursion leaves no
+  // resident memory behind. The kept threads hold nothing across fork(): the
+  // child starts its own.
+  static std::expected<StackThread, ThreadStartError> start_kept(std::size_t stack_bytes,
+                                                                 std::function<void()> work);
 
   StackThread(StackThread&&) noexcept;
   StackThread& operator=(StackThread&&) = delete;
@@ -57,5 +70,8 @@ class StackThread {
 // ThreadStartError, with `work` not run.
 std::expected<void, ThreadStartError> run_with_stack(std::size_t stack_bytes,
                                                      const std::function<void()>& work);
+
+// The number of kept threads that are idle now (for tests).
+std::size_t idle_kept_threads();
 
 }  // namespace qm

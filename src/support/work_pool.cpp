@@ -1,5 +1,7 @@
 #include "support/work_pool.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -28,8 +30,8 @@ struct WorkerQueue {
 
 class Pool {
  public:
-  Pool(std::size_t inputs, std::size_t threads, const std::function<void(std::size_t)>& work, bool observed)
-      : work_(work), observed_(observed), queues_(threads), remaining_(inputs) {
+  Pool(std::size_t inputs, std::size_t threads, const std::function<void(std::size_t)>& work)
+      : work_(work), queues_(threads), remaining_(inputs) {
     queues_[0].ranges.push_back(Range{0, inputs});
     queued_ = 1;
   }
@@ -59,27 +61,6 @@ class Pool {
         continue;
       }
       work_through(self, *range);
-    }
-  }
-
-  // On the calling thread: hands the inputs finished so far to `finished`,
-  // batch after batch, until the batch has ended or stopped.
-  void observe(const FinishedInputs& finished) {
-    std::vector<std::size_t> batch;
-    for (;;) {
-      {
-        std::unique_lock lock(finished_mutex_);
-        finished_changed_.wait(lock, [&] { return !finished_.empty() || over_; });
-        if (finished_.empty() || failed_.load(std::memory_order_acquire)) return;
-        batch.swap(finished_);
-        finished_.clear();
-      }
-      try {
-        finished(batch);
-      } catch (...) {
-        fail(std::current_exception());
-        return;
-      }
     }
   }
 
@@ -126,19 +107,7 @@ class Pool {
       fail(std::current_exception());
       return;
     }
-    bool last = false;
-    if (observed_) {
-      {
-        std::lock_guard lock(finished_mutex_);
-        finished_.push_back(range.begin);
-        last = remaining_.fetch_sub(1) == 1;
-        over_ = over_ || last;
-      }
-      finished_changed_.notify_one();
-    } else {
-      last = remaining_.fetch_sub(1) == 1;
-    }
-    if (last) notify_all();
+    if (remaining_.fetch_sub(1) == 1) notify_all();
   }
 
   // Keeps the first failure and stops the batch.
@@ -149,11 +118,6 @@ class Pool {
       failed_.store(true, std::memory_order_release);
     }
     idle_.notify_all();
-    {
-      std::lock_guard lock(finished_mutex_);
-      over_ = true;
-    }
-    finished_changed_.notify_one();
   }
 
   void notify() {
@@ -167,7 +131,6 @@ class Pool {
   }
 
   const std::function<void(std::size_t)>& work_;
-  const bool observed_;
   std::vector<WorkerQueue> queues_;
   std::atomic<std::size_t> queued_{0};     // ranges waiting in some queue
   std::atomic<std::size_t> remaining_{0};  // inputs not yet finished
@@ -177,12 +140,6 @@ class Pool {
   bool go_ = false;
   bool stop_ = false;
   std::exception_ptr first_failure_;
-  // Inputs finished and not yet handed to the observer; `over_` once the
-  // batch has ended or failed.
-  std::mutex finished_mutex_;
-  std::condition_variable finished_changed_;
-  std::vector<std::size_t> finished_;
-  bool over_ = false;
 };
 
 }  // namespace
@@ -197,15 +154,12 @@ std::size_t pool_thread_count(std::size_t jobs, std::size_t inputs) {
   return std::min(threads, inputs);
 }
 
-namespace {
-
-std::expected<void, ThreadStartError> run_batch(std::size_t inputs, std::size_t jobs,
-                                                const std::function<void(std::size_t)>& work,
-                                                const FinishedInputs* finished,
-                                                const WorkerStarter& start_worker) {
+std::expected<void, ThreadStartError> run_pool(std::size_t inputs, std::size_t jobs,
+                                               const std::function<void(std::size_t)>& work,
+                                               const WorkerStarter& start_worker) {
   const std::size_t threads = pool_thread_count(jobs, inputs);
   if (threads == 0) return {};
-  Pool pool(inputs, threads, work, finished != nullptr);
+  Pool pool(inputs, threads, work);
   std::vector<StackThread> workers;
   workers.reserve(threads);
   // Until every worker has started, the started ones wait; a failure to start
@@ -224,28 +178,12 @@ std::expected<void, ThreadStartError> run_batch(std::size_t inputs, std::size_t 
     throw;
   }
   pool.release(true);
-  if (finished != nullptr) pool.observe(*finished);
   for (StackThread& w : workers) {
     // run_worker lets nothing escape; anything that does is the pool's own fault.
     ensure(w.join() == nullptr, "a pool worker ended by an exception of its own");
   }
   if (std::exception_ptr failure = pool.first_failure()) std::rethrow_exception(failure);
   return {};
-}
-
-}  // namespace
-
-std::expected<void, ThreadStartError> run_pool(std::size_t inputs, std::size_t jobs,
-                                               const std::function<void(std::size_t)>& work,
-                                               const WorkerStarter& start_worker) {
-  return run_batch(inputs, jobs, work, nullptr, start_worker);
-}
-
-std::expected<void, ThreadStartError> run_pool_observed(std::size_t inputs, std::size_t jobs,
-                                                        const std::function<void(std::size_t)>& work,
-                                                        const FinishedInputs& finished,
-                                                        const WorkerStarter& start_worker) {
-  return run_batch(inputs, jobs, work, &finished, start_worker);
 }
 
 }  // namespace qm

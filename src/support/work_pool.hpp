@@ -1,7 +1,7 @@
 #pragma once
 // A work-stealing pool built for one batch and dropped when the batch is done.
-// Its workers are threads with the analysis stack; the calling thread waits,
-// or takes the finished inputs as they come (run_pool_observed). The inputs are split in halves, recursively, down to single inputs; a
+// Its workers are threads with the analysis stack; the calling thread waits.
+// The inputs are split in halves, recursively, down to single inputs; a
 // worker keeps the halves it splits off in its own queue and works through
 // them newest first, and a worker whose queue is empty takes the oldest (the
 // largest) range from another worker's queue. Each result goes to its input's
@@ -11,7 +11,6 @@
 #include <expected>
 #include <functional>
 #include <optional>
-#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,21 +39,6 @@ std::size_t pool_thread_count(std::size_t jobs, std::size_t inputs);
 std::expected<void, ThreadStartError> run_pool(std::size_t inputs, std::size_t jobs,
                                                const std::function<void(std::size_t)>& work,
                                                const WorkerStarter& start_worker = start_analysis_worker);
-
-// Called on the calling thread with the indices of inputs whose `work` has
-// returned since the previous call, in order of completion.
-using FinishedInputs = std::function<void(std::span<const std::size_t>)>;
-
-// run_pool whose calling thread, instead of only waiting, hands each batch of
-// finished inputs to `finished` while the workers go on with the rest: a caller
-// that must convert results on its own thread overlaps that conversion with
-// the batch. Each input is announced once, after its `work` has returned,
-// until the batch stops on a failure. An exception from `finished` stops the
-// batch as a failure of `work` does; the first of them is rethrown after every
-// worker has stopped.
-std::expected<void, ThreadStartError> run_pool_observed(
-    std::size_t inputs, std::size_t jobs, const std::function<void(std::size_t)>& work,
-    const FinishedInputs& finished, const WorkerStarter& start_worker = start_analysis_worker);
 
 // run_pool that keeps each call's result in the slot of its index.
 template <class Work, class Result = std::invoke_result_t<const Work&, std::size_t>>

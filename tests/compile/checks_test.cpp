@@ -94,6 +94,102 @@ const Case CASES[] = {
      "'break', 'continue' and 'return' cannot appear in an except* block @4:16"},
     {"try: pass\nexcept* E:\n    for x in y: break", nullptr, nullptr, ""},
     {"try: pass\nexcept* E:\n    def f(): return 1", nullptr, nullptr, ""},
+    // A return in an except* body is placed at its value when the value is a
+    // constant on the statement's line, where 3.12 and 3.13 fold -1 and (1, 2)
+    // into constants and 3.14 only __debug__. Leaving a with or finally block
+    // the interpreters give line -1; the statement is reported.
+    {"def f():\n    try: pass\n    except* E:\n        return -1", nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:16",
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:9"},
+    {"def f():\n    try: pass\n    except* E:\n        return (1, 'a' * 3)", nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:16",
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:9"},
+    {"def f():\n    try: pass\n    except* E:\n        return 'a' * 5000", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:9"},
+    {"def f():\n    try: pass\n    except* E:\n        return __debug__", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:16"},
+    {"def f():\n    try: pass\n    except* E:\n        return (\n            1)", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @4:9"},
+    {"def f():\n    try: pass\n    except* E:\n        with a:\n            return 1", nullptr, nullptr,
+     "'break', 'continue' and 'return' cannot appear in an except* block @5:13"},
+    {"def f():\n    try: pass\n    except* E:\n        try:\n            return 1\n        finally:\n            return 2",
+     nullptr, nullptr, "'break', 'continue' and 'return' cannot appear in an except* block @7:20"},
+    {"for x in y:\n    try: pass\n    except* E:\n        try:\n            break\n        finally:\n            [z for z in await w]",
+     "'await' outside function @7:25", nullptr, "'await' outside function @7:25"},
+    {"try: pass\nexcept* E:\n    for x in y:\n        with a: continue", nullptr, nullptr, ""},
+    // Leaving a try with a finally clause, the compiler compiles the finally
+    // body where the statement stands: an error there comes first.
+    {"for x in y:\n    try:\n        break\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", nullptr, nullptr,
+     "keyword argument repeated: b @6:16"},
+    // A plain def that awaits is a coroutine to the compiler, an asynchronous
+    // generator when it yields too (3.14 refuses the await first).
+    {"def g():\n    yield\n    return 1\n    await x", nullptr, "'return' with value in async generator @3:5",
+     "'await' outside async function @4:5"},
+    // The else part of a try is compiled before its handlers.
+    {"try: pass\nexcept: break\nelse: return", nullptr, nullptr, "'return' outside function @3:7"},
+    // Annotations are compiled only in module and class bodies, not under the
+    // annotations future import; from 3.14 on only those of plain names, after
+    // the rest of the body. The assignment comes first.
+    {"def f():\n    x: g(a=1, a=2) = 1", nullptr, nullptr, ""},
+    {"def f():\n    x: (await y)", nullptr, "", "await expression cannot be used within an annotation @2:9"},
+    {"from __future__ import annotations\nx: g(a=1, a=2)\ndef f(y: g(a=1, a=2)) -> g(a=1, a=2): pass", nullptr,
+     nullptr, ""},
+    {"x.y: g(a=1, a=2)", nullptr, "keyword argument repeated: a @1:13", ""},
+    {"x: g(a=1, a=2)\nf(b=1, b=2)", nullptr, "keyword argument repeated: a @1:11", "keyword argument repeated: b @2:8"},
+    {"class C:\n    x: g(a=1, a=2)\n    return", nullptr, "keyword argument repeated: a @2:15",
+     "'return' outside function @3:5"},
+    {"x: g(a=1, a=2) = f(b=1, b=2)", nullptr, nullptr, "keyword argument repeated: b @1:25"},
+    {"(__debug__): int", nullptr, "cannot assign to __debug__ @1:1", ""},
+    {"x[1:2, *a]: int", nullptr, nullptr, "can't use starred expression here @1:8"},
+    {"def f():\n    (await x).y: int", nullptr, nullptr, "'await' outside async function @2:6"},
+    {"def f():\n    x: lambda __debug__: 1", nullptr, "", "cannot assign to __debug__ @2:15"},
+    // A yield in an async def's header belongs to the enclosing function;
+    // yields in nested headers, lambda defaults and first iterables of
+    // generator expressions belong to the function they stand in.
+    {"def gen():\n    @(yield)\n    async def h():\n        return 1", nullptr, nullptr, ""},
+    {"def gen():\n    async def h(x=(yield)):\n        return 1", nullptr, nullptr, ""},
+    {"async def f():\n    g = lambda x=(yield): 0\n    return 1", nullptr, nullptr,
+     "'return' with value in async generator @3:5"},
+    {"async def f():\n    class C((yield)): pass\n    return 1", nullptr, nullptr,
+     "'return' with value in async generator @3:5"},
+    // 'from .__future__ import x' is a future import only at 3.12.
+    {"from .__future__ import spam", "future feature spam is not defined @1:1", nullptr, ""},
+    {"from .__future__ import annotations\nfrom __future__ import division", "",
+     "from __future__ imports must occur at the beginning of the file @2:1",
+     "from __future__ imports must occur at the beginning of the file @2:1"},
+    {"from .__future__ import annotations\ndef f(x: g(a=1, a=2)): pass", "", "keyword argument repeated: a @2:17",
+     "keyword argument repeated: a @2:17"},
+    // Lambdas and comprehensions in annotation scopes that see a class: 3.12
+    // refuses them, later versions compile them.
+    {"class C:\n    type A = lambda: 1", "Cannot use lambda in annotation scope within class scope @2:14", nullptr, ""},
+    {"class C:\n    x: Annotated[str, AfterValidator(lambda v: v.strip())]", nullptr, nullptr, ""},
+    {"class C:\n    type A = [(y := 1) for z in w]", "Cannot use comprehension in annotation scope within class scope @2:14",
+     nullptr, "assignment expression within a comprehension cannot be used in a type alias @2:16"},
+    {"class C:\n    x: [(y := 1) for z in w]", nullptr, nullptr,
+     "assignment expression within a comprehension cannot be used in a class body @2:10"},
+    {"class C:\n    def f[T](self, x: [y for y in T]): pass",
+     "Cannot use comprehension in annotation scope within class scope @2:23", nullptr, ""},
+    // Bounds and defaults of type parameters are compiled, then the name is
+    // bound (from 3.14 on the table refuses __debug__ first).
+    {"def f[T: g(a=1, a=2)](): pass", nullptr, nullptr, "keyword argument repeated: a @1:17"},
+    {"def f[T: g(b=1, b=2)](x: h(a=1, a=2)): pass", nullptr, nullptr, "keyword argument repeated: b @1:17"},
+    {"def f[__debug__: g(a=1, a=2)](): pass", nullptr, "keyword argument repeated: a @1:25",
+     "cannot assign to __debug__ @1:7"},
+    {"def f[T: [x async for x in y]](): pass", nullptr, nullptr,
+     "asynchronous comprehension outside of an asynchronous function @1:10"},
+    {"type __debug__ = f(a=1, a=2)", nullptr, "keyword argument repeated: a @1:25", "cannot assign to __debug__ @1:6"},
+    // Keyword names: the first keyword that is __debug__ or that a later one
+    // repeats, before anything else of the call; parameter names before the
+    // decorators. From 3.14 on the table refuses __debug__ in its own order.
+    {"f(__debug__=1, a=1, a=2)", nullptr, nullptr, "cannot assign to __debug__ @1:3"},
+    {"f(a=1, b=1, b=2, a=2)", nullptr, nullptr, "keyword argument repeated: a @1:18"},
+    {"f((yield), __debug__=1)", nullptr, nullptr, "cannot assign to __debug__ @1:12"},
+    {"class C((yield), __debug__=1): pass", nullptr, nullptr, "cannot assign to __debug__ @1:18"},
+    {"@d(a=1, a=2)\ndef f(__debug__): pass", nullptr, nullptr, "cannot assign to __debug__ @2:7"},
+    {"__debug__ = 1\ndef f(a, a): pass", nullptr, "duplicate argument 'a' in function definition @2:10",
+     "cannot assign to __debug__ @1:1"},
+    {"match x:\n    case C(__debug__, __debug__=1): pass", nullptr, "cannot assign to __debug__ @2:33",
+     "cannot assign to __debug__ @2:12"},
 };
 
 TEST(CompileChecks, AnswersOfEachInterpreter) {
@@ -103,6 +199,45 @@ TEST(CompileChecks, AnswersOfEachInterpreter) {
     EXPECT_EQ(outcome(c.source, 12), at312) << c.source;
     EXPECT_EQ(outcome(c.source, 13), at313) << c.source;
     EXPECT_EQ(outcome(c.source, 14), c.at314) << c.source;
+  }
+}
+
+// n names "a0, a1, ...".
+std::string names(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (i ? ", a" : "a") + std::to_string(i);
+  return s;
+}
+
+// The unpacking instruction holds the count of targets before a starred one
+// in 8 bits: 256 are refused, at the target, wherever it stands (the same at
+// every tier); a sequence pattern has its own wording, and '*_' is matched
+// without unpacking.
+TEST(CompileChecks, StarUnpackingLimit) {
+  const std::string many = names(256);
+  struct Row {
+    std::string source;
+    const char* answer;
+  } rows[] = {
+      {names(255) + ", *b = c", ""},
+      {many + ", *b = c", "too many expressions in star-unpacking assignment @1:1"},
+      {many + ", *b, *d = c", "too many expressions in star-unpacking assignment @1:1"},
+      {names(10) + ", *b, " + many + ", *d = c", "multiple starred expressions in assignment @1:1"},
+      {"*b, " + many + " = c", ""},
+      {"x, (" + many + ", *b) = c", "too many expressions in star-unpacking assignment @1:4"},
+      {"for " + many + ", *b in c: pass", "too many expressions in star-unpacking assignment @1:5"},
+      {"[0 for q in r for (" + many + ", *b) in c]", "too many expressions in star-unpacking assignment @1:19"},
+      {"with a as (" + many + ", *b): pass", "too many expressions in star-unpacking assignment @1:11"},
+      {"x = [*a, " + many + "]", ""},
+      {"match x:\n    case [" + many + ", *b]: pass", "too many expressions in star-unpacking sequence pattern @2:10"},
+      {"match x:\n    case [" + many + ", *_]: pass", ""},
+      {"match x:\n    case 1 | [" + many + ", *b]: pass",
+       "too many expressions in star-unpacking sequence pattern @2:14"},
+      {"match x:\n    case [" + many + ", *b]: pass\n    case y: pass\n    case 1: pass",
+       "too many expressions in star-unpacking sequence pattern @2:10"},
+  };
+  for (const Row& r : rows) {
+    for (unsigned minor : {12u, 13u, 14u}) EXPECT_EQ(outcome(r.source, minor), r.answer) << r.source.substr(0, 60);
   }
 }
 

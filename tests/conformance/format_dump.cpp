@@ -6,12 +6,14 @@
 // IN.bundle holds records of "<byte length> <name>\n" followed by that many
 // bytes of UTF-8 source text. Without a width each text is normalised with
 // normalize_layout, and the result normalised once more; with a width each
-// text goes through format_source with that width (its proofs included).
+// text goes through format_source with that width (its proofs included), and
+// a changed result once more.
 // OUT.bundle gets one record per input, in order:
 // "<byte length> <status> <name>\n" followed by the payload, where the status is
 //   same      the text came back unchanged (empty payload)
 //   changed   the payload is the formatted text
-//   unstable  (no width) normalising the result changed it again (payload: the result)
+//   unstable  normalising the result (with a width: formatting it at that
+//             width) changed it again (payload: the result)
 //   refused   the payload is "0:<message>"
 //   failed    the payload is "<line>:<message>"
 //   internal  a broken invariant (payload: its message)
@@ -53,9 +55,8 @@ std::pair<std::string_view, std::string> normalise(const std::string& text) {
     if (auto* r = std::get_if<qm::Refused>(&first)) return {"refused", "0:" + r->message};
     if (auto* f = std::get_if<qm::Failed>(&first)) return {"failed", fmt::format("{}:{}", f->line, f->message)};
     std::string out = std::move(std::get<qm::Formatted>(first).text);
-    if (width) return out == text ? std::pair<std::string_view, std::string>{"same", ""}
-                                  : std::pair<std::string_view, std::string>{"changed", std::move(out)};
-    qm::FormatResult second = qm::normalize_layout(out);
+    if (width && out == text) return {"same", ""};
+    qm::FormatResult second = format_once(out);
     auto* again = std::get_if<qm::Formatted>(&second);
     if (again == nullptr || again->text != out) return {"unstable", std::move(out)};
     if (out == text) return {"same", ""};

@@ -26,6 +26,17 @@ class Batches(unittest.TestCase):
     def setUpClass(cls):
         cls.settings = settings(profile="strict")
         cls.expected = serial(SAMPLE, cls.settings)
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.broken_file = os.path.join(cls.folder.name, "broken.py")
+        with open(cls.broken_file, "wb") as f:
+            f.write(b"def f(:\n")
+        cls.findings_file = os.path.join(cls.folder.name, "findings.py")
+        with open(cls.findings_file, "wb") as f:
+            f.write(b"def f(a):\n    return a\n" * 5000)  # five findings a function
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
 
     def test_equal_to_check_source_for_every_job_count(self):
         self.assertGreaterEqual(len(SAMPLE), 300)
@@ -61,27 +72,46 @@ class Batches(unittest.TestCase):
         for k, result in results.items():
             self.assertEqual(result, expected, k)
 
-    def test_lock_released_during_analysis(self):
-        # The main thread notes the time of each loop turn while another thread
-        # sits in check_files; with the lock held through the call no turn
-        # could fall well inside the call.
-        span = {}
+    def test_another_thread_waits_for_the_lock_only_while_the_files_are_read(self):
+        # A Python thread counts while another calls check_files with one job
+        # over a few files with many findings. The files are read with the
+        # lock held (a moment), then analysed with the lock free; the hand-back
+        # of a file that does not compile comes after the whole analysis and
+        # marks its end. Up to that mark the counting thread hardly sleeps
+        # (waits for the lock), however many findings the files have. Its
+        # sleep is what the kernel's scheduler statistics leave of the time
+        # once the time on a processor and the time waiting for one are taken
+        # off, so a busy machine does not count.
+        paths = [self.broken_file] + [self.findings_file] * 8
+        stop = threading.Event()
+        counting = threading.Event()
+        native_id = []
 
-        def call():
-            span["start"] = time.monotonic()
-            core.check_files(SAMPLE * 2, self.settings, 1)
-            span["end"] = time.monotonic()
+        def counter():
+            native_id.append(threading.get_native_id())
+            counting.set()
+            n = 0
+            while not stop.is_set():
+                n += 1
 
-        worker = threading.Thread(target=call)
-        turns = []
-        worker.start()
-        while worker.is_alive():
-            turns.append(time.monotonic())
-        worker.join()
-        self.assertGreater(span["end"] - span["start"], 0.2)
-        inside = [t for t in turns if span["start"] + 0.05 < t < span["end"] - 0.05]
-        self.assertGreater(len(inside), 100)
+        def scheduled():
+            with open("/proc/self/task/%d/schedstat" % native_id[0]) as f:
+                running, waiting = f.read().split()[:2]
+            return time.monotonic_ns(), int(running) + int(waiting)
 
+        thread = threading.Thread(target=counter)
+        thread.start()
+        counting.wait()
+        marks = []
+        start = scheduled()
+        with ValidationReplaced(lambda text, path: marks.append(scheduled())):
+            core.check_files(paths, self.settings, 1)
+        stop.set()
+        thread.join()
+        elapsed = marks[0][0] - start[0]
+        asleep = elapsed - (marks[0][1] - start[1])
+        self.assertGreater(elapsed, 0.05e9)
+        self.assertLess(asleep / elapsed, 0.1, (asleep, elapsed))
 
 class Unreadable(unittest.TestCase):
     def setUp(self):
@@ -128,6 +158,19 @@ class Unreadable(unittest.TestCase):
     def test_path_with_nul(self):
         cut = self.good + "\0ignored"
         self.assert_unreadable([self.good, cut], cut, "the path holds a NUL character")
+
+    def test_files_read_whole_whatever_their_stated_size(self):
+        # /proc files state a size of 0 and hold more; a large file has blocks
+        # of its own; small ones share. Each is read whole.
+        large = self.path("large.py", b"x = 1\n" * 700_000)
+        with open("/proc/version", "rb") as f:
+            version = f.read()
+        handed = {}
+        with ValidationReplaced(lambda text, path: handed.update({path: text})):
+            results = core.check_files([self.good, "/proc/version", large, self.broken, self.good], settings())
+        self.assertEqual(handed, {"/proc/version": version.decode(), self.broken: "def f(:\n"})
+        self.assertEqual(results[2], core.check_source(large, b"x = 1\n" * 700_000, settings()))
+        self.assertEqual(results[0], results[4])
 
     def test_symbolic_link_to_a_file_is_read(self):
         link = os.path.join(self.folder.name, "link.py")

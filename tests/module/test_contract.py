@@ -70,6 +70,28 @@ class Binding(unittest.TestCase):
                 self.assertEqual(str(caught.exception), message)
                 self.assertFalse(getattr(caught.exception, "__notes__", None))
 
+    def test_unknown_keywords_worded_as_the_interpreter_words_them(self):
+        # The interpreter's own binding of a function with the same parameters
+        # gives the text; a name with no UTF-8 form is only a name that matches
+        # no parameter.
+        def check_files(paths, settings, jobs=0):
+            pass
+
+        def format_text(text, path, width=None, hug=False, notebook=False):
+            pass
+
+        check_files.__qualname__, format_text.__qualname__ = "check_files", "format_text"
+        for name in ("\udc80", "x\ud800y", "gr\u00f6\u00dfe", "verbose"):
+            for native, python, args in ((core.check_files, check_files, ([], settings())),
+                                         (core.format_text, format_text, ("x = 1\n", "a.py"))):
+                with self.subTest(name=name, function=python.__name__):
+                    with self.assertRaises(TypeError) as expected:
+                        python(*args, **{name: 1})
+                    with self.assertRaises(TypeError) as caught:
+                        native(*args, **{name: 1})
+                    self.assertEqual(str(caught.exception), str(expected.exception))
+                    self.assertFalse(getattr(caught.exception, "__notes__", None))
+
     def test_keywords_in_any_order(self):
         self.assertEqual(core.check_files(settings=settings(), paths=[], jobs=3), [])
         self.assertEqual(core.check_source(settings=settings(), raw=GOOD, path="a.py"),

@@ -1,8 +1,12 @@
 // The blocks of the parser's bulk storage: their contents kept through growth
 // from malloc sizes through the pool's sizes to mapped blocks, the blocks of a
-// thread that has exited serving the next thread, and the pool's bound.
+// thread that has exited serving the next thread, the pool's bound, and the
+// pages of free blocks given back beyond a reserve.
 
 #include "support/big_blocks.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,48 @@ TEST(BigBlocks, ThePoolStaysWithinItsRegion) {
   for (unsigned char*& p : blocks) p = static_cast<unsigned char*>(allocate_block(POOL_MAX_BLOCK_BYTES));
   EXPECT_EQ(pool_mapped_bytes(), mapped);
   for (unsigned char* p : blocks) release_block(p, POOL_MAX_BLOCK_BYTES);
+}
+
+// Resident bytes of a block.
+std::size_t resident_bytes(const void* block, std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> status(bytes / page);
+  if (mincore(const_cast<void*>(block), bytes, status.data()) != 0) return SIZE_MAX;
+  std::size_t resident = 0;
+  for (unsigned char s : status) resident += (s & 1) * page;
+  return resident;
+}
+
+TEST(BigBlocks, TrimGivesBackTheFreeBlocksBeyondTheReserve) {
+  constexpr std::size_t kBytes = std::size_t(1) << 20;
+  constexpr std::size_t kCount = 24;
+  constexpr std::size_t kReserve = std::size_t(4) << 20;
+  std::vector<unsigned char*> blocks;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    auto* p = static_cast<unsigned char*>(allocate_block(kBytes));
+    for (std::size_t k = 0; k < kBytes; k += 4096) p[k] = 1;
+    blocks.push_back(p);
+  }
+  for (unsigned char* p : blocks) release_block(p, kBytes);
+  ASSERT_GE(pool_warm_free_bytes(), kCount * kBytes);
+  EXPECT_GE(trim_block_pool(kReserve), (kCount - 4) * kBytes);
+  EXPECT_LE(pool_warm_free_bytes(), kReserve);
+  std::size_t resident = 0;
+  for (unsigned char* p : blocks) resident += resident_bytes(p, kBytes);
+  EXPECT_LE(resident, kReserve);
+  // Nothing more to give back; the blocks serve again, from the same region.
+  EXPECT_EQ(trim_block_pool(kReserve), 0u);
+  const std::size_t mapped = pool_mapped_bytes();
+  for (unsigned char*& p : blocks) {
+    p = static_cast<unsigned char*>(allocate_block(kBytes));
+    p[0] = 7;
+    p[kBytes - 1] = 9;
+    EXPECT_EQ(p[0] + p[kBytes - 1], 16);
+  }
+  EXPECT_EQ(pool_mapped_bytes(), mapped);
+  for (unsigned char* p : blocks) release_block(p, kBytes);
+  trim_block_pool(0);
+  EXPECT_EQ(pool_warm_free_bytes(), 0u);
 }
 
 }  // namespace

@@ -178,6 +178,16 @@ TEST(Refusals, MessagesAndPositions) {
       {"def f():\n    async with a: pass\n", {14}, "'async with' outside async function", 2, 5},
       {"import os\nfrom __future__ import annotations\n", {14},
        "from __future__ imports must occur at the beginning of the file", 2, 1},
+      // From 3.14 on the table refuses __debug__ where it binds it, in its own
+      // walk order: also inside annotations it never evaluates.
+      {"__debug__ = 1\ndef f(a, a): pass\n", {14}, "cannot assign to __debug__", 1, 1},
+      {"def f():\n    x: lambda __debug__: 1\n", {14}, "cannot assign to __debug__", 2, 15},
+      {"del x.__debug__\n", {14}, "cannot delete __debug__", 1, 5},
+      {"f(x=(await y), __debug__=1)\n", {14}, "cannot assign to __debug__", 1, 16},
+      {"match x:\n    case C(y=__debug__, __debug__=1): pass\n", {14}, "cannot assign to __debug__", 2, 35},
+      {"class C:\n    type A = lambda: 1\n", {12}, "Cannot use lambda in annotation scope within class scope", 2, 14},
+      {"class C:\n    x: [(y := 1) for z in w]\n", {14},
+       "assignment expression within a comprehension cannot be used in a class body", 2, 10},
   };
   for (const Case& c : cases) {
     for (unsigned minor : c.minors) {
@@ -191,20 +201,65 @@ TEST(Refusals, MessagesAndPositions) {
   }
 }
 
+// From 3.13 on a comprehension in an annotation scope that sees a class keeps
+// its scope (3.12 refuses it); elsewhere comprehensions are inlined.
+TEST(Analysis, ComprehensionsOfClassAnnotationScopesAreNotInlined) {
+  struct Case {
+    const char* src;
+    unsigned minor;
+    const char* parent;  // the scope whose child the comprehension stays
+  } cases[] = {
+      {"class C:\n    type A = [x for x in y]\n", 13, "A"},
+      {"class C:\n    type A = [x for x in y]\n", 14, "A"},
+      {"class C:\n    x: [y for y in z]\n", 14, "__annotate__"},
+      {"class C:\n    def f[T](self, x: [y for y in T]): pass\n", 13, "f"},
+  };
+  for (const Case& c : cases) {
+    auto r = qm_test::build_table(c.src, c.minor);
+    ASSERT_TRUE(r.table) << c.src << (r.error ? r.error->message : "");
+    const auto& t = *r.table;
+    std::size_t comprehensions = 0;
+    for (std::size_t i = 0; i < t.scopes.size(); ++i) {
+      if (t.scopes[i].comprehension != qm::ComprehensionKind::List) continue;
+      ++comprehensions;
+      EXPECT_FALSE(t.scopes[i].comp_inlined) << c.src;
+      std::size_t parents = 0;
+      for (const auto& s : t.scopes) {
+        for (auto child : s.children) {
+          if (child != i) continue;
+          ++parents;
+          EXPECT_EQ(s.name, c.parent) << c.src;
+          EXPECT_TRUE(s.can_see_class_scope) << c.src;
+        }
+      }
+      EXPECT_EQ(parents, 1u) << c.src;
+    }
+    EXPECT_EQ(comprehensions, 1u) << c.src;
+  }
+  auto inlined = qm_test::build_table("def f():\n    type A = [x for x in y]\n", 13);
+  ASSERT_TRUE(inlined.table);
+  EXPECT_TRUE(inlined.table->scopes.back().comp_inlined);
+}
+
 TEST(FutureImports, LeadingBlock) {
   struct Case {
     const char* src;
     std::uint32_t line;  // the future line
     bool annotations;
+    unsigned minor = 12;
   } cases[] = {
       {"", 0, false},
       {"'''doc'''\nfrom __future__ import annotations\n", 2, true},
       {"from .__future__ import annotations\n", 1, true},
+      // From 3.13 on a relative __future__ is a plain module.
+      {"from .__future__ import annotations\n", 0, false, 13},
+      {"from .__future__ import annotations\nfrom __future__ import division\n", 0, false, 14},
       {"from __future__ import division\nfrom __future__ import annotations\n", 2, true},
       {"import os\nfrom __future__ import annotations\n", 0, false},
       {"b'doc'\nfrom __future__ import annotations\n", 0, false},
   };
   for (const Case& c : cases) {
+    qm::GRAMMAR_MINOR_VERSION.store(c.minor);
     auto module = qm::parse_module_body(c.src);
     ASSERT_TRUE(module) << c.src;
     auto line = qm::check_future_imports(module->body);

@@ -25,7 +25,8 @@ import sys
 # Allowed differences: (tiers, input glob, interpreter's message regex ("ok"
 # for an accepted input), ours (same form), what differs, why ours stays).
 # "what differs" is "position" (same message, other line or offset), "message"
-# or "refusal" (one side accepts).
+# or "refusal" (one side accepts). A regex holding "@" is matched against the
+# message followed by "@LINE:OFFSET".
 ALLOWED = [
     # Import names are checked at the alias that binds the name, as 3.14 reports
     # them; 3.12 and 3.13 point at the import statement.
@@ -49,32 +50,16 @@ ALLOWED = [
     # 'yield'.
     ((12, 13, 14), "*", r"'yield from' outside function", r"'yield' outside function", "message",
      "one message for both kinds of yield outside functions"),
-    # An async def whose own parameter default yields counts as an
-    # asynchronous generator (its header is searched too), so 'return value'
-    # in its body is refused; the interpreters accept it.
-    ((12, 13, 14), "*async_gen_header_yield*", r"ok", r"'return' with value in async generator", "refusal",
-     "the yield search covers the def's header"),
-    # 3.14 refuses a def or class named __debug__ while building its symbol
-    # table; ours refuses it after the table, so an error the table finds in
-    # its body comes first.
-    ((14,), "*_debug_body_error*", r"cannot assign to __debug__", r".*", "message",
-     "the symbol table's errors come before the checks of names"),
     # The symbol table refuses a type parameter named __classdict__ at every
-    # tier (3.13 and 3.14 accept it at module level).
-    ((13, 14), "*type_param_classdict*", r"ok", r"reserved name '__classdict__' cannot be used for type parameter",
+    # tier (3.13 accepts it at module level).
+    ((13,), "*type_param_classdict*", r"ok", r"reserved name '__classdict__' cannot be used for type parameter",
      "refusal", "the reserved name stays refused"),
-    # 3.13 and later no longer read 'from .__future__ import x' as a future
-    # import; the check still does, so an unknown feature or a late relative
-    # import is refused where those versions accept it. A refused file only
-    # goes back to the interpreter.
-    ((13, 14), "*future_relative*", r"ok", r"future feature .* is not defined|from __future__ imports must occur.*",
-     "refusal", "'from .__future__ import' is still read as a future import"),
-    # 3.13 and later accept lambdas and comprehensions in annotation scopes
-    # inside a class; the symbol table refuses them as 3.12 does.
-    ((13, 14), "*", r"ok", r"Cannot use (lambda|comprehension) in annotation scope within class scope", "refusal",
-     "lambdas and comprehensions in class-level annotation scopes stay refused"),
-    ((13, 14), "*", r".*", r"Cannot use (lambda|comprehension) in annotation scope within class scope", "message",
-     "lambdas and comprehensions in class-level annotation scopes are refused before what is inside them"),
+    # Leaving a with or finally block on its way out of an except* handler, the
+    # compiler loses the place of the break, continue or return and reports
+    # line -1; ours stays at the statement.
+    ((12, 13, 14), "*", r"'break', 'continue' and 'return' cannot appear in an except\* block@-1:0",
+     r"'break', 'continue' and 'return' cannot appear in an except\* block", "position",
+     "the statement is reported where the interpreter gives no line"),
 ]
 
 
@@ -94,12 +79,18 @@ def text(r):
     return "%s: %s at %s:%s" % (r.get("stage"), r.get("msg"), r.get("lineno"), r.get("offset"))
 
 
+def verdict(r, with_position):
+    if r.get("ok"):
+        return "ok"
+    if with_position:
+        return "%s@%s:%s" % (r.get("msg", ""), r.get("lineno"), r.get("offset"))
+    return r.get("msg", "")
+
+
 def allowed(minor, path, want, got, what):
-    wm = "ok" if want.get("ok") else want.get("msg", "")
-    gm = "ok" if got.get("ok") else got.get("msg", "")
     for tiers, glob, theirs, ours, kind, _ in ALLOWED:
-        if minor in tiers and kind == what and fnmatch.fnmatch(path, glob) and re.fullmatch(theirs, wm) \
-                and re.fullmatch(ours, gm):
+        if minor in tiers and kind == what and fnmatch.fnmatch(path, glob) \
+                and re.fullmatch(theirs, verdict(want, "@" in theirs)) and re.fullmatch(ours, verdict(got, "@" in ours)):
             return True
     return False
 

@@ -9,13 +9,26 @@ every context of CONTEXTS: at module level, in a class, a def, an async def, a
 lambda or a comprehension (expression cases), nested in a def in a class,
 after a decorator, in a match case, in an except* handler, in loops, and under
 'from __future__ import annotations'. Context and case names make the file
-name; DIR/list.txt lists the files. Programs that do not parse in some context
+name. Then come seeded programs of nested blocks with returns, breaks and
+continues (UnwindPrograms). DIR/list.txt lists the files. Programs that do not parse in some context
 are kept: the parse stage is compared too. The output depends only on this
 script.
 """
 
 import argparse
 import os
+import random
+
+def targets(n, prefix="a"):
+    """n names written as a comma-separated list."""
+    return ", ".join("%s%d" % (prefix, i) for i in range(n))
+
+
+# 256 targets before a starred one pass the compiler's limit (255 fit the 8 bits
+# of the unpacking instruction).
+T255 = targets(255)
+T256 = targets(256)
+W256 = ", ".join(["_"] * 256)
 
 # (name, source, expression?) The source is a block of statements written at
 # indentation 0; an expression case is one expression (also placed in lambdas
@@ -45,6 +58,13 @@ CASES = [
     ("async_gen_lambda_yield", "async def g():\n    h = lambda: (yield)\n    return 1", False),
     ("async_gen_nested_def", "async def g():\n    def h():\n        yield\n    return 1", False),
     ("async_gen_header_yield", "def outer():\n    async def g(x=(yield)):\n        return 1", False),
+    ("async_gen_decorator_yield", "def outer():\n    @(yield)\n    async def g():\n        return 1", False),
+    ("async_gen_annotation_yield", "def outer():\n    async def g(x: (yield)) -> (yield):\n        return 1", False),
+    ("async_gen_lambda_default_yield", "async def g():\n    h = lambda x=(yield): 0\n    return 1", False),
+    ("async_gen_genexp_iter_yield", "async def g():\n    (a for a in (yield))\n    return 1", False),
+    ("async_gen_class_base_yield", "async def g():\n    class K((yield)): pass\n    return 1", False),
+    ("async_gen_nested_default_yield", "async def g():\n    def h(x=(yield)): pass\n    return 1", False),
+    ("async_gen_nested_decorator_yield", "async def g():\n    @(yield)\n    def h(): pass\n    return 1", False),
     ("yield_from_async", "async def g():\n    yield from x", False),
     ("await_in_genexp_in_def", "def g():\n    return (await x for x in y)", False),
     # return, break, continue
@@ -70,6 +90,30 @@ CASES = [
     ("break_in_except_star_else", "for x in y:\n    try:\n        pass\n    except* E:\n        pass\n    else:\n        break", False),
     ("break_in_except_star_finally", "for x in y:\n    try:\n        pass\n    except* E:\n        pass\n    finally:\n        break", False),
     ("break_in_except", "for x in y:\n    try:\n        pass\n    except E:\n        break", False),
+    ("return_except_star_folded", "def g():\n    try:\n        pass\n    except* E:\n        return -1", False),
+    ("return_except_star_folded_tuple", "def g():\n    try:\n        pass\n    except* E:\n        return (1, -2)", False),
+    ("return_except_star_folded_debug", "def g():\n    try:\n        pass\n    except* E:\n        return __debug__", False),
+    ("return_except_star_unfolded", "def g():\n    try:\n        pass\n    except* E:\n        return 'a' * 5000", False),
+    ("return_except_star_later_line", "def g():\n    try:\n        pass\n    except* E:\n        return (\n            1)", False),
+    ("return_except_star_same_line", "def g():\n    try:\n        pass\n    except* E:\n        return (1\n        )", False),
+    ("return_except_star_name", "def g():\n    try:\n        pass\n    except* E:\n        return x", False),
+    ("return_except_star_in_with", "def g():\n    try:\n        pass\n    except* E:\n        with a:\n            return 1", False),
+    ("return_except_star_in_try_finally",
+     "def g():\n    try:\n        pass\n    except* E:\n        try:\n            return 1\n        finally:\n            pass", False),
+    ("return_except_star_finally_return_first",
+     "def g():\n    try:\n        pass\n    except* E:\n        try:\n            return 1\n        finally:\n            return 2", False),
+    ("break_except_star_finally_await_first",
+     "for q in r:\n    try:\n        pass\n    except* E:\n        try:\n            break\n        finally:\n            [z for z in await w]", False),
+    ("return_except_star_in_try_except",
+     "def g():\n    try:\n        pass\n    except* E:\n        try:\n            return 1\n        except:\n            pass", False),
+    ("return_except_star_in_loop", "def g():\n    try:\n        pass\n    except* E:\n        while x:\n            return 1", False),
+    ("break_except_star_in_with", "for q in r:\n    try:\n        pass\n    except* E:\n        with a:\n            break", False),
+    ("continue_except_star_loop_with_ok",
+     "try:\n    pass\nexcept* E:\n    for q in r:\n        with a:\n            continue", False),
+    ("try_else_before_handlers", "try:\n    pass\nexcept E:\n    break\nelse:\n    return", False),
+    ("break_finally_before_rest", "for q in r:\n    try:\n        break\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", False),
+    ("return_finally_before_rest", "def g():\n    try:\n        return 1\n        f(a=1, a=2)\n    finally:\n        g(b=1, b=2)", False),
+    ("return_plain_def_awaits_and_yields", "def g():\n    yield\n    return 1\n    await x", False),
     # handlers
     ("bare_except_not_last", "try:\n    pass\nexcept:\n    pass\nexcept ValueError:\n    pass", False),
     ("bare_except_last", "try:\n    pass\nexcept ValueError:\n    pass\nexcept:\n    pass", False),
@@ -134,6 +178,43 @@ CASES = [
     ("kw_repeated_after_star", "f(a=1, **k, a=2)", True),
     ("kw_double_star_ok", "f(**k1, **k2)", True),
     ("class_kw_repeated", "class K(a=1, a=2): pass", False),
+    # star-unpacking limit (assignments, loops, comprehensions, with items,
+    # nested targets, sequence patterns)
+    ("star_limit_255_ok", T255 + ", *b = c", False),
+    ("star_limit_assign", T256 + ", *b = c", False),
+    ("star_limit_list", "[" + T256 + ", *b] = c", False),
+    ("star_limit_second_star", T256 + ", *b, *d = c", False),
+    ("star_limit_star_first_ok", "*b, " + targets(300) + " = c", False),
+    ("star_limit_nested", "x, (" + T256 + ", *b) = c", False),
+    ("star_limit_chained", "y = (" + T256 + ", *b) = c", False),
+    ("star_limit_for", "for " + T256 + ", *b in c:\n    pass", False),
+    ("star_limit_comp", "[0 for " + T256 + ", *b in c]", True),
+    ("star_limit_comp_later", "[0 for q in r for (" + T256 + ", *b) in c]", True),
+    ("star_limit_genexp", "(0 for " + T256 + ", *b in c)", True),
+    ("star_limit_with", "with a as (" + T256 + ", *b):\n    pass", False),
+    ("star_limit_before_break", "for q in r:\n    " + T256 + ", *b = c\nelse:\n    break", False),
+    ("star_limit_load_ok", "x = [*a, " + targets(300) + "]", False),
+    ("pattern_star_limit", "match x:\n    case [" + T256 + ", *b]:\n        pass", False),
+    ("pattern_star_limit_ok", "match x:\n    case [" + T255 + ", *b]:\n        pass", False),
+    ("pattern_star_limit_wild_star", "match x:\n    case [" + T256 + ", *_]:\n        pass", False),
+    ("pattern_star_limit_wildcards", "match x:\n    case [" + W256 + ", *b]:\n        pass", False),
+    ("pattern_star_limit_two_stars", "match x:\n    case [" + T256 + ", *b, *c]:\n        pass", False),
+    ("pattern_star_limit_in_mapping", "match x:\n    case {'k': [" + T256 + ", *b]}:\n        pass", False),
+    ("pattern_star_limit_or", "match x:\n    case 1 | [" + T256 + ", *b]:\n        pass", False),
+    ("pattern_star_limit_before_repeat", "match x:\n    case [[" + T256 + ", *b], y, y]:\n        pass", False),
+    ("pattern_star_limit_before_capture",
+     "match x:\n    case [" + T256 + ", *b]:\n        pass\n    case y:\n        pass\n    case 1:\n        pass", False),
+    # keyword names: __debug__ and repeats in the compiler's order
+    ("kw_debug_before_repeat", "f(__debug__=1, a=1, a=2)", True),
+    ("kw_repeat_before_debug", "f(a=1, __debug__=1, a=2)", True),
+    ("kw_debug_before_args", "f((yield), __debug__=1)", True),
+    ("kw_first_repeated_name", "f(a=1, b=1, b=2, a=2)", True),
+    ("class_kw_debug_before_bases", "class K((yield), __debug__=1): pass", False),
+    ("param_debug_before_decorator", "@d(a=1, a=2)\ndef g(__debug__): pass", False),
+    ("debug_before_duplicate_arg", "__debug__ = 1\ndef g(a, a): pass", False),
+    ("debug_after_class_yield", "class K:\n    yield\n__debug__ = 1", False),
+    ("case_capture_before_kwd_debug", "match x:\n    case C(__debug__, __debug__=1):\n        pass", False),
+    ("case_kwd_debug_before_capture", "match x:\n    case C(y=__debug__, __debug__=1):\n        pass", False),
     # match
     ("case_capture_first", "match x:\n    case y:\n        pass\n    case 1:\n        pass", False),
     ("case_wildcard_first", "match x:\n    case _:\n        pass\n    case 1:\n        pass", False),
@@ -175,6 +256,12 @@ CASES = [
     ("future_after_bytes", "b'doc'\nfrom __future__ import division", False),
     ("future_after_two_strings", "'doc'\n'more'\nfrom __future__ import division", False),
     ("future_late_unknown", "import os\nfrom __future__ import spam", False),
+    ("future_relative_unknown", "from .__future__ import spam", False),
+    ("future_relative_braces", "from ..__future__ import braces", False),
+    ("future_relative_late", "import os\nfrom .__future__ import annotations", False),
+    ("future_relative_then_absolute", "from .__future__ import annotations\nfrom __future__ import division", False),
+    ("future_relative_annotations", "from .__future__ import annotations\ndef g(x: h(a=1, a=2)): pass", False),
+    ("future_relative_annotation_yield", "from .__future__ import annotations\nx: (yield)", False),
     # symbol table
     ("nonlocal_module", "nonlocal x", False),
     ("nonlocal_unbound", "def g():\n    nonlocal x", False),
@@ -214,6 +301,55 @@ CASES = [
     ("walrus_comp_in_bound", "def g[T: [(y := 1) for x in z]](): pass", False),
     ("future_annotations_yield", "from __future__ import annotations\ndef g(x: (yield)): pass", False),
     ("future_annotations_walrus", "from __future__ import annotations\nx: (y := 1)", False),
+    # annotations: compiled only in module and class bodies, not under the
+    # annotations future import (the "future" contexts), from 3.14 only for
+    # plain names and after the rest of the body
+    ("annotation_kw", "x: h(a=1, a=2)", False),
+    ("annotation_value_first", "x: h(a=1, a=2) = f(b=1, b=2)", False),
+    ("annotation_after_body", "x: h(a=1, a=2)\nf(b=1, b=2)", False),
+    ("annotation_conditional_after_body", "if q:\n    x: h(a=1, a=2)\nelse:\n    y: h(b=1, b=2)\nf(c=1, c=2)", False),
+    ("annotation_attribute_target", "x.y: h(a=1, a=2)", False),
+    ("annotation_attribute_value", "x.y: h(a=1, a=2) = f(b=1, b=2)", False),
+    ("annotation_parenthesised_target", "(x): h(a=1, a=2)", False),
+    ("annotation_subscript_target", "x[f(b=1, b=2)]: h(a=1, a=2)", False),
+    ("annotation_subscript_star", "x[1:2, *a]: int", False),
+    ("annotation_parenthesised_debug", "(__debug__): int", False),
+    ("annotation_parenthesised_debug_value", "(__debug__): int = 1", False),
+    ("annotation_attribute_debug", "x.__debug__: int", False),
+    ("annotation_await", "x: (await y)", False),
+    ("annotation_async_comp", "x: [z async for z in w]", False),
+    ("annotation_lambda_debug", "x: lambda __debug__: 1", False),
+    ("annotation_walrus_debug", "x: (__debug__ := 1)", False),
+    ("annotation_yield_from_in_async", "async def g():\n    x: (yield from y)", False),
+    ("annotation_target_await", "(await x).y: int", False),
+    ("annotation_comp_iter_walrus", "x: [b for b in (a := c)]", False),
+    ("param_annotations_kw", "def g(x: h(a=1, a=2)) -> k(b=1, b=2): pass", False),
+    ("param_annotation_async_comp", "def g(x: [z async for z in w]): pass", False),
+    # lambdas and comprehensions in annotation scopes that see a class
+    ("class_annotation_lambda", "class K:\n    x: Annotated[str, V(lambda v: v.strip())]", False),
+    ("class_annotation_comp", "class K:\n    x: [y for y in z]", False),
+    ("class_type_alias_lambda", "class K:\n    type A = lambda: 1", False),
+    ("class_bound_comp", "class K:\n    def g[T: [x for x in y]](self): pass", False),
+    ("class_method_annotation_lambda", "class K:\n    def g(self, x: (lambda: 1)): pass", False),
+    ("class_annotation_comp_walrus", "class K:\n    x: [(y := 1) for z in w]", False),
+    ("class_alias_comp_walrus", "class K:\n    type A = [(y := 1) for z in w]", False),
+    ("class_alias_comp_yield", "class K:\n    type A = [y for y in z if (yield)]", False),
+    ("class_annotation_lambda_await", "class K:\n    x: (lambda: (await y))", False),
+    ("class_annotation_comp_async", "class K:\n    x: [z async for z in w]", False),
+    # type parameters: bounds and defaults are compiled, then the name bound
+    ("type_param_bound_kw", "def g[T: h(a=1, a=2)](): pass", False),
+    ("type_param_default_kw", "def g[T = h(a=1, a=2)](): pass", False),
+    ("type_param_star_default_kw", "def g[*Ts = h(a=1, a=2)](): pass", False),
+    ("class_type_param_bound_kw", "class K[T: h(a=1, a=2)](B, metaclass=k(b=1, b=2)):\n    return", False),
+    ("alias_type_param_bound_kw", "type A[T: h(a=1, a=2)] = int", False),
+    ("type_param_bound_async_comp", "def g[T: [x async for x in y]](): pass", False),
+    ("type_param_bound_lambda_debug", "def g[T: (lambda __debug__: 1)](): pass", False),
+    ("type_param_debug_bound", "def g[__debug__: h(a=1, a=2)](): pass", False),
+    ("type_param_bound_before_order", "def g[T = int, U: h(a=1, a=2)](): pass", False),
+    ("type_param_bound_before_annotation", "def g[T: h(b=1, b=2)](x: k(a=1, a=2)): pass", False),
+    ("type_param_default_after_defaults", "def g[T: h(b=1, b=2)](x=k(a=1, a=2)): pass", False),
+    ("alias_debug_value", "type __debug__ = h(a=1, a=2)", False),
+    ("alias_debug_bound", "type __debug__[T: h(a=1, a=2)] = int", False),
     # plain statements that compile (near-valid twins)
     ("ok_def", "def g(a, *b, c=1, **d):\n    return a", False),
     ("ok_async", "async def g():\n    async for x in y:\n        await x\n    async with a:\n        pass\n    return [x async for x in y]", False),
@@ -295,6 +431,69 @@ CONTEXTS = [
 BLOCK_CONTEXTS = {"module", "def", "async_def", "class", "method"}
 
 
+class UnwindPrograms:
+    """Functions and module bodies of nested loops, try statements (with
+    except, except* and finally clauses), with statements, matches, defs and
+    classes, holding returns, breaks and continues among other refused
+    statements: where the compiler compiles finally bodies on the way out and
+    which error comes first. The same seed gives the same programs."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+
+    def block(self, depth, ind, in_loop, in_def):
+        return "".join(self.statement(depth, ind, in_loop, in_def) for _ in range(self.rng.randint(1, 3)))
+
+    def statement(self, depth, ind, in_loop, in_def):
+        r = self.rng
+        pad = "    " * ind
+        simple = ["pass", "f(a=1, a=2)", "[z for z in await w]", "y = (yield)", "x: g(b=1, b=2) = 1"]
+        if in_def:
+            simple += ["return 1", "return -1", "return (\n%s    2)" % pad, "return x", "return __debug__",
+                       "return (1, -2)"]
+        if in_loop:
+            simple += ["break", "continue"]
+        if depth <= 0 or r.random() < 0.35:
+            return pad + r.choice(simple) + "\n"
+
+        def body(loop=in_loop, more=1, def_=in_def):
+            return self.block(depth - 1, ind + more, loop, def_)
+        kind = r.randint(0, 9)
+        if kind == 0:
+            return pad + "try:\n" + body() + pad + "except* E%s:\n" % r.choice(["", " as e"]) + body()
+        if kind == 1:
+            return pad + "try:\n" + body() + pad + "finally:\n" + body()
+        if kind == 2:
+            return pad + r.choice(["with a:\n", "with a as b, c:\n", "async with a:\n"]) + body()
+        if kind == 3:
+            return pad + "for q in r:\n" + body(True) + (pad + "else:\n" + body() if r.random() < 0.3 else "")
+        if kind == 4:
+            return (pad + "try:\n" + body() + pad + "except E as e:\n" + body() +
+                    (pad + "else:\n" + body() if r.random() < 0.5 else "") +
+                    (pad + "finally:\n" + body() if r.random() < 0.5 else ""))
+        if kind == 5:
+            return pad + "while x:\n" + body(True) + (pad + "else:\n" + body() if r.random() < 0.3 else "")
+        if kind == 6:
+            return (pad + "match x:\n" + pad + "    case 1:\n" + body(more=2) + pad + "    case _:\n" +
+                    body(more=2))
+        if kind == 7:
+            return pad + "def h():\n" + body(False, 1, True)
+        if kind == 8:
+            return pad + "class K:\n" + body(False, 1, False)
+        return pad + "if x:\n" + body() + pad + "else:\n" + body()
+
+    def program(self):
+        r = self.rng.random()
+        if r < 0.5:
+            return "async def g():\n" + self.block(4, 1, False, True)
+        if r < 0.8:
+            return "def g():\n" + self.block(4, 1, False, True)
+        return self.block(4, 0, False, False)
+
+
+UNWIND_PROGRAMS = 200
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
@@ -330,6 +529,12 @@ def main():
         path = os.path.join(args.out, "generator-%s.py" % name)
         with open(path, "w", encoding="utf-8") as f:
             f.write("def f():\n    yield\n" + indent(source, 4) + "\n")
+        names.append(path)
+    unwind = UnwindPrograms(33)
+    for i in range(UNWIND_PROGRAMS):
+        path = os.path.join(args.out, "unwind-%03d.py" % i)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(unwind.program())
         names.append(path)
     with open(os.path.join(args.out, "list.txt"), "w", encoding="utf-8") as f:
         f.write("".join(n + "\n" for n in names))

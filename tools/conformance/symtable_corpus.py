@@ -192,6 +192,43 @@ FIXED = [
     "f'doc'\nfrom __future__ import annotations\n",
     "def f(*, a=[x for x in y], b=lambda: c): pass\n",
     "@deco([x for x in y])\nclass C(Base, metaclass=M, **kw): pass\n",
+    # lambdas and comprehensions in annotation scopes that see a class (3.12
+    # refuses them; 3.13 and 3.14 build their scopes, and do not inline such
+    # comprehensions)
+    "class C:\n    x: Annotated[str, AfterValidator(lambda v: v.strip())]\n",
+    "class C:\n    y = 1\n    x: [y for _ in z]\n    def f(self, a: (lambda: y)): pass\n",
+    "def f():\n    a = 1\n    class C:\n        x: (lambda: a)\n        type T = [a for _ in b]\n",
+    "class C:\n    def f[T](self, x: (lambda: T)): pass\n    type A[U] = [x for x in U]\n",
+    "class C:\n    class D[T: [x for x in y]]: pass\n    def g[U = lambda: U](self): pass\n",
+    "class C:\n    type A = [[z for z in y] for y in x]\n    type B = lambda: [w for w in v]\n",
+    "class C:\n    type A = [__class__ for _ in x]\n    type B = [__classdict__ for _ in x]\n",
+    "def f():\n    class C:\n        type A = [(lambda: q) for q in r]\n",
+    "class C:\n    x: [(y := 1) for z in w]\n",
+    "class C:\n    type A = [(y := 1) for z in w]\n",
+    "class C:\n    x: [z async for z in w]\n",
+    "class C:\n    type A = [y for y in z if (yield)]\n",
+    "from __future__ import annotations\nclass C:\n    x: [y for y in z]\n    type A = lambda: 1\n",
+    # __debug__, refused from 3.14 on by the table itself, in its walk order
+    "__debug__ = 1\ndef f(a, a): pass\n",
+    "def f(a, a): pass\n__debug__ = 1\n",
+    "def f():\n    x: lambda __debug__: 1\n",
+    "def f():\n    x: (1 for __debug__ in y)\n",
+    "(__debug__): int\n(__debug__): int = 1\n",
+    "del x.__debug__\n",
+    "f(x=(await y), __debug__=1)\n",
+    "f((await y), __debug__=1)\n",
+    "class C((yield), __debug__=1): pass\n",
+    "match x:\n    case C(__debug__, __debug__=1): pass\n",
+    "match x:\n    case C(y=__debug__, __debug__=1): pass\n",
+    "import a.b as __debug__\n",
+    "def f():\n    global __debug__\n",
+    # relative future imports (future imports only at 3.12)
+    "from .__future__ import annotations\nx: (yield)\n",
+    "from .__future__ import annotations\nfrom __future__ import division\n",
+    "from .__future__ import spam\n",
+    # annotations the interpreters never compile
+    "def f():\n    x: g(a=1, a=2) = 1\n    y: [z async for z in w]\n",
+    "x.y: (lambda: 1)\nclass C:\n    (z): [w for w in v]\n",
 ]
 
 NAMES = ["x", "y", "z", "a", "__p", "__p", "__q__", "super", "__class__", "T", "self", "_"]
@@ -202,10 +239,9 @@ EXPRS = ["{n}", "{n}.attr", "{n}({n})", "{n} + {n}", "[{n} for {n} in {n}]", "{{
          "(yield {n})"]
 
 
-# Where an annotation scope can see a class (annotations, type aliases and
-# bounds in a class body), 3.13 and 3.14 accept lambdas and comprehensions that
-# the table refuses; such programs are among the fixed ones, and the random ones
-# use plain expressions there.
+# Plain expressions, for annotations in class bodies more often than not:
+# 3.12 refuses lambdas and comprehensions there, which would hide the rest of
+# the program.
 SIMPLE_EXPRS = ["{n}", "{n}.attr", "{n}[{n}]", "{n} | {n}"]
 
 
@@ -239,7 +275,7 @@ class Gen:
     def statement(self, depth, indent, in_class=False):
         pad = "    " * indent
         r = self.rng
-        ann = self.simple_expr if in_class else self.expr
+        ann = self.simple_expr if in_class and r.random() < 0.7 else self.expr
         simple = [
             lambda: "%s = %s" % (self.name(), self.expr()),
             lambda: "%s: %s = %s" % (self.name(), ann(), self.expr()),

@@ -7,8 +7,9 @@
 # its ast.dump and its STRING and COMMENT tokens, and that normalising twice
 # changes nothing (tools/format_safety/safety.py). With widths, the files are
 # formatted (format_source) at each width instead, and each result is checked
-# in the same way and for its comment lines, its line terminators and the lines
-# left over the width. The prepared input bundle is
+# in the same way, for its comment lines, its line terminators and the lines
+# left over the width, and that formatting it again at the width changes
+# nothing. The prepared input bundle is
 # cached in the build folder, keyed by the script, the sample and the file list.
 set -euo pipefail
 minor=$1

@@ -21,10 +21,12 @@
       Each OUT.bundle is format_dump's answer at that width (format_source).
       Every changed text must compile, keep its ast.dump, its STRING and
       COMMENT tokens, its comment lines (in order) and its line terminators
-      (no kind of line end the input lacks). A failure must be a text the
-      interpreter refuses; a refusal is counted by its message; an internal
-      outcome fails. Prints per width the files changed, refused and left with a
-      line over the width, and exits 1 on any failure.
+      (no kind of line end the input lacks), and formatting it again at the
+      same width must change nothing (format_dump reports "unstable"). A
+      failure must be a text the interpreter refuses; a refusal is counted by
+      its message; an internal outcome fails. Prints per width the files
+      changed, refused, unstable and left with a line over the width, and exits
+      1 on any failure.
 """
 
 import re
@@ -198,6 +200,9 @@ def check_one_width(inputs, width, outputs, failures):
         if status == "refused":
             key = "refused: " + after.split(":", 1)[1]
             counts[key] = counts.get(key, 0) + 1
+        if status == "unstable":
+            failures.append((name, "w%d: formatting the result again at this width changes it" % width))
+            continue
         if status not in ("same", "refused", "changed"):
             failures.append((name, "w%d %s: %s" % (width, status, after[:200])))
             continue
@@ -238,9 +243,10 @@ def check_widths(args):
         counts = check_one_width(inputs, width, outputs, failures)
         share = lambda k: 100.0 * counts.get(k, 0) / max(total, 1)
         extra = ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k.startswith("refused:"))
-        print("format safety %d.%d width %d: %d files: changed %.1f%%, refused %.1f%%, over width %.1f%%%s" % (
-            sys.version_info[0], sys.version_info[1], width, total, share("changed"), share("refused"),
-            share("over width"), "; " + extra if extra else ""))
+        print("format safety %d.%d width %d: %d files: changed %.1f%%, refused %.1f%%, unstable %d, "
+              "over width %.1f%%%s" % (
+                  sys.version_info[0], sys.version_info[1], width, total, share("changed"), share("refused"),
+                  counts.get("unstable", 0), share("over width"), "; " + extra if extra else ""))
     for name, why in failures:
         print("FAIL %s: %s" % (name, why))
     print("format safety %d.%d: %d failures" % (sys.version_info[0], sys.version_info[1], len(failures)))

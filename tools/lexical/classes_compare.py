@@ -9,7 +9,8 @@ a local read is a fast, cell or name load (dict-or-deref in a type-parameter
 scope that sees its class's names), in the module scope a name or
 global load, in a comprehension of a class body also a free load (the class
 body's code reads it); a closure read a free or dict-or-deref load (the second in a
-class body); the implicit class cell the same; a module, builtin or
+class body), or a dict-or-globals load when it reaches the names of the class
+that its scope sees; the implicit class cell a free or dict-or-deref load; a module, builtin or
 unresolved read a global, name or dict-or-globals load. Comprehension-bound
 reads are not compared, nor with --skip-annotations the reads in annotations
 (from 3.14 on the compiler reads them in annotation scopes of their own, the
@@ -25,7 +26,7 @@ ALLOWED = {
     "local": {"fast", "cell", "name", "dict-or-deref"},
     "module-local": {"name", "global", "dict-or-globals"},
     "class-comprehension-local": {"fast", "cell", "free", "dict-or-deref", "global", "name"},
-    "closure": {"free", "dict-or-deref"},
+    "closure": {"free", "dict-or-deref", "dict-or-globals"},
     "implicit_class": {"free", "dict-or-deref"},
     "module": {"global", "name", "dict-or-globals"},
     "builtin_or_implicit": {"global", "name", "dict-or-globals"},

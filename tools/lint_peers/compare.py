@@ -1,17 +1,20 @@
 """Compares the lint road (lint_dump) with a peer linter (Debian's flake8 or
 pycodestyle, on the system Python) over a set of files, finding by finding on
-(path, line, column, code), per code and per code family.
+(path, line, column, code, and the name the message is about for the scope
+codes), per code and per code family.
 
     python3 tools/lint_peers/compare.py [--families F,E4,E7] [--peer flake8|pycodestyle]
-        [--gate CODES|all|none] [--show N] [--jobs N] [--list FILE] [--build DIR]
-        [--allowed FILE] [--ours-output FILE] [--peer-output FILE] [PATH...]
+        [--gate CODES|all|none] [--show N] [--jobs N] [--minor 12|13|14] [--list FILE] [--build DIR]
+        [--allowed FILE] [--classes] [--ours-output FILE] [--peer-output FILE] [PATH...]
 
 PATH is a file or a folder (searched for *.py). Only the codes that the lint
 road can produce are compared, within the families asked for. Files that the
 peer cannot parse (E999, E902: syntax newer than its Python, unreadable) and
 files that the road refuses (no result, or QX002) are left out and counted.
 The allowed-differences table (allowed.txt beside this script) says which
-disagreements are expected and how the peer's columns are read. Exit status 1
+disagreements are expected, each entry one class of them pinned to the finding
+itself, and how the peer's columns are read; --classes lists what each entry
+accepted. --minor is the version the road reads the files as. Exit status 1
 when a gated code (default: every compared code) has a disagreement that the
 table does not allow; 2 on a usage or tool error.
 
@@ -19,7 +22,10 @@ table does not allow; 2 on a usage or tool error.
 tools (lint_dump's JSON lines; the peer's "path:line:col:code:text" lines).
 """
 import argparse
+import ast
+import builtins
 import collections
+import functools
 import json
 import os
 import re
@@ -51,12 +57,309 @@ def die(message):
     sys.exit(2)
 
 
+# The codes whose messages name what they are about (a name, an import, a
+# star import): their findings are told apart by that name as well.
+NAMED_CODES = ("F40", "F81", "F82", "F84")
+OURS_NAME = re.compile(r"`([^`]*)`")
+PEER_NAME = re.compile(r"'([^']*)'")
+
+
+def finding_name(code, message, side):
+    """The name a scope finding's message is about, alike for both sides: no
+    leading dots of a relative import, no "as" part of an aliased one."""
+    if not code.startswith(NAMED_CODES):
+        return None
+    m = (OURS_NAME if side == "ours" else PEER_NAME).search(message)
+    if not m:
+        return None
+    return m.group(1).split(" as ")[0].lstrip(".")
+
+
+def group_span(source, name):
+    """The span of the text of group `name` (its contents, between "(?P<name>"
+    and the matching ")") in a pattern's source."""
+    start = source.index(f"(?P<{name}>") + len(f"(?P<{name}>")
+    depth, i = 1, start
+    while depth:
+        c = source[i]
+        if c == "\\":
+            i += 2
+            continue
+        if c == "[":
+            i = source.index("]", i + 2 if source[i + 1] == "^" else i + 1)
+        elif c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        i += 1
+    return start, i - 1
+
+
+@functools.lru_cache(maxsize=None)
+def specialized(source, pins):
+    """The pattern with its pinned groups fixed: a column pin puts a
+    look-behind of exactly that many characters before the group, a name pin
+    replaces the group's contents with the name (or, for a dotted name, its
+    last part)."""
+    for group, value in sorted(pins, key=lambda p: -group_span(source, p[0])[0]):
+        start, end = group_span(source, group)
+        if group == "name":
+            last = value.rsplit(".", 1)[-1]
+            source = (source[:start] + f"(?=(?:{re.escape(value)}|{re.escape(last)})(?!\\w))(?:" +
+                      source[start:end] + ")" + source[end:])
+        else:
+            opening = start - len(f"(?P<{group}>")
+            source = source[:opening] + f"(?<=^.{{{value - 1}}})" + source[opening:]
+    return re.compile(source)
+
+
+def named_match(pattern, text, name):
+    """Whether the specialized pattern matches, its group 'name' (if any)
+    holding exactly the name or its last dotted part."""
+    m = pattern.search(text)
+    if m is None or "name" not in pattern.groupindex or m.group("name") is None:
+        return m is not None
+    return m.group("name") in (name, name.rsplit(".", 1)[-1])
+
+
+def specialized_pair(pattern, ours, peer, lines_only):
+    """A one-line move's pattern with its groups 'ours' and 'peer' at the two
+    findings' columns and its name, if any, theirs."""
+    pins = {} if lines_only else {"ours": ours[1], "peer": peer[1]}
+    if "name" in pattern.groupindex and ours[3] is not None:
+        pins["name"] = ours[3]
+    return specialized(pattern.pattern, tuple(sorted(pins.items())))
+
+
+class Source:
+    """One compared file, for the checks that look beyond the finding's line."""
+
+    def __init__(self, path, lines):
+        self.path, self.lines = path, lines
+        self._branches = None
+
+    @functools.cached_property
+    def text(self):
+        return "\n".join(self.lines)
+
+    def has(self, pattern, name):
+        """Whether some line matches the pattern with {name} standing for the
+        name as a whole word."""
+        name = name.rsplit(".", 1)[-1]
+        return re.search(pattern.replace("{name}", r"\b" + re.escape(name) + r"\b"), self.text, re.M) is not None
+
+    def branch_path(self, line):
+        """The alternatives of if, try and match statements that hold the
+        line: (statement's line, branch index) from the outermost. None when
+        the file does not parse."""
+        if self._branches is None:
+            self._branches = {}
+            try:
+                tree = ast.parse(self.text)
+            except (SyntaxError, ValueError):
+                return None
+            self._walk(tree.body, ())
+        if not self._branches and self.text.strip():
+            return None
+        return self._branches.get(line, ())
+
+    def _walk(self, body, path):
+        for node in body:
+            for n in range(node.lineno, (node.end_lineno or node.lineno) + 1):
+                self._branches.setdefault(n, path)
+            here = (node.lineno,)
+            if isinstance(node, ast.If):
+                self._block(node.body, path + (here + (0,),))
+                self._block(node.orelse, path + (here + (1,),))
+            elif isinstance(node, (ast.Try, getattr(ast, "TryStar", ast.Try))):
+                self._block(node.body + node.orelse, path + (here + (0,),))
+                for k, h in enumerate(node.handlers, 1):
+                    self._block(h.body, path + (here + (k,),))
+                self._block(node.finalbody, path)
+            elif isinstance(node, ast.Match):
+                for k, case in enumerate(node.cases):
+                    self._block(case.body, path + (here + (k,),))
+            else:
+                for field in ("body", "orelse", "finalbody"):
+                    inner = getattr(node, field, None)
+                    if isinstance(inner, list) and inner and isinstance(inner[0], ast.stmt):
+                        self._block(inner, path)
+
+    @functools.cached_property
+    def tree(self):
+        try:
+            return ast.parse(self.text)
+        except (SyntaxError, ValueError):
+            return None
+
+    def own_nodes_around(self, line):
+        """The nodes of the scopes (the module, and the functions) that hold
+        the line, each scope's own nodes only (not those of the functions and
+        classes nested in it)."""
+        scopes, work = [], [self.tree] if self.tree else []
+        while work:
+            scope = work.pop()
+            scopes.append(scope)
+            for n in ast.walk(scope):
+                if n is not scope and isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.Lambda)) and \
+                        n.lineno <= line <= (n.end_lineno or n.lineno):
+                    work.append(n)
+                    break
+        for scope in scopes:
+            todo = list(ast.iter_child_nodes(scope))
+            while todo:
+                n = todo.pop()
+                yield n
+                if not isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.Lambda, ast.ClassDef)):
+                    todo.extend(ast.iter_child_nodes(n))
+
+    def function_around(self, line):
+        """The innermost function that holds the line (the module when none)."""
+        inner = self.tree or ast.Module(body=[], type_ignores=[])
+        for n in ast.walk(inner):
+            if isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef)) and n.lineno <= line <= n.end_lineno and \
+                    (not isinstance(inner, ast.FunctionDef) or n.lineno >= inner.lineno):
+                inner = n
+        return inner
+
+    def last_binding_is_handler(self, line, name):
+        """Whether the nearest line before `line` that binds the name (a
+        deletion aside) is an except handler's."""
+        word = r"\b" + re.escape(name) + r"\b"
+        binds = re.compile(r"^\s*((from\b.*)?import\b.*|.*\bas\s+)" + word + r"|" + word + r"\s*(=[^=]|:)")
+        for text in reversed(self.lines[:max(line - 1, 0)]):
+            if binds.search(text):
+                return re.search(r"\bexcept\b.*\bas\s+" + word + r"\s*:", text) is not None
+        return False
+
+    def reraising_handler(self, line):
+        """Whether a bare except starting on the line holds a bare raise among
+        its own statements (not inside a nested def or class)."""
+        for node in ast.walk(self.tree) if self.tree else ():
+            if isinstance(node, ast.ExceptHandler) and node.type is None and node.lineno == line:
+                work = list(node.body)
+                while work:
+                    n = work.pop()
+                    if isinstance(n, ast.Raise) and n.exc is None:
+                        return True
+                    if not isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef, ast.Lambda)):
+                        work.extend(ast.iter_child_nodes(n))
+        return False
+
+    def key_repeated_after(self, line, column):
+        """Whether the dictionary key written at (line, column) is written as
+        a key again further on."""
+        text = self.lines[line - 1][column - 1:] if 0 < line <= len(self.lines) else ""
+        key = text.split(":", 1)[0].strip()
+        if not key:
+            return False
+        rest = "\n".join([text[len(key):]] + self.lines[line:])
+
+        def value(k):
+            try:
+                return ("constant", ast.literal_eval(k))
+            except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
+                return ("text", k)
+        want = value(key)
+        return any(value(m.group(2).strip()) == want
+                   for m in re.finditer(r"(^|[{,])[ \t]*(\([^()]*\)|[^\s{,:#(][^:{,\n#]*?)[ \t]*:", rest, re.M))
+
+    def _block(self, body, path):
+        for node in body:
+            for n in range(node.lineno, (node.end_lineno or node.lineno) + 1):
+                self._branches[n] = path
+        self._walk(body, path)
+
+
+def earlier_line(finding):
+    """The line of the earlier binding that a redefinition names."""
+    m = re.search(r"from line (\d+)", finding[4])
+    return int(m.group(1)) if m else 0
+
+
+MODULE_NAMES = {"__file__", "__name__", "__doc__", "__package__", "__spec__", "__loader__", "__builtins__",
+                "__annotations__", "__path__", "__cached__", "__dict__", "__debug__"}
+
+# The classes whose differences depend on more of the file than the finding's
+# line; the entry's pattern pins the finding, the check here the context.
+CONTEXT_CHECKS = {
+    # __all__.extend(...) and __all__.append(...) name the import.
+    "all-extend-append": lambda src, f: src.has(r"__all__\.(extend|append)\([^)]*['\"]{name}['\"]", f[3]),
+    # Some function declares the name global.
+    "global-declaration": lambda src, f: src.has(r"^\s*global\b[^#\n]*{name}", f[3]),
+    # The function around the finding, or one nested in it, declares the name
+    # nonlocal.
+    "nonlocal-declaration": lambda src, f: any(
+        isinstance(n, ast.Nonlocal) and f[3] in n.names for n in ast.walk(src.function_around(f[0]))),
+    # The file deletes the name.
+    "del-marks-used": lambda src, f: src.has(r"^\s*del\b[^#\n]*{name}", f[3]),
+    # Another del statement of the file deletes the name as well.
+    "del-in-block": lambda src, f: sum(1 for line in src.lines if re.match(
+        r"\s*del\b[^#]*\b" + re.escape(f[3]) + r"\b", line)) > 1,
+    # The deleted name is a builtin.
+    "del-of-builtin": lambda src, f: f[3] in dir(builtins) or f[3] in MODULE_NAMES,
+    # A type comment of the file names the import.
+    "type-comment-use": lambda src, f: src.has(r"#\s*type:[^\n]*{name}", f[3].rsplit(".", 1)[-1]),
+    # A scope around the read has an except handler of the name, and the
+    # nearest line before the read that binds or deletes the name is an except
+    # handler's.
+    "handler-name-unbound": lambda src, f: src.last_binding_is_handler(f[0], f[3]) and any(
+        isinstance(n, ast.ExceptHandler) and n.name == f[3] for n in src.own_nodes_around(f[0])),
+    # The name is bound only as a target of a comprehension.
+    "comprehension-target": lambda src, f: src.has(r"[\[({][^#\n]*\bfor\s+{name}\s+in\b", f[3]),
+    # A module-level del of the name, and a function that declares it global.
+    "module-del-with-global": lambda src, f: src.has(r"^del\b[^#\n]*{name}", f[3]) and
+    src.has(r"^\s*global\b[^#\n]*{name}", f[3]),
+    # The redefined binding is an assignment.
+    "replaces-assignment": lambda src, f: 0 < earlier_line(f) <= len(src.lines) and re.search(
+        r"\b" + re.escape(f[3]) + r"\s*(=|:[^=])", src.lines[earlier_line(f) - 1]) is not None,
+    # The two bindings lie on different alternatives of if, try or match.
+    "other-branch": lambda src, f: src.branch_path(f[0]) is not None and
+    src.branch_path(f[0]) != src.branch_path(earlier_line(f)),
+    # The name read is the alias of an import of the module the finding names.
+    "aliased-module-read": lambda src, f: src.has(r"\bimport\s+{name}\s+as\s+\w+", f[3]),
+    # The imported name's own line holds a suppression comment.
+    "noqa-on-the-names-line": lambda src, f: src.has(r"^\s*{name}\b.*#\s*noqa", f[3]),
+    # The file is a package's __init__.py.
+    "init-file-exports": lambda src, f: os.path.basename(src.path) == "__init__.py",
+    # The statement stands in the body of a loop.
+    "import-or-def-in-loop": lambda src, f: any(
+        isinstance(n, (ast.For, ast.AsyncFor, ast.While)) and any(
+            s.lineno == f[0] for s in n.body + n.orelse) for n in ast.walk(src.tree or ast.Module(body=[]))),
+    # The handler is a bare except whose own statements hold a bare raise.
+    "bare-except-reraises": lambda src, f: src.reraising_handler(f[0]),
+    # The key at the finding comes again later in the file.
+    "first-of-repeated-keys": lambda src, f: src.key_repeated_after(f[0], f[1]),
+}
+
+
+class Entry:
+    """One allowed class of difference, with the patterns that pin it.
+
+    allow CODE SIDE CLASS REGEX: a finding of CODE that only SIDE makes, on a
+    line where REGEX matches with its group "at" starting at the finding's
+    column and its group "name" (when it has one) naming what the finding
+    names.
+
+    moved CODE CLASS REGEX [~~ PEER_REGEX]: one finding that only the road
+    makes and one that only the peer makes, of the same code and name, both
+    present: the same finding placed elsewhere. With one pattern both stand on
+    one line, at its groups "ours" and "peer"; with two, the road's line
+    matches the first (its group "ours", or "name") and the peer's line the
+    second (its group "peer", or "name")."""
+
+    def __init__(self, kind, code, side, klass, patterns, number):
+        self.kind, self.code, self.side, self.klass, self.patterns, self.number = \
+            kind, code, side, klass, patterns, number
+
+
 class Table:
-    """The allowed-differences table: 'allow CODE SIDE REGEX' and 'byte-columns PREFIX' entries,
-    each after a comment that gives its reason."""
+    """The allowed-differences table: 'allow' and 'moved' entries, each
+    naming its class, and the 'byte-columns' and 'line-only' rules, each after
+    a comment that gives its reason."""
 
     def __init__(self, path):
-        self.allow = []  # (code, side, compiled regex, line number)
+        self.entries = []
         self.byte_columns = []
         self.line_only = []
         self.used = collections.Counter()
@@ -71,28 +374,93 @@ class Table:
                 continue
             if not reason:
                 die(f"{path}:{number}: an entry needs a comment giving its reason above it")
-            words = line.split(None, 3)
-            if words[0] == "allow" and len(words) == 4 and words[2] in ("ours", "peer", "both"):
-                self.allow.append((words[1], words[2], re.compile(words[3]), number))
-            elif words[0] == "byte-columns" and len(words) == 2:
-                self.byte_columns.append(words[1])
-            elif words[0] == "line-only" and len(words) == 2:
-                self.line_only.append(words[1])
-            else:
-                die(f"{path}:{number}: not an entry: {line}")
-
-    def allowed(self, code, side, source_line):
-        for entry_code, entry_side, pattern, number in self.allow:
-            if entry_code == code and entry_side in (side, "both") and pattern.search(source_line):
-                self.used[number] += 1
-                return True
-        return False
+            words = line.split(None, 4)
+            try:
+                if words[0] == "allow" and len(words) == 5 and words[2] in ("ours", "peer"):
+                    pattern = re.compile(words[4])
+                    if not {"at", "name"} & set(pattern.groupindex):
+                        die(f"{path}:{number}: the pattern needs a group 'at' or 'name' that pins the finding")
+                    self.entries.append(Entry("allow", words[1], words[2], words[3], [pattern], number))
+                elif words[0] == "moved" and len(words) >= 4:
+                    rest = line.split(None, 2)[2]
+                    klass, _, text = rest.partition(" ")
+                    parts = [re.compile(t.strip()) for t in text.split(" ~~ ")]
+                    groups = [set(p.groupindex) for p in parts]
+                    if len(parts) == 1 and not {"ours", "peer"} <= groups[0]:
+                        die(f"{path}:{number}: a one-line move needs the groups 'ours' and 'peer'")
+                    if len(parts) == 2 and not ({"ours", "name"} & groups[0] and {"peer", "name"} & groups[1]):
+                        die(f"{path}:{number}: each pattern of a move needs its side's group or 'name'")
+                    if len(parts) > 2:
+                        die(f"{path}:{number}: a move has one or two patterns")
+                    self.entries.append(Entry("moved", words[1], None, klass, parts, number))
+                elif words[0] == "byte-columns" and len(words) == 2:
+                    self.byte_columns.append(words[1])
+                elif words[0] == "line-only" and len(words) == 2:
+                    self.line_only.append(words[1])
+                else:
+                    die(f"{path}:{number}: not an entry: {line}")
+            except re.error as e:
+                die(f"{path}:{number}: {e}")
+        for e in self.entries:
+            if self.lines_only(e.code) and "name" not in e.patterns[0].groupindex and e.kind == "allow" \
+                    and e.klass not in CONTEXT_CHECKS:
+                die(f"{path}:{e.number}: {e.code} is compared by line only: the pattern needs a group 'name' "
+                    "or the class a check of the file")
 
     def in_bytes(self, code):
         return any(code.startswith(p) for p in self.byte_columns)
 
     def lines_only(self, code):
         return any(code.startswith(p) for p in self.line_only)
+
+    def pinned(self, pattern, text, groups, finding):
+        """Whether the pattern matches the line with each of `groups` (those
+        the pattern has) starting at the finding's column (any column for a
+        code compared by line only) and its group 'name', if any, naming the
+        finding's name."""
+        _, column, code, name = finding[:4]
+        pins = {} if self.lines_only(code) else {g: column for g in groups if g in pattern.groupindex}
+        if "name" in pattern.groupindex:
+            if name is None:
+                return False
+            pins["name"] = name
+        return named_match(specialized(pattern.pattern, tuple(sorted(pins.items()))), text, name)
+
+    def pair_moves(self, ours, peer, text_of):
+        """Takes the moved pairs out of the unmatched findings of one file;
+        gives how many findings of each code were accepted."""
+        accepted = collections.Counter()
+        for e in (e for e in self.entries if e.kind == "moved"):
+            for f in list(ours):
+                if f[2] != e.code or f not in ours:
+                    continue
+                for g in peer:
+                    if g[2] != e.code or g[3] != f[3]:
+                        continue
+                    if len(e.patterns) == 1:
+                        if g[0] != f[0]:
+                            continue
+                        pins = specialized_pair(e.patterns[0], f, g, self.lines_only(e.code))
+                        if not named_match(pins, text_of(f[0]), f[3] or ""):
+                            continue
+                    elif not (self.pinned(e.patterns[0], text_of(f[0]), ("ours",), f) and
+                              self.pinned(e.patterns[1], text_of(g[0]), ("peer",), g)):
+                        continue
+                    ours.remove(f)
+                    peer.remove(g)
+                    self.used[e.number] += 2
+                    accepted[e.code] += 2
+                    break
+        return accepted
+
+    def allowed(self, side, finding, text, source):
+        for e in self.entries:
+            if e.kind == "allow" and e.code == finding[2] and e.side == side and \
+                    self.pinned(e.patterns[0], text, ("at",), finding) and \
+                    CONTEXT_CHECKS.get(e.klass, lambda *_: True)(source, finding):
+                self.used[e.number] += 1
+                return True
+        return False
 
 
 def collect_files(paths, list_file):
@@ -119,7 +487,7 @@ def run_ours(files, codes, args):
         with tempfile.NamedTemporaryFile("w", suffix=".list", delete=False, encoding="utf-8") as f:
             f.write("".join(p + "\n" for p in files))
         try:
-            text = subprocess.run([driver, "--select", ",".join(codes), "--minor", "12", "--jobs", str(args.jobs),
+            text = subprocess.run([driver, "--select", ",".join(codes), "--minor", str(args.minor), "--jobs", str(args.jobs),
                                    "--list", f.name], check=True, capture_output=True, text=True).stdout
         finally:
             os.unlink(f.name)
@@ -174,8 +542,10 @@ def main():
     ap.add_argument("--gate", default="all")
     ap.add_argument("--show", type=int, default=20)
     ap.add_argument("--jobs", type=int, default=0)
+    ap.add_argument("--minor", type=int, choices=(12, 13, 14), default=12)
     ap.add_argument("--build", default=os.environ.get("QM_BINARY_DIR", os.path.join(ROOT, "build")))
     ap.add_argument("--allowed", default=os.path.join(HERE, "allowed.txt"))
+    ap.add_argument("--classes", action="store_true", help="list each entry's class and what it accepted")
     ap.add_argument("--ours-output")
     ap.add_argument("--peer-output")
     args = ap.parse_args()
@@ -213,37 +583,49 @@ def main():
             excluded["road refuses"] += 1
             continue
         lines = source_lines(path)
+        source = Source(path, lines)
         text_of = lambda n: lines[n - 1] if 0 < n <= len(lines) else ""
-        # Column 0 stands for "anywhere on the line" (line-only codes).
-        mine = collections.Counter((d[1], 0 if table.lines_only(d[3]) else d[2], d[3])
-                                   for d in result if d[3] in codes)
-        theirs = collections.Counter()
-        for line, column, code, _ in peer_found:
+        # A finding: (line, column in characters, code, name). Findings are
+        # matched on the line, the column (none for line-only codes), the code
+        # and the name.
+        mine, theirs = [], []
+        for d in result:
+            if d[3] in codes:
+                message = d[5] if len(d) > 5 else ""
+                mine.append((d[1], d[2], d[3], finding_name(d[3], message, "ours"), message))
+        for line, column, code, message in peer_found:
             if code not in codes:
                 continue
-            if table.lines_only(code):
-                column = 0
-            elif table.in_bytes(code):
+            if table.in_bytes(code):
                 column = char_column(text_of(line), column)
-            theirs[(line, column, code)] += 1
-        unmatched = {"ours": mine - theirs, "peer": theirs - mine}
-        for key in mine | theirs:
-            code = key[2]
-            both = min(mine[key], theirs[key])
-            stats[code]["ours"] += mine[key]
-            stats[code]["peer"] += theirs[key]
-            stats[code]["agree"] += both
-            for side, other in (("ours", "peer"), ("peer", "ours")):
-                count = unmatched[side][key]
-                if count <= 0:
+            theirs.append((line, column, code, finding_name(code, message, "peer"), message))
+        key = lambda f: (f[0], 0 if table.lines_only(f[2]) else f[1], f[2], f[3])
+        peer_left = collections.defaultdict(list)
+        for g in theirs:
+            peer_left[key(g)].append(g)
+        only = {"ours": [], "peer": []}
+        for f in mine:
+            stats[f[2]]["ours"] += 1
+            if peer_left[key(f)]:
+                peer_left[key(f)].pop()
+                stats[f[2]]["agree"] += 1
+            else:
+                only["ours"].append(f)
+        for g in theirs:
+            stats[g[2]]["peer"] += 1
+        only["peer"] = [g for left in peer_left.values() for g in left]
+        for code, n in table.pair_moves(only["ours"], only["peer"], text_of).items():
+            stats[code]["allowed"] += n
+        for side, other in (("ours", "peer"), ("peer", "ours")):
+            for f in only[side]:
+                line, column, code = f[:3]
+                if table.allowed(side, f, text_of(line), source):
+                    stats[code]["allowed"] += 1
                     continue
-                if table.allowed(code, side, text_of(key[0])):
-                    stats[code]["allowed"] += count
-                    continue
-                stats[code]["only " + side] += count
-                near = sorted(k[1] for k in unmatched[other] if k[0] == key[0] and k[2] == code)
+                stats[code]["only " + side] += 1
+                near = sorted(g[1] for g in only[other] if g[0] == line and g[2] == code)
                 hint = f" ({other} at column {', '.join(map(str, near))})" if near else ""
-                shown[code].append(f"  {path}:{key[0]}:{key[1]}: only {side}{hint}\n      {text_of(key[0]).strip()}")
+                shown[code].append(f"  {path}:{line}:{column}: only {side}{hint}\n      {text_of(line).strip()}")
 
     compared = len(files) - sum(excluded.values())
     print(f"lint peers ({args.peer}): {len(files)} files, {compared} compared"
@@ -266,6 +648,10 @@ def main():
             continue
         print(f"{family + 'xx':6} {s['ours']:7} {s['peer']:7} {s['agree']:7} {s['only ours']:9} {s['only peer']:9} "
               f"{s['allowed']:7}")
+    if args.classes:
+        print("\nclass                                   code  side   entry  accepted")
+        for e in table.entries:
+            print(f"{e.klass:39} {e.code:5} {e.side or 'moved':6} {e.number:5} {table.used[e.number]:9}")
     for code in codes:
         if shown[code]:
             print(f"\n{code}: {len(shown[code])} disagreements" + (f" (first {args.show})" if len(shown[code]) >

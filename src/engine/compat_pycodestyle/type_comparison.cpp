@@ -81,10 +81,11 @@ struct TypeComparisonScan : TreeWalker<TypeComparisonScan> {
 }  // namespace
 
 const NameSet& builtin_type_names() {
-  static const NameSet names = [] {
+  // Never destroyed: workers may still read it while the process exits.
+  static const NameSet& names = *new NameSet([] {
     const auto lines = name_lines(BUILTIN_TYPE_NAMES_TEXT);
     return NameSet(lines.begin(), lines.end());
-  }();
+  }());
   return names;
 }
 

@@ -18,7 +18,7 @@ void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc) {
   if (name == "locals") cur.uses_locals = true;
 
   const uint64_t hash = ScopeNames::hash_name(name);
-  const std::optional<uint64_t> visible = lookup_visible_binding(c, name, hash);
+  const std::optional<uint64_t> visible = lookup_read_binding(c, name, hash);
   const ScopeName* here =
       cur.kind == CompatScopeKind::Function ? c.names.find(current_scope(c), name, hash) : nullptr;
   if (here != nullptr && here->local && here->binding == ScopeName::NONE && !here->global &&

@@ -111,7 +111,8 @@ Position import_alias_position(const CompatChecker& c, const FindingAnchor& anch
 }  // namespace
 
 const std::unordered_set<std::string_view>& BuiltinNames::get() const {
-  static const std::unordered_set<std::string_view> names = build_builtin_names();
+  // Never destroyed: workers may still read it while the process exits.
+  static const auto& names = *new std::unordered_set<std::string_view>(build_builtin_names());
   return names;
 }
 
@@ -224,17 +225,45 @@ std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::stri
   return lookup_visible_binding(c, name, ScopeNames::hash_name(name));
 }
 
-std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
+namespace {
+
+// The first binding of the name, from the innermost scope outwards, that
+// `take` accepts.
+template <class Take>
+std::optional<uint64_t> find_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash,
+                                             const Take& take) {
   ensure(!c.scope_stack.empty(), "module scope");
+  // A class body is seen by code directly inside it, and by the type-parameter
+  // scopes opened directly inside it: their bounds, constraints and defaults,
+  // and the annotations, bases and alias values evaluated there, read the
+  // class's names first. No other scope nested in a class sees them.
+  bool sees_class = true;
   for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
     const uint64_t index = c.scope_stack[k];
     ensure(index < c.scopes.size(), "scope index out of range");
-    // A class body is seen only by code directly inside it.
-    if (c.scopes[index].kind == CompatScopeKind::Class && k + 1 != c.scope_stack.size()) continue;
+    const CompatScopeKind kind = c.scopes[index].kind;
+    const bool skip = kind == CompatScopeKind::Class && !sees_class;
+    sees_class = sees_class && kind == CompatScopeKind::TypeParameters;
+    if (skip) continue;
     const ScopeName* entry = c.names.find(index, name, hash);
-    if (entry != nullptr && entry->binding != ScopeName::NONE) return entry->binding;
+    if (entry != nullptr && entry->binding != ScopeName::NONE && take(entry->binding)) return entry->binding;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash) {
+  return find_visible_binding(c, name, hash, [](uint64_t) { return true; });
+}
+
+std::optional<uint64_t> lookup_read_binding(CompatChecker& c, std::string_view name, uint64_t hash) {
+  return find_visible_binding(c, name, hash, [&c](uint64_t i) {
+    CompatBinding& b = binding_at(c, i);
+    if (b.kind != CompatBindingKind::Annotation || c.in_postponed_annotation) return true;
+    b.used = true;
+    return false;
+  });
 }
 
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,

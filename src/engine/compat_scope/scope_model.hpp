@@ -19,22 +19,28 @@
 #include <utility>
 #include <vector>
 
+#include "data/tier_builtins.hpp"
 #include "engine/compat_scope/subexpressions.hpp"
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
 #include "parser/ast/node.hpp"
+#include "support/grammar_version.hpp"
 
 namespace qm {
 
 // ---------------------------------------------------------------- builtins
 // The names a read may reach without a binding: the interpreter's builtins and
-// the module attributes every module has. Built once on first use (safely from
-// any thread), read-only afterwards.
+// the module attributes every module has, and the builtins that the running
+// interpreter's version adds. Built once on first use (safely from any thread),
+// read-only afterwards.
 struct BuiltinNames {
   const std::unordered_set<std::string_view>& get() const;
-  bool contains(std::string_view name) const { return get().contains(name); }
+  bool contains(std::string_view name) const {
+    return get().contains(name) ||
+           is_builtin_added_by(GRAMMAR_MINOR_VERSION.load(std::memory_order_relaxed), name);
+  }
 };
 inline constexpr BuiltinNames BUILTIN_NAMES{};
 
@@ -195,6 +201,10 @@ struct CompatChecker {
   BranchPath branch_path;
   PositionOverride position_override;
   bool in_type_checking = false;
+  // Set while an annotation that is evaluated late (a string, or any annotation
+  // under 'from __future__ import annotations') is resolved: its reads also see
+  // names that are only annotated.
+  bool in_postponed_annotation = false;
   bool future_annotations = false;
   bool is_init_file = false;
 };
@@ -235,6 +245,11 @@ ScopeBindingLists list_scope_bindings(const CompatChecker& c);
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name);
 // The same with the name's hash (ScopeNames::hash_name) worked out already.
 std::optional<uint64_t> lookup_visible_binding(const CompatChecker& c, std::string_view name, uint64_t hash);
+// The binding that a read of the name reaches: an annotation without a value
+// binds nothing a read can use, so such a binding is passed over (and counts as
+// used, the name being read) and the search goes on outwards; only a postponed
+// annotation sees it.
+std::optional<uint64_t> lookup_read_binding(CompatChecker& c, std::string_view name, uint64_t hash);
 // Turns the anchor into a position and appends the finding.
 void push_compat_finding(CompatChecker& c, std::string_view code, const FindingAnchor& anchor,
                          std::string message, uint64_t also_line);

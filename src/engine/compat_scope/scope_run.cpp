@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/compat_scope/scope_model.hpp"
+#include "engine/source/block_bindings.hpp"
 #include "parser/ast/walk.hpp"
 
 namespace qm {
@@ -41,28 +42,11 @@ struct LocalNames : TreeWalker<LocalNames> {
       : bound(bound_names), declared(declared_names) {}
 
   void stmt(const Stmt& s) {
+    if (for_each_statement_name(s, [&](std::string_view name) { bound.push_back(name); })) {
+      exprs(decorators_of(s));
+      return;
+    }
     switch (s.kind) {
-      case StmtKind::FunctionDef:
-      case StmtKind::AsyncFunctionDef:
-      case StmtKind::ClassDef:
-        visit(s, [&](const auto& node) {
-          if constexpr (requires { node.decorator_list; }) {
-            bound.push_back(node.name.as_str());
-            exprs(node.decorator_list);
-          }
-        });
-        return;
-      case StmtKind::Import:
-        for (const Alias* a : s.as<ast::Import>().names) {
-          const std::string_view dotted = a->name.as_str();
-          bound.push_back(a->asname ? a->asname->as_str() : dotted.substr(0, dotted.find('.')));
-        }
-        return;
-      case StmtKind::ImportFrom:
-        for (const Alias* a : s.as<ast::ImportFrom>().names) {
-          bound.push_back(a->asname ? a->asname->as_str() : a->name.as_str());
-        }
-        return;
       case StmtKind::Global:
         for (const SmallStr& n : s.as<ast::Global>().names) declared.push_back(n.as_str());
         return;
@@ -73,16 +57,10 @@ struct LocalNames : TreeWalker<LocalNames> {
     }
   }
   void expr(const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Name:
-        if (e.ctx != ExprContext::Load) bound.push_back(e.as<ast::Name>().id.as_str());
-        return;
-      case ExprKind::Lambda:
-      case ExprKind::ListComp:
-      case ExprKind::SetComp:
-      case ExprKind::DictComp:
-      case ExprKind::GeneratorExp: return;
-      default: walk_children(e); return;
+    if (e.is<ast::Name>()) {
+      if (e.ctx != ExprContext::Load) bound.push_back(e.as<ast::Name>().id.as_str());
+    } else if (!opens_scope(e)) {
+      walk_children(e);
     }
   }
 };
@@ -135,12 +113,18 @@ void process(CompatChecker& c, DeferredFunction& item) {
   const PositionOverride saved_override = std::exchange(c.position_override, item.position_override);
   switch (item.kind) {
     case DeferredKind::FunctionBody: walk_function_body(c, item); break;
-    case DeferredKind::DeferredAnnotation: visit_annotation(c, item.expression); break;
+    case DeferredKind::DeferredAnnotation:
+      c.in_postponed_annotation = true;
+      visit_annotation(c, item.expression);
+      c.in_postponed_annotation = false;
+      break;
     case DeferredKind::DeferredExpression: visit_expression(c, item.expression); break;
     case DeferredKind::StringAnnotation: {
       c.position_override = {true, item.line, item.column_offset};
       const Stmt* first = item.parsed->body[0];
+      c.in_postponed_annotation = true;
       visit_string_annotation(c, first->as<ast::ExprStmt>().value);
+      c.in_postponed_annotation = false;
       item.parsed.reset();
       break;
     }

@@ -51,18 +51,27 @@ std::string_view type_param_name(const TypeParam& p) {
   return visit(p, [](const auto& node) { return node.name.as_str(); });
 }
 
+void defer_expression(CompatChecker& c, const Expr* e) {
+  DeferredFunction work;
+  work.kind = DeferredKind::DeferredExpression;
+  work.expression = e;
+  defer_work(c, std::move(work));
+}
+
 // Pushes a scope for the type parameters, when there are any, and binds them;
-// the caller pops it when the answer is true.
+// the caller pops it when the answer is true. Bounds, constraints and defaults
+// are evaluated only when asked for, like a type alias's value, so they are
+// resolved after the module body, in the type parameters' scope.
 bool push_type_param_scope(CompatChecker& c, NodeList<TypeParam*> params) {
   if (params.size() == 0) return false;
   push_scope(c, CompatScopeKind::TypeParameters);
   for (const TypeParam* p : params) bind_name(c, CompatBindingKind::Argument, p->loc, type_param_name(*p));
   for (const TypeParam* p : params) {
     if (const auto* tv = p->get_if<ast::TypeVar>()) {
-      if (tv->bound != nullptr) visit_expression(c, tv->bound);
+      if (tv->bound != nullptr) defer_expression(c, tv->bound);
     }
     visit(*p, [&](const auto& node) {
-      if (node.default_value != nullptr) visit_expression(c, node.default_value);
+      if (node.default_value != nullptr) defer_expression(c, node.default_value);
     });
   }
   return true;
@@ -201,24 +210,34 @@ void visit_class_def(CompatChecker& c, const Stmt& s, const ast::ClassDef& k) {
   add_new_binding(c, make_binding(CompatBindingKind::ClassDefinition, {AnchorKind::TextAfter, s.loc, name}, name));
 }
 
-void visit_delete(CompatChecker& c, const ast::Delete& d) {
-  for (const Expr* target : d.targets) {
-    const auto* name = target->get_if<ast::Name>();
-    if (name == nullptr) {
-      visit_expression(c, target);
-      continue;
-    }
-    const std::string_view id = name->id.as_str();
-    const ScopeName* here = find_scope_name(c, current_scope(c), id);
-    const bool global = here != nullptr && here->global;
-    ScopeName* entry = c.names.find(global ? 0 : current_scope(c), id, ScopeNames::hash_name(id));
-    if (entry != nullptr && entry->binding != ScopeName::NONE) {
-      binding_at(c, entry->binding).used = true;
-      if (!c.branch_path && !global) entry->binding = ScopeName::NONE;
-    } else if (!lookup_visible_binding(c, id) && !BUILTIN_NAMES.contains(id)) {
-      push_compat_finding(c, "F821", anchor_at(target->loc), fmt::format("Undefined name `{}`.", id), 0);
-    }
+void delete_target(CompatChecker& c, const Expr* target) {
+  // "del (a, b)" and "del [a, [b]]" unbind every name they hold.
+  const NodeList<Expr*>* elements = nullptr;
+  if (const auto* t = target->get_if<ast::Tuple>()) elements = &t->elts;
+  if (const auto* l = target->get_if<ast::List>()) elements = &l->elts;
+  if (elements != nullptr) {
+    for (const Expr* element : *elements) delete_target(c, element);
+    return;
   }
+  const auto* name = target->get_if<ast::Name>();
+  if (name == nullptr) {
+    visit_expression(c, target);
+    return;
+  }
+  const std::string_view id = name->id.as_str();
+  const ScopeName* here = find_scope_name(c, current_scope(c), id);
+  const bool global = here != nullptr && here->global;
+  ScopeName* entry = c.names.find(global ? 0 : current_scope(c), id, ScopeNames::hash_name(id));
+  if (entry != nullptr && entry->binding != ScopeName::NONE) {
+    binding_at(c, entry->binding).used = true;
+    if (!c.branch_path && !global) entry->binding = ScopeName::NONE;
+  } else if (!lookup_visible_binding(c, id) && !BUILTIN_NAMES.contains(id)) {
+    push_compat_finding(c, "F821", anchor_at(target->loc), fmt::format("Undefined name `{}`.", id), 0);
+  }
+}
+
+void visit_delete(CompatChecker& c, const ast::Delete& d) {
+  for (const Expr* target : d.targets) delete_target(c, target);
 }
 
 void visit_assign(CompatChecker& c, const ast::Assign& a) {
@@ -304,13 +323,22 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
     const std::optional<uint64_t> remembered = scope_binding(c, scope, name);
     const uint64_t i =
         add_new_binding(c, make_binding(CompatBindingKind::ExceptHandlerName, {AnchorKind::NameInLine, h->loc, name}, name));
+    // The handler binds the name afresh and unbinds it at its end: only a read
+    // in its body uses it, whatever an earlier binding of the name, or a
+    // global or nonlocal declaration, made of the used flag.
+    binding_at(c, i).used = false;
     visit_statements(c, h->body);
-    if (!binding_at(c, i).used) {
-      push_compat_finding(c, "F841", binding_at(c, i).anchor,
-                          fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
+    // The name as the handler's end leaves it (the body may have bound it
+    // again, or deleted it) is what the end of the handler unbinds.
+    const uint64_t target = binding_at(c, i).scope;
+    ScopeName* entry = c.names.find(target, name, ScopeNames::hash_name(name));
+    if (entry != nullptr && entry->binding != ScopeName::NONE && entry->binding >= i) {
+      if (!binding_at(c, entry->binding).used) {
+        push_compat_finding(c, "F841", binding_at(c, i).anchor,
+                            fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
+      }
+      if (target == scope) entry->binding = remembered.value_or(ScopeName::NONE);
     }
-    ScopeName* entry = c.names.find(scope, name, ScopeNames::hash_name(name));
-    if (entry != nullptr && entry->binding == i) entry->binding = remembered.value_or(ScopeName::NONE);
   }
   walk_under(c, s, 0, t.orelse, start);
   c.branch_path = start;
@@ -426,10 +454,7 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
     case StmtKind::TypeAlias: {
       const auto& t = s.as<ast::TypeAlias>();
       const bool pushed = push_type_param_scope(c, t.type_params);
-      DeferredFunction work;
-      work.kind = DeferredKind::DeferredExpression;
-      work.expression = t.value;
-      defer_work(c, std::move(work));
+      defer_expression(c, t.value);
       if (pushed) pop_scope(c);
       if (const auto* name = t.name->get_if<ast::Name>()) {
         bind_name(c, CompatBindingKind::Assignment, name->loc, name->id.as_str());

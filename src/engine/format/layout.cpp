@@ -7,6 +7,7 @@
 
 #include "parser/literals/unicode.hpp"
 #include "engine/format/format_tokens.hpp"
+#include "engine/format/gap_spacing.hpp"
 #include "engine/format/operator_positions.hpp"
 #include "engine/format/protected_lines.hpp"
 
@@ -20,20 +21,6 @@ struct Edit {
   std::uint32_t end;
   bool space;
 };
-
-bool is_closing_bracket(std::string_view text) { return text == ")" || text == "]" || text == "}"; }
-
-// The gap's replacement by the three spacing rules, or none.
-std::optional<bool> gap_replacement(const FormatToken& cur, const FormatToken& next,
-                                    OperatorCursor& operators) {
-  if (operators.contains({cur.start_line, cur.start_col}) ||
-      operators.contains({next.start_line, next.start_col})) {
-    return true;
-  }
-  if (next.text == ",") return false;
-  if (cur.text == ",") return !is_closing_bracket(next.text);
-  return std::nullopt;
-}
 
 // The line, as a sequence of characters (bytes of an ASCII line, code points
 // otherwise), rewritten by the spacing rules, trailing spaces and tabs removed,

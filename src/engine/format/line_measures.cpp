@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/utf8.hpp"
+#include "engine/format/bound_commas.hpp"
 #include "engine/format/protected_lines.hpp"
 
 namespace qm {
@@ -78,14 +79,14 @@ std::vector<std::string> pack_commas(std::string_view line, const std::vector<Fo
   const std::string_view indentation = line.substr(0, std::min(line.find_first_not_of(' '), line.size()));
   std::vector<std::uint32_t> cuts;
   std::int64_t depth = 0;
+  BoundCommas bound;
   for (const FormatToken& t : tokens) {
-    if (t.text.size() != 1) continue;
-    const char c = t.text[0];
+    const char c = t.text.size() == 1 ? t.text[0] : '\0';
     if (c == '(' || c == '[' || c == '{') {
       ++depth;
     } else if (c == ')' || c == ']' || c == '}') {
       if (--depth < 0) break;
-    } else if (c == ',' && depth == 0) {
+    } else if (depth == 0 && bound.cuttable_comma(t.text)) {
       cuts.push_back(t.end_col);
     }
   }

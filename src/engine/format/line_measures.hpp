@@ -39,8 +39,9 @@ class CharIndex {
 // The largest character count among the lines; 0 for none.
 std::uint64_t max_line_width(const std::vector<std::string>& lines) noexcept;
 
-// The line cut after each comma at bracket depth 0 (the tokens' columns point
-// into it) and packed greedily, several pieces to a line, under `width`, each
+// The line cut after each comma at bracket depth 0 that is not one of a
+// lambda's parameters or a comprehension's `for` target (the tokens' columns
+// point into it) and packed greedily, several pieces to a line, under `width`, each
 // new line indented with the line's leading spaces. The line itself, alone,
 // when no narrower packing exists.
 std::vector<std::string> pack_commas(std::string_view line, const std::vector<FormatToken>& tokens,

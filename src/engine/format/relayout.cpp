@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
+#include "engine/format/gap_spacing.hpp"
 #include "engine/format/line_measures.hpp"
 #include "engine/format/line_slices.hpp"
 #include "engine/format/protected_lines.hpp"
@@ -33,19 +35,62 @@ struct Replacement {
   std::vector<std::string> lines;
 };
 
+// No operators: only the comma rules apply.
+struct NoOperators {
+  bool contains(TokenStart) const { return false; }
+};
+
+// The words before which the layout may begin a line (delimiters that are
+// not operators the tree confirms), and the comparison words, which begin one
+// only after an operand.
+constexpr std::array<std::string_view, 6> LINE_STARTING_WORDS = {"if", "else", "for", "async", "or", "and"};
+constexpr std::array<std::string_view, 3> COMPARISON_WORDS = {"not", "in", "is"};
+
+// The space between two segments where the layout may break the line: none
+// inside a bracket's edges, one before a word or string that may begin a
+// line; none when another rule decides.
+std::optional<std::uint8_t> break_independent_space(const Segment& previous, SegmentKind kind, std::string_view text) {
+  if (previous.kind == SegmentKind::OpenBracket || kind == SegmentKind::CloseBracket) return 0;
+  if (std::ranges::find(LINE_STARTING_WORDS, text) != LINE_STARTING_WORDS.end()) return 1;
+  if (std::ranges::find(COMPARISON_WORDS, text) != COMPARISON_WORDS.end() && follows_operand(previous)) return 1;
+  if (kind == SegmentKind::StringAtom && previous.kind == SegmentKind::StringAtom) return 1;
+  return std::nullopt;
+}
+
+// The operators of a reading's text that its tree confirms, found among its
+// tokens. A reading that let go of its tree (a large text) is parsed again
+// here, and the tree dropped before the return. None when that parse fails.
+std::optional<OperatorPositions> confirmed_operators(const ParsedText& reading) {
+  std::shared_ptr<const Module> module = reading.module;
+  if (!module) {
+    auto parsed = parse_text(reading.text);
+    if (!parsed) return std::nullopt;
+    module = std::make_shared<const Module>(std::move(*parsed));
+  }
+  const std::vector<std::string_view> text_lines = split_at_newlines(reading.text);
+  OperatorCollector collector(text_lines);
+  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  module.reset();
+  return collector.resolve(*reading.tokens);
+}
+
 }  // namespace
 
 std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
-                                                   const std::vector<std::string_view>& lines) {
+                                                   const std::vector<std::string_view>& lines,
+                                                   const OperatorPositions* operators) {
+  const NoOperators no_operators;
+  auto spacing = [&](const FormatToken& cur, const FormatToken& next) {
+    return operators != nullptr ? gap_replacement(cur, next, *operators) : gap_replacement(cur, next, no_operators);
+  };
   std::vector<Segment> segments;
   LineSlices line_slices(lines);  // a statement's f-strings often share one line
+  FormatToken previous;
   std::uint64_t depth = 0;
   std::uint32_t nesting = 0;
   std::uint32_t fstring_line = 0;
   std::uint32_t fstring_col = 0;
   bool have_previous = false;
-  std::uint32_t previous_end_line = 0;
-  std::uint32_t previous_end_col = 0;
   for (const FormatToken& original : logical_line) {
     const FormatToken* token = &original;
     FormatToken whole;
@@ -78,9 +123,9 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
     bool same_line = false;
     bool gap = false;
     if (have_previous) {
-      if (previous_end_line == token->end_line) {
+      if (previous.end_line == token->end_line) {
         same_line = true;
-        gap = token->start_col > previous_end_col;
+        gap = token->start_col > previous.end_col;
       } else if (depth == 0) {
         return std::nullopt;  // a line break outside brackets
       }
@@ -88,7 +133,11 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
     const SegmentKind kind = segment_kind(token->text, token->kind);
     std::uint8_t space = 0;
     if (!segments.empty()) {
-      if (same_line) {
+      if (const std::optional<bool> rule = spacing(previous, *token)) {
+        space = *rule ? 1 : 0;
+      } else if (const auto fixed = break_independent_space(segments.back(), kind, token->text)) {
+        space = *fixed;
+      } else if (same_line) {
         space = gap ? 1 : 0;
       } else {
         const Segment& prev = segments.back();
@@ -103,8 +152,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
     if (kind == SegmentKind::OpenBracket) ++depth;
     if (kind == SegmentKind::CloseBracket && depth > 0) --depth;
     have_previous = true;
-    previous_end_line = token->end_line;
-    previous_end_col = token->end_col;
+    previous = *token;
   }
   return segments;
 }
@@ -144,6 +192,8 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
   if (open) logical_lines.pop_back();
 
   std::vector<Replacement> replacements;
+  // The confirmed operators, found when a statement is first laid out.
+  std::optional<OperatorPositions> operators;
   for (auto it = logical_lines.rbegin(); it != logical_lines.rend(); ++it) {
     const std::span<const FormatToken> logical(all.data() + it->first, it->second - it->first);
     const std::uint32_t first = logical.front().start_line;
@@ -163,7 +213,11 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     // sets it back to 0, and the margin up to the form feed stays as it is.
     const LineIndentation leading = line_indentation(old.front());
     const std::string indentation(leading.indentation);
-    auto segments = build_segments(logical, tokens->lines);
+    if (!operators) {
+      operators = confirmed_operators(**read);
+      if (!operators) return Formatted{std::string(text)};
+    }
+    auto segments = build_segments(logical, tokens->lines, &*operators);
     if (!segments || segments->empty()) continue;
     if (indentation.find('\t') != std::string::npos) continue;
     const bool header = std::ranges::find(HEADER_WORDS, segments->front().text) != HEADER_WORDS.end();

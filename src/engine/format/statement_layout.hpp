@@ -48,17 +48,16 @@ struct LayoutKeyHash {
 
 using LayoutMemo = std::unordered_map<LayoutKey, std::optional<Lines>, LayoutKeyHash>;
 
-// The layout budget of a statement per unit of its size (its segments plus its
-// bytes). Over the standard libraries no statement needs more than about 120
-// at any width; a run of many bracket pairs at one depth would need work that
-// grows with the fourth power of its length.
+// The layout guard of a statement per unit of its size (its segments plus its
+// bytes). The layout's work grows with the statement's size times the number
+// of bracket pairs whose gap fits on a line, so chains of any length a person
+// writes stay far below it; only a pathological statement (a run of tiny pairs
+// around one enormous unbreakable token) reaches it and is left as it was.
 inline constexpr std::uint64_t LAYOUT_WORK_PER_UNIT = 512;
 
-// The layout of one statement. Opening one pair of a run of k pairs at one
-// depth (a call chain f(a)(b)(c)..., a method chain) lays out every prefix and
-// suffix of the run, and those again: polynomial work. `work` counts the
-// segments and bytes handled; once it passes `budget` every layout step gives
-// up at once and the statement is left as it was.
+// The layout of one statement. `work` counts the layout's steps (segments and
+// bytes handled, table entries, scans); once it passes `budget` every step
+// gives up at once and the statement is left as it was.
 struct LayoutContext {
   std::span<const Segment> segments;
   std::uint64_t width = 0;
@@ -66,6 +65,10 @@ struct LayoutContext {
   LayoutMemo memo;
   std::uint64_t work = 0;
   std::uint64_t budget = UINT64_MAX;
+  // The segments' characters and spaces summed from the first, so that the
+  // width of any joined range is found in constant time (filled on first use).
+  std::vector<std::uint64_t> chars_before{};
+  std::vector<std::uint64_t> spaces_before{};
 
   // Adds `units` to the work; false once the budget is spent.
   bool spend(std::uint64_t units) {
@@ -73,7 +76,14 @@ struct LayoutContext {
     return work <= budget;
   }
   bool exhausted() const { return work > budget; }
+  // The width of join_segments of the segments [start, end).
+  std::uint64_t joined_width(std::size_t start, std::size_t end);
 };
+
+// Whether an operator after `before` is a binary one (or `not in`, `is not`):
+// `before` closes a bracket or is a name, number or string, but no keyword
+// other than False, True and None.
+bool follows_operand(const Segment& before);
 
 // The segments' texts, one space before each segment (but the first) whose
 // space_before is set.
@@ -89,8 +99,14 @@ std::pair<std::size_t, std::size_t> hug_narrow(LayoutContext& context, std::size
                                                std::size_t open, std::size_t close);
 
 // The lines of the segments [start, end) at `indent`, or none when no layout
-// is narrower than the one-line form. A block header (def, class, if, ...)
-// tries its pairs from the first, anything else from the last.
+// is narrower than the one-line form. A range that does not fit opens one of
+// its outermost bracket pairs, the text before it (the head) and after it (the
+// tail) laid out again the same way: of the candidates, the one with the
+// fewest lines that fits wins, or else the narrowest; a block header (def,
+// class, if, ...) tries its pairs from the first, anything else from the last,
+// and the first tried wins a tie. The choice is found from tables of the best
+// layout of every head and tail, built in one sweep over the pairs, so a chain
+// of n pairs costs about n times the pairs whose gap fits on a line.
 std::optional<Lines> layout_statement(LayoutContext& context, std::size_t start, std::size_t end,
                                       const std::string& indent, bool header);
 

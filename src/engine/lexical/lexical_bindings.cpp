@@ -14,6 +14,7 @@
 #include "engine/lexical/lexical_builtins.hpp"
 #include "engine/lexical/scope_correlation.hpp"
 #include "engine/source/scope_name_table.hpp"
+#include "engine/source/block_bindings.hpp"
 #include "engine/source/word_chars.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/utf8.hpp"
@@ -146,6 +147,67 @@ bool is_type_comment(std::string_view comment) {
   return rest.starts_with("type:");
 }
 
+// The names that a block of statements binds in its own scope by anything but
+// an annotation without a value: targets, deletions, imports, the names of
+// definitions and classes, handler names and pattern captures. Nested bodies
+// of definitions, classes, lambdas and comprehensions are not entered.
+struct BlockBindings : TreeWalker<BlockBindings> {
+  const std::optional<SmallStr>* class_name = nullptr;
+  std::unordered_set<std::string> names;
+
+  void add(std::string_view name) { names.insert(mangle_private_name(*class_name, name)); }
+  void stmt(const Stmt& s) {
+    if (for_each_statement_name(s, [&](std::string_view name) { add(name); })) {
+      exprs(decorators_of(s));
+      return;
+    }
+    switch (s.kind) {
+      case StmtKind::AnnAssign: {
+        const auto& a = s.as<ast::AnnAssign>();
+        if (a.value != nullptr || !a.simple) expr(*a.target);
+        opt_expr(a.value);
+        return;
+      }
+      default: walk_children(s); return;
+    }
+  }
+  void expr(const Expr& e) {
+    if (e.is<ast::Name>()) {
+      if (e.ctx != ExprContext::Load) add(e.as<ast::Name>().id.as_str());
+    } else if (!opens_scope(e)) {
+      walk_children(e);
+    }
+  }
+  void except_handler(const ExceptHandler& h) {
+    if (h.name) add(h.name->as_str());
+    walk_children(h);
+  }
+  void pattern(const Pattern& p) {
+    if (const auto* as = p.get_if<ast::MatchAs>(); as != nullptr && as->name) add(as->name->as_str());
+    if (const auto* star = p.get_if<ast::MatchStar>(); star != nullptr && star->name) add(star->name->as_str());
+    if (const auto* m = p.get_if<ast::MatchMapping>(); m != nullptr && m->rest) add(m->rest->as_str());
+    walk_children(p);
+  }
+};
+
+// The (scope, name) pairs of the annotated names that their block binds in no
+// other way.
+ScopeNameTable<bool> annotation_only_names(const LexicalWalker& walker) {
+  ScopeNameTable<bool> unbound;
+  std::unordered_map<std::uint64_t, BlockBindings> blocks;
+  for (const AnnotatedName& a : walker.annotated_names) {
+    auto [it, fresh] = blocks.try_emplace(a.scope);
+    if (fresh) {
+      it->second.class_name = &a.class_name;
+      it->second.stmts(a.block);
+    }
+    if (!it->second.names.contains(std::string(a.lookup_name))) {
+      unbound.get(a.scope, a.lookup_name, ScopeNameTable<bool>::hash_name(a.lookup_name)) = true;
+    }
+  }
+  return unbound;
+}
+
 // The class of a read and the scope of the binding it reaches.
 struct Resolution {
   std::string_view binding_class;
@@ -157,24 +219,41 @@ struct Resolution {
 class Classifier {
  public:
   Classifier(const SymbolTable& table, const LexicalWalker& walker)
-      : table_(table), walker_(walker), child_names_(table.scopes.size()) {}
+      : table_(table), walker_(walker), child_names_(table.scopes.size()) {
+    if (!walker.annotated_names.empty()) annotation_only_ = annotation_only_names(walker);
+  }
 
   void reserve(std::size_t n) { memo_.reserve(n); }
 
-  Resolution classify(std::uint64_t s, std::string_view n) {
+  // `moved_from_class`: the read is in a comprehension of a class body and `s`
+  // the scope around the class, which the read is classified in; it runs in
+  // the class body, so it never sees a class through `s`.
+  Resolution classify(std::uint64_t s, std::string_view n, bool moved_from_class) {
+    if (moved_from_class && table_.scopes[s].can_see_class_scope) return work_out(s, n, false);
     const std::uint64_t hash = ScopeNameTable<Resolution>::hash_name(n);
     if (const Resolution* known = memo_.find(s, n, hash)) return *known;
-    const Resolution r = work_out(s, n);
+    const Resolution r = work_out(s, n, true);
     memo_.get(s, n, hash) = r;
     return r;
   }
 
  private:
-  Resolution work_out(std::uint64_t s, std::string_view n) {
+  Resolution work_out(std::uint64_t s, std::string_view n, bool sees_class) {
     const ScopeEntry& scope = table_.scopes[s];
     const std::optional<std::size_t> at = scope.lookup(n);
     const std::uint32_t flags = at ? scope.flags[*at] : 0;
-    if (at && binds_here(scope, flags) && binds_name(s, n, flags)) return {"local", s};
+    if (binds_itself(s, n, at)) return {"local", s};
+    // A scope that sees its class's names (a type-parameter, bound, alias or
+    // annotation scope opened directly in a class) looks in the class's
+    // namespace, held in a closure cell, before anything further out.
+    if (sees_class && scope.can_see_class_scope) {
+      std::uint64_t k = s;
+      while (k != LexicalWalker::NO_SCOPE && table_.scopes[k].can_see_class_scope) k = walker_.parent[k];
+      if (k != LexicalWalker::NO_SCOPE && table_.scopes[k].kind == ScopeKind::Class &&
+          binds_itself(k, n, table_.scopes[k].lookup(n))) {
+        return {"closure", k};
+      }
+    }
     if (at && resolved_scope(flags) == ResolvedScope::Free) {
       for (std::uint64_t a = walker_.parent[s]; a != LexicalWalker::NO_SCOPE; a = walker_.parent[a]) {
         const ScopeEntry& outer = table_.scopes[a];
@@ -188,11 +267,19 @@ class Classifier {
         !walker_.module_walrus_names.empty() && walker_.module_walrus_names.contains(std::string(n));
     const ScopeEntry& module = table_.scopes[0];
     const std::optional<std::size_t> module_at = s == 0 ? at : module.lookup(n);
-    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]))) {
+    if (walrus_name || (module_at && binds_name(0, n, module.flags[*module_at]) && !annotated_only(0, n))) {
       return {"module", 0};
     }
     if (LEXICAL_BUILTINS.contains(n) || one_of(MODULE_ATTRIBUTES, n)) return {"builtin_or_implicit", std::nullopt};
     return {"unresolved", std::nullopt};
+  }
+
+  // The scope binds the name (`at`: its symbol, if any) by more than an
+  // annotation without a value.
+  bool binds_itself(std::uint64_t s, std::string_view n, std::optional<std::size_t> at) {
+    if (!at) return false;
+    const std::uint32_t flags = table_.scopes[s].flags[*at];
+    return binds_here(table_.scopes[s], flags) && binds_name(s, n, flags) && !annotated_only(s, n);
   }
 
   // The symbol is a binding of its own scope: resolved local or cell, or bound
@@ -216,10 +303,16 @@ class Classifier {
     return names->contains(n);
   }
 
+  // Whether the name is only annotated in that class body or module.
+  bool annotated_only(std::uint64_t s, std::string_view n) const {
+    return annotation_only_.find(s, n, ScopeNameTable<bool>::hash_name(n)) != nullptr;
+  }
+
   const SymbolTable& table_;
   const LexicalWalker& walker_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> child_names_;
   ScopeNameTable<Resolution> memo_;
+  ScopeNameTable<bool> annotation_only_;
 };
 
 }  // namespace
@@ -254,7 +347,7 @@ LexicalReport analyze_lexical_bindings(NodeList<Stmt*> statements, const SourceF
   read_set.reserve(walker.loads.size() / 4);
   report.uses.reserve(walker.loads.size());
   for (const LexicalLoad& load : walker.loads) {
-    Resolution r = classifier.classify(load.scope, load.lookup_name);
+    Resolution r = classifier.classify(load.scope, load.lookup_name, load.moved_from_class);
     if (load.comprehension_bound) r = {"comprehension", std::nullopt};
     if (r.binding_scope) {
       const std::uint64_t hash = ScopeNameTable<bool>::hash_name(load.lookup_name);

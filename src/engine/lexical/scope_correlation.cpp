@@ -40,8 +40,8 @@ std::size_t LexicalWalker::ChildKeyHash::operator()(const ChildKey& k) const noe
   return h;
 }
 
-LexicalWalker::LexicalWalker(const SymbolTable& table, bool future_annotations)
-    : table_(table), future_annotations_(future_annotations) {
+LexicalWalker::LexicalWalker(const SymbolTable& table, bool future_annotations, NodeList<Stmt*> module_statements)
+    : table_(table), future_annotations_(future_annotations), block_(module_statements) {
   ensure(!table.scopes.empty(), "a symbol table with its module scope");
   const std::size_t n = table.scopes.size();
   scope_stack.push_back({0, 0});
@@ -138,10 +138,12 @@ void LexicalWalker::stmt(const Stmt& s) {
       exprs(c.bases);
       for (const Keyword* k : c.keywords) expr(*k->value);
       std::optional<SmallStr> saved = std::exchange(class_name, c.name);
+      const NodeList<Stmt*> saved_block = std::exchange(block_, c.body);
       if (!failed && enter(c.name.as_str(), s.loc.line, false)) {
         stmts(c.body);
         leave();
       }
+      block_ = saved_block;
       class_name = std::move(saved);
       if (generic) leave();
       return;
@@ -260,6 +262,13 @@ void LexicalWalker::walk_parameter_annotations(const Arguments& args, const Expr
 }
 
 void LexicalWalker::walk_ann_assign(const ast::AnnAssign& a) {
+  if (a.value == nullptr && a.simple && !failed) {
+    const ScopeKind kind = table_.scopes[read_scope()].kind;
+    if (kind == ScopeKind::Class || kind == ScopeKind::Module) {
+      const std::string_view name = a.target->as<ast::Name>().id.as_str();
+      annotated_names.push_back({read_scope(), lookup_name_of(name), block_, class_name});
+    }
+  }
   // The builder visits the target before the annotation.
   expr(*a.target);
   std::optional<std::uint64_t> annotations;
@@ -300,22 +309,22 @@ void LexicalWalker::expr(const Expr& e) {
     case ExprKind::Lambda: lambda_procedure(e.as<ast::Lambda>(), e.loc.line); return;
     case ExprKind::ListComp: {
       auto& c = e.as<ast::ListComp>();
-      comprehension_expr(e, c, c.elt, nullptr, false);
+      comprehension_expr(e, c, c.elt, nullptr, "listcomp");
       return;
     }
     case ExprKind::SetComp: {
       auto& c = e.as<ast::SetComp>();
-      comprehension_expr(e, c, c.elt, nullptr, false);
+      comprehension_expr(e, c, c.elt, nullptr, "setcomp");
       return;
     }
     case ExprKind::GeneratorExp: {
       auto& c = e.as<ast::GeneratorExp>();
-      comprehension_expr(e, c, c.elt, nullptr, true);
+      comprehension_expr(e, c, c.elt, nullptr, "genexpr");
       return;
     }
     case ExprKind::DictComp: {
       auto& c = e.as<ast::DictComp>();
-      comprehension_expr(e, c, c.key, c.value, false);
+      comprehension_expr(e, c, c.key, c.value, "dictcomp");
       return;
     }
     default: walk_children(e); return;
@@ -362,13 +371,17 @@ void LexicalWalker::walrus(const ast::NamedExpr& n) {
 
 template <class Comp>
 void LexicalWalker::comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value,
-                                       bool generator) {
+                                       std::string_view scope_name) {
   if (c.generators.empty()) return;
   // The first iterable is evaluated around the comprehension.
   expr(*c.generators[0]->iter);
   if (failed) return;
-  if (generator) {
-    if (enter("genexpr", e.loc.line, false)) {
+  // A generator expression keeps its scope, and so does (from 3.13 on) a
+  // comprehension in a scope that sees a class.
+  const bool own_scope = scope_name == "genexpr" ||
+                         (search_scope() != NO_SCOPE && table_.scopes[search_scope()].can_see_class_scope);
+  if (own_scope) {
+    if (enter(scope_name, e.loc.line, false)) {
       walk_clauses(c.generators, key, value);
       leave();
     }
@@ -412,7 +425,7 @@ void LexicalWalker::walk_clauses(NodeList<Comprehension*> generators, const Expr
 // ---------------------------------------------------------------- entries
 
 LexicalWalker correlate_scopes(NodeList<Stmt*> statements, const SymbolTable& table) {
-  LexicalWalker walker(table, has_future_annotations(statements));
+  LexicalWalker walker(table, has_future_annotations(statements), statements);
   for (const Stmt* s : statements) lexical_walk_statement(walker, *s);
   return walker;
 }

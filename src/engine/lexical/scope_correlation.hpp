@@ -63,6 +63,17 @@ struct ImportBinding {
   bool as_itself = false;       // "import a as a", "from m import x as x"
 };
 
+// A name annotated without a value, in a class body or at module level. Such
+// an annotation binds nothing there (a function's makes the name local, which
+// the table says), so unless the same block binds the name some other way, a
+// read of it looks further out.
+struct AnnotatedName {
+  std::uint64_t scope = 0;
+  std::string_view lookup_name;
+  NodeList<Stmt*> block;               // the class body, or the module's statements
+  std::optional<SmallStr> class_name;  // the class, for mangling the block's names
+};
+
 // Where and why a correlation failed.
 struct CorrelationFailure {
   std::string name;        // the scope name looked for
@@ -89,7 +100,7 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   };
 
   // `future_annotations`: the module imports annotations from __future__.
-  LexicalWalker(const SymbolTable& table, bool future_annotations);
+  LexicalWalker(const SymbolTable& table, bool future_annotations, NodeList<Stmt*> module_statements = {});
   // The lookup names of the records may view texts the walker keeps: it moves
   // (which keeps them where they are) but is not copied.
   LexicalWalker(const LexicalWalker&) = delete;
@@ -105,6 +116,7 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   std::unordered_set<std::string> module_walrus_names;  // mangled, as the table stores them
   std::vector<LexicalLoad> loads;
   std::vector<ImportBinding> imports;
+  std::vector<AnnotatedName> annotated_names;
   bool failed = false;
   std::optional<CorrelationFailure> failure;
 
@@ -164,11 +176,13 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
   void record_imports(NodeList<Alias*> aliases);
   void walrus(const ast::NamedExpr& n);
   template <class Comp>
-  void comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value, bool generator);
+  void comprehension_expr(const Expr& e, const Comp& c, const Expr* key, const Expr* value,
+                          std::string_view scope_name);
   void walk_clauses(NodeList<Comprehension*> generators, const Expr* key, const Expr* value);
 
   const SymbolTable& table_;
   bool future_annotations_;
+  NodeList<Stmt*> block_;  // the statements of the innermost class body, or of the module
   std::vector<std::unique_ptr<ChildIndex>> child_index_;
   // How many enclosing comprehensions bind each name.
   std::unordered_map<std::string_view, std::uint32_t> comprehension_targets_;

@@ -1,16 +1,22 @@
 #pragma once
-// The analysis thread of a single-file call: the job runs on a thread of its own
-// with the analysis stack while the calling thread waits, and whatever ended
-// the job is raised again on the calling thread.
+// The analysis threads of the module's calls: a single-file job runs on a
+// thread with the analysis stack while the calling thread waits, and whatever
+// ended the job is raised again on the calling thread; a batch's pool takes its
+// workers from the same threads. The threads are kept between calls (started
+// on first use), so that a small call costs no thread start; each gives back
+// the storage of its work when the work ends.
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "support/stack_thread.hpp"
+
 namespace qm {
 
-// Runs `job` on a new thread with the analysis stack and waits for it. An
+// Runs `job` on a kept thread with the analysis stack and waits for it. An
 // exception that ends the job (the internal failure above all) is rethrown
 // here. A thread that cannot be started is an internal failure whose message
 // is "an analysis thread can be started: " and the system's description of the
@@ -29,5 +35,16 @@ std::invoke_result_t<Job&> run_analysis_thread(Job&& job) {
     return std::move(*result);
   }
 }
+
+// Starts a pool worker on a kept thread with the analysis stack (the pool's
+// WorkerStarter).
+std::expected<StackThread, ThreadStartError> start_kept_analysis_worker(std::function<void()> work);
+
+// Whether the block pool holds more free memory than its reserve: a cheap
+// test for the end of every call.
+bool call_memory_to_give_back() noexcept;
+// At the end of a call: gives back to the system the memory of the block pool
+// beyond its reserve.
+void give_back_call_memory() noexcept;
 
 }  // namespace qm

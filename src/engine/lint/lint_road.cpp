@@ -96,10 +96,8 @@ std::optional<SymbolTable> compile_snapshot(NodeList<Stmt*> statements) {
   // Always analysed (not only when a scope declares global or nonlocal names):
   // the binding checks read the resolved scopes.
   if (!analyze_symbol_table(*table, tier)) return std::nullopt;
-  CompileChecker checker(*future_line, tier);
-  for (const Stmt* statement : statements) {
-    if (!checker.visit_statement(*statement)) return std::nullopt;
-  }
+  CompileChecker checker(*future_line, tier, future_annotations);
+  if (!checker.visit_module(statements)) return std::nullopt;
   return std::move(*table);
 }
 

@@ -43,16 +43,18 @@ NameSet build_name_set(std::string_view text) {
   return set;
 }
 
+// The sets are never destroyed: workers may still read them while the process
+// exits.
 const NameSet& generic_binding_names() {
-  static const NameSet set = build_name_set(GENERIC_BINDING_NAMES_TEXT);
+  static const NameSet& set = *new NameSet(build_name_set(GENERIC_BINDING_NAMES_TEXT));
   return set;
 }
 const NameSet& framework_method_names() {
-  static const NameSet set = build_name_set(FRAMEWORK_METHOD_NAMES_TEXT);
+  static const NameSet& set = *new NameSet(build_name_set(FRAMEWORK_METHOD_NAMES_TEXT));
   return set;
 }
 const NameSet& function_name_verbs() {
-  static const NameSet set = build_name_set(FUNCTION_NAME_VERBS_TEXT);
+  static const NameSet& set = *new NameSet(build_name_set(FUNCTION_NAME_VERBS_TEXT));
   return set;
 }
 

@@ -50,7 +50,8 @@ std::vector<HexRange> parse_hex_ranges(std::string_view table) {
 }
 
 const std::vector<HexRange>& WordCharRanges::get() const {
-  static const std::vector<HexRange> ranges = parse_hex_ranges(WORD_CHAR_RANGES_TEXT);
+  // Never destroyed: workers may still read it while the process exits.
+  static const auto& ranges = *new std::vector<HexRange>(parse_hex_ranges(WORD_CHAR_RANGES_TEXT));
   return ranges;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "parser/ast/node.hpp"
@@ -24,12 +25,15 @@
 namespace qm {
 
 // ---------------------------------------------------------------- searches
-// Whether an 'async def' holds a yield of its own (its header included; nested
-// defs, classes, lambdas and generator expressions left out).
+// Whether a def's own scope holds a yield (which makes it a generator).
 bool contains_yield(const Stmt& def);
-// Whether a def's own scope holds an asynchronous list, set or dict
-// comprehension (which makes a plain def a coroutine to the compiler).
-bool contains_async_comprehension(const Stmt& def);
+// Whether a def's own scope awaits: an await, or an asynchronous list, set or
+// dict comprehension (which make a plain def a coroutine to the compiler).
+// A def's own scope is its body, with the parts of nested definitions that run
+// where they stand (decorators, defaults, annotations, bases, keywords) and
+// the first iterable of generator expressions; not its own header, which runs
+// in the enclosing scope.
+bool awaits_in_own_scope(const Stmt& def);
 // Whether an expression awaits in the scope it stands in (lambdas and generator
 // expressions left out; a comprehension counts when it is asynchronous or its
 // first iterable awaits).
@@ -56,61 +60,126 @@ struct CompileFrame {
   // Blocks of the compiler's block stack open at the current point (loops,
   // with items, try bodies, handlers, finally bodies); CPython caps them.
   std::uint32_t block_depth = 0;
-  // The loop depth at which the innermost 'except*' handler body of this frame
-  // was entered, -1 outside such bodies: break and continue may not leave it,
-  // return may not appear in it.
-  std::int64_t except_star_loop_depth = -1;
+  // Where this code unit's entries start in the checker's stack of blocks that
+  // a return, break or continue leaves, and in its list of deferred annotations.
+  std::size_t unwind_base = 0;
+  std::size_t deferred_base = 0;
 };
 
 // Where an expression stands; only a starred expression reads it.
 enum class ExprSite : std::uint8_t { Plain = 0, Target = 1, Argument = 2, Element = 3, Annotation = 4 };
 
+// The names a pattern binds, in the order bound, with a set for the repeat
+// tests.
+struct PatternNames {
+  std::vector<std::string_view> order;
+  std::unordered_set<std::string_view> set;
+  bool contains(std::string_view name) const;
+  void add(std::string_view name);
+};
+
 class CompileChecker {
  public:
   using Status = CompileResult<void>;
 
-  // Starts with the module frame.
-  CompileChecker(std::uint32_t future_line, GrammarTier tier);
+  // Starts with the module frame. `future_annotations`: the module imports
+  // annotations from __future__ (its annotations are then never compiled).
+  CompileChecker(std::uint32_t future_line, GrammarTier tier, bool future_annotations);
 
+  // The module's statements, then what the compiler compiles after them (from
+  // 3.14 on, the module's variable annotations).
+  Status visit_module(const NodeList<Stmt*>& statements);
   Status visit_statement(const Stmt& s);
   Status visit_statements(const NodeList<Stmt*>& list);
   Status visit_expression(const Expr& e, ExprSite site);
   Status visit_expressions(const NodeList<Expr*>& list, ExprSite site);
   Status check_parameters(const Arguments& args);
   Status check_keywords(const NodeList<Keyword*>& keywords);
-  Status visit_pattern(const Pattern& p, bool irrefutable_allowed, std::vector<std::string_view>& names);
+  Status visit_pattern(const Pattern& p, bool irrefutable_allowed, PatternNames& names);
   Status visit_match_cases(const NodeList<MatchCase*>& cases);
   Status check_import_names(const NodeList<Alias*>& aliases, const Stmt& s);
 
   const std::vector<CompileFrame>& frames() const { return frames_; }
 
  private:
+  // A block of the compiler's block stack that a return, break or continue
+  // has to leave on its way out.
+  enum class UnwindKind : std::uint8_t { Loop, With, FinallyTry, ExceptStarHandler };
+  struct UnwindBlock {
+    UnwindKind kind;
+    const NodeList<Stmt*>* finalbody = nullptr;  // FinallyTry: the finally body
+    std::uint32_t block_depth = 0;               // FinallyTry: the frame's blocks outside the try
+  };
+
   CompileFrame& frame();
+  void push_frame(FrameKind kind, bool async_generator = false, std::uint32_t own_blocks = 0);
+  void pop_frame() { frames_.pop_back(); }
   Status visit_optional(const Expr* e, ExprSite site) { return e ? visit_expression(*e, site) : Status{}; }
-  Status visit_body_in_frame(CompileFrame frame, const NodeList<Stmt*>& body);
+  Status visit_in_frame(FrameKind kind, const Expr& e);
+  Status visit_body_in_frame(FrameKind kind, bool async_generator, std::uint32_t own_blocks,
+                             const NodeList<Stmt*>& body);
   Status visit_loop(const Expr* target, const NodeList<Stmt*>& body);
   Status visit_comprehension(const Expr& e, const NodeList<Comprehension*>& generators, const Expr* element,
                              const Expr* value);
   Status visit_call(const ast::Call& call);
-  // Type parameter names (__debug__) and the order of defaults.
+  Status check_parameter_names(const Arguments& args);
+  Status visit_defaults(const Arguments& args);
+  Status visit_parameter_annotations(const Arguments& args);
+  // Bounds and defaults of type parameters (compiled as code of their own),
+  // the order of defaults and the parameters' names.
   Status check_type_params(const NodeList<TypeParam*>& params);
-  // "keyword argument repeated" for calls and class definitions.
-  Status check_repeated_keywords(const NodeList<Keyword*>& keywords);
+  // The keyword names of a call or class definition: __debug__, and a name
+  // repeated by a later keyword.
+  Status validate_keywords(const NodeList<Keyword*>& keywords);
+  Status check_assignment_unpacking(const Expr& e, const NodeList<Expr*>& elts);
   template <class Def>
   Status visit_function_def(const Def& def, const Stmt& s, bool is_async);
+  Status visit_class_def(const ast::ClassDef& c, const Stmt& s);
+  Status visit_ann_assign(const ast::AnnAssign& a, const Stmt& s);
+  // From 3.14 on, the variable annotations of a module or class body are
+  // compiled after the body, in a function of their own.
+  Status visit_deferred_annotations();
   template <class TryNode>
   Status visit_try(const TryNode& t, const Stmt& s, bool star);
   Status visit_with(const NodeList<WithItem*>& items, const NodeList<Stmt*>& body, const Stmt& s);
-  Status bind_pattern_name(std::string_view name, const Loc& at, std::vector<std::string_view>& names);
+  // A return, break or continue leaving its blocks: the finally bodies it
+  // leaves are compiled where it stands; leaving an except* handler body is
+  // an error.
+  Status check_unwind(const Stmt& s, const Expr* return_value);
+  // Compiles the finally body of unwind_[index] as the compiler does on the
+  // way out of its try (the blocks from `index` on left).
+  Status replay_finally(std::size_t index, bool keeps_value);
+  Status bind_pattern_name(std::string_view name, const Loc& at, PatternNames& names);
   // Opens `count` blocks of the compiler's block stack, refusing at `at` when
   // that goes past the cap; the caller gives them back with close_blocks.
   Status open_blocks(std::uint32_t count, const Loc& at);
   void close_blocks(std::uint32_t count);
 
+  // A finally body compiled on the way out of its try, with the depth of
+  // blocks it was compiled at.
+  struct FinallyReplay {
+    const NodeList<Stmt*>* body;
+    std::uint32_t block_depth;
+    bool operator==(const FinallyReplay&) const = default;
+  };
+  struct FinallyReplayHash {
+    std::size_t operator()(const FinallyReplay& r) const noexcept {
+      return std::hash<const void*>{}(r.body) ^ (std::size_t{r.block_depth} << 1);
+    }
+  };
+
   std::vector<CompileFrame> frames_;
+  std::vector<UnwindBlock> unwind_;
+  std::unordered_set<FinallyReplay, FinallyReplayHash> clean_replays_;
+  std::vector<const Expr*> deferred_annotations_;
   std::uint32_t future_line_ = 0;
   GrammarTier tier_;
+  bool future_annotations_ = false;
 };
+
+// Whether the compiler's constant folding (of 3.12 and 3.13; from 3.14 on it
+// folds only __debug__) turns the expression into a constant.
+bool folds_to_constant(const Expr& e, GrammarTier tier);
 
 // ---------------------------------------------------------------- the entry
 // Whether the parsed module compiles at the grammar tier in force

@@ -2,6 +2,10 @@
 // asynchronous comprehensions, starred expressions, __debug__ and repeated
 // keyword arguments.
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "parser/compile/check_support.hpp"
@@ -11,13 +15,25 @@ namespace qm {
 
 using compile_detail::error_at;
 
-CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier) : future_line_(future_line), tier_(tier) {
-  frames_.push_back(CompileFrame{0, FrameKind::Module, false, 0, -1});
+CompileChecker::CompileChecker(std::uint32_t future_line, GrammarTier tier, bool future_annotations)
+    : future_line_(future_line), tier_(tier), future_annotations_(future_annotations) {
+  push_frame(FrameKind::Module);
 }
 
 CompileFrame& CompileChecker::frame() {
   ensure(!frames_.empty(), "module frame");
   return frames_.back();
+}
+
+void CompileChecker::push_frame(FrameKind kind, bool async_generator, std::uint32_t own_blocks) {
+  frames_.push_back(CompileFrame{0, kind, async_generator, own_blocks, unwind_.size(), deferred_annotations_.size()});
+}
+
+CompileChecker::Status CompileChecker::visit_in_frame(FrameKind kind, const Expr& e) {
+  push_frame(kind);
+  Status r = visit_expression(e, ExprSite::Plain);
+  pop_frame();
+  return r;
 }
 
 CompileChecker::Status CompileChecker::open_blocks(std::uint32_t count, const Loc& at) {
@@ -41,7 +57,7 @@ CompileChecker::Status CompileChecker::visit_expressions(const NodeList<Expr*>& 
   return {};
 }
 
-CompileChecker::Status CompileChecker::check_parameters(const Arguments& a) {
+CompileChecker::Status CompileChecker::check_parameter_names(const Arguments& a) {
   auto names = [&](const NodeList<Arg*>& list) -> Status {
     for (const Arg* p : list) {
       if (p->arg == "__debug__") return error_at("cannot assign to __debug__", p->loc);
@@ -53,35 +69,85 @@ CompileChecker::Status CompileChecker::check_parameters(const Arguments& a) {
   if (a.vararg && a.vararg->arg == "__debug__") return error_at("cannot assign to __debug__", a.vararg->loc);
   QM_COMPILE_TRY(names(a.kwonlyargs));
   if (a.kwarg && a.kwarg->arg == "__debug__") return error_at("cannot assign to __debug__", a.kwarg->loc);
+  return {};
+}
+
+CompileChecker::Status CompileChecker::visit_defaults(const Arguments& a) {
   QM_COMPILE_TRY(visit_expressions(a.defaults, ExprSite::Plain));
   return visit_expressions(a.kw_defaults, ExprSite::Plain);
 }
 
+CompileChecker::Status CompileChecker::check_parameters(const Arguments& a) {
+  QM_COMPILE_TRY(check_parameter_names(a));
+  return visit_defaults(a);
+}
+
 CompileChecker::Status CompileChecker::check_keywords(const NodeList<Keyword*>& keywords) {
-  for (const Keyword* k : keywords) {
-    if (k->arg && *k->arg == "__debug__") return error_at("cannot assign to __debug__", k->loc);
-    QM_COMPILE_TRY(visit_expression(*k->value, ExprSite::Plain));
-  }
+  for (const Keyword* k : keywords) QM_COMPILE_TRY(visit_expression(*k->value, ExprSite::Plain));
   return {};
 }
 
-CompileChecker::Status CompileChecker::check_repeated_keywords(const NodeList<Keyword*>& kws) {
-  for (std::size_t i = 0; i < kws.size(); ++i) {
-    if (!kws[i]->arg) continue;
-    for (std::size_t j = i + 1; j < kws.size(); ++j) {
-      if (kws[j]->arg && *kws[j]->arg == *kws[i]->arg) {
-        return error_at(fmt::format("keyword argument repeated: {}", kws[i]->arg->as_str()), kws[j]->loc);
-      }
+CompileChecker::Status CompileChecker::validate_keywords(const NodeList<Keyword*>& kws) {
+  // The compiler takes the named keywords in order and refuses the first that
+  // is __debug__ or that a later keyword repeats, at that later keyword. With
+  // the first place of each name and its first repeat, one pass finds the same
+  // keyword: the earliest that is __debug__ or the first place of a repeated
+  // name (a later place of a name has a repeat only if its first place has).
+  std::size_t named = 0;
+  for (const Keyword* k : kws) named += k->arg ? 1 : 0;
+  if (named < 2) {
+    // No name can repeat.
+    for (const Keyword* k : kws) {
+      if (k->arg && *k->arg == "__debug__") return error_at("cannot assign to __debug__", k->loc);
     }
+    return {};
+  }
+  struct Places {
+    std::size_t first;
+    std::size_t repeat = SIZE_MAX;
+  };
+  std::unordered_map<std::string_view, Places> places;
+  places.reserve(named);
+  std::size_t debug = SIZE_MAX;   // the first __debug__ keyword
+  std::size_t repeated = SIZE_MAX;  // the first place of the earliest repeated name
+  for (std::size_t j = 0; j < kws.size(); ++j) {
+    if (!kws[j]->arg) continue;
+    std::string_view name = kws[j]->arg->as_str();
+    if (name == "__debug__" && debug == SIZE_MAX) debug = j;
+    ++check_work().name_checks;
+    auto [it, added] = places.try_emplace(name, Places{j});
+    if (!added && it->second.repeat == SIZE_MAX) {
+      it->second.repeat = j;
+      repeated = std::min(repeated, it->second.first);
+    }
+  }
+  if (debug != SIZE_MAX && debug <= repeated) return error_at("cannot assign to __debug__", kws[debug]->loc);
+  if (repeated != SIZE_MAX) {
+    const Places& p = places.find(kws[repeated]->arg->as_str())->second;
+    return error_at(fmt::format("keyword argument repeated: {}", kws[repeated]->arg->as_str()), kws[p.repeat]->loc);
   }
   return {};
 }
 
 CompileChecker::Status CompileChecker::visit_call(const ast::Call& call) {
-  QM_COMPILE_TRY(check_repeated_keywords(call.keywords));
+  QM_COMPILE_TRY(validate_keywords(call.keywords));
   QM_COMPILE_TRY(visit_expression(*call.func, ExprSite::Plain));
   QM_COMPILE_TRY(visit_expressions(call.args, ExprSite::Argument));
   return check_keywords(call.keywords);
+}
+
+CompileChecker::Status CompileChecker::check_assignment_unpacking(const Expr& e, const NodeList<Expr*>& elts) {
+  // The compiler unpacks into a target with a starred name by one instruction
+  // whose argument holds the count of targets before the star in 8 bits.
+  constexpr std::size_t MAX_BEFORE_STAR = 255;
+  bool seen_star = false;
+  for (std::size_t i = 0; i < elts.size(); ++i) {
+    if (elts[i]->kind != ExprKind::Starred) continue;
+    if (seen_star) return error_at("multiple starred expressions in assignment", e.loc);
+    if (i > MAX_BEFORE_STAR) return error_at("too many expressions in star-unpacking assignment", e.loc);
+    seen_star = true;
+  }
+  return {};
 }
 
 CompileChecker::Status CompileChecker::visit_comprehension(const Expr& e, const NodeList<Comprehension*>& gens,
@@ -90,7 +156,7 @@ CompileChecker::Status CompileChecker::visit_comprehension(const Expr& e, const 
   bool generator = e.kind == ExprKind::GeneratorExp;
   std::uint32_t async_clauses = 0;
   if (generator) {
-    frames_.push_back(CompileFrame{0, FrameKind::GeneratorExp, false, 0, -1});
+    push_frame(FrameKind::GeneratorExp);
   } else if (is_async_comprehension(e)) {
     FrameKind k = frame().kind;
     if (k != FrameKind::AsyncFunction && k != FrameKind::GeneratorExp) {
@@ -111,7 +177,7 @@ CompileChecker::Status CompileChecker::visit_comprehension(const Expr& e, const 
   };
   Status result = body();
   if (generator) {
-    frames_.pop_back();
+    pop_frame();
   } else {
     close_blocks(async_clauses);
   }
@@ -140,10 +206,7 @@ CompileChecker::Status CompileChecker::visit_expression(const Expr& e, ExprSite 
     case ExprKind::Lambda: {
       auto& l = e.as<ast::Lambda>();
       QM_COMPILE_TRY(check_parameters(*l.args));
-      frames_.push_back(CompileFrame{0, FrameKind::Lambda, false, 0, -1});
-      Status r = visit_expression(*l.body, ExprSite::Plain);
-      frames_.pop_back();
-      return r;
+      return visit_in_frame(FrameKind::Lambda, *l.body);
     }
     case ExprKind::ListComp: {
       auto& c = e.as<ast::ListComp>();
@@ -172,11 +235,7 @@ CompileChecker::Status CompileChecker::visit_expression(const Expr& e, ExprSite 
     case ExprKind::List:
     case ExprKind::Tuple: {
       const auto& elts = e.kind == ExprKind::List ? e.as<ast::List>().elts : e.as<ast::Tuple>().elts;
-      if (e.ctx == ExprContext::Store) {
-        int starred = 0;
-        for (const Expr* x : elts) starred += x->kind == ExprKind::Starred ? 1 : 0;
-        if (starred >= 2) return error_at("multiple starred expressions in assignment", e.loc);
-      }
+      if (e.ctx == ExprContext::Store) QM_COMPILE_TRY(check_assignment_unpacking(e, elts));
       return visit_expressions(elts, ExprSite::Element);
     }
     case ExprKind::Set: return visit_expressions(e.as<ast::Set>().elts, ExprSite::Element);

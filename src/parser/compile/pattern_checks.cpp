@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -89,18 +90,25 @@ std::optional<MappingKey> mapping_key(const Expr& key) {
 
 }  // namespace
 
-CompileChecker::Status CompileChecker::bind_pattern_name(std::string_view name, const Loc& at,
-                                                         std::vector<std::string_view>& names) {
+bool PatternNames::contains(std::string_view name) const {
+  ++check_work().name_checks;
+  return set.contains(name);
+}
+
+void PatternNames::add(std::string_view name) {
+  ++check_work().name_checks;
+  order.push_back(name);
+  set.insert(name);
+}
+
+CompileChecker::Status CompileChecker::bind_pattern_name(std::string_view name, const Loc& at, PatternNames& names) {
   if (name == "__debug__") return error_at("cannot assign to __debug__", at);
-  if (std::find(names.begin(), names.end(), name) != names.end()) {
-    return error_at(fmt::format("multiple assignments to name '{}' in pattern", name), at);
-  }
-  names.push_back(name);
+  if (names.contains(name)) return error_at(fmt::format("multiple assignments to name '{}' in pattern", name), at);
+  names.add(name);
   return {};
 }
 
-CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irrefutable_allowed,
-                                                     std::vector<std::string_view>& names) {
+CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irrefutable_allowed, PatternNames& names) {
   auto each = [&](const NodeList<Pattern*>& list) -> Status {
     for (const Pattern* sub : list) QM_COMPILE_TRY(visit_pattern(*sub, true, names));
     return {};
@@ -120,19 +128,27 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
       auto& seq = p.as<ast::MatchSequence>().patterns;
       auto stars = std::count_if(seq.begin(), seq.end(), [](const Pattern* x) { return x->is<ast::MatchStar>(); });
       if (stars >= 2) return error_at("multiple starred names in sequence pattern", p.loc);
+      // A starred name is matched by unpacking, whose instruction holds the
+      // count of the items before the star in 8 bits; '*_' is matched by
+      // indexing instead.
+      constexpr std::ptrdiff_t MAX_BEFORE_STAR = 255;
+      auto star = std::find_if(seq.begin(), seq.end(), [](const Pattern* x) { return x->is<ast::MatchStar>(); });
+      if (star != seq.end() && (*star)->as<ast::MatchStar>().name && star - seq.begin() > MAX_BEFORE_STAR) {
+        return error_at("too many expressions in star-unpacking sequence pattern", p.loc);
+      }
       return each(seq);
     }
     case PatternKind::MatchMapping: {
       auto& m = p.as<ast::MatchMapping>();
-      std::vector<std::string> seen;
+      std::unordered_set<std::string> seen;
       for (const Expr* key : m.keys) {
         if (key->is<ast::Attribute>()) continue;
         auto k = mapping_key(*key);
         if (!k) return error_at("mapping pattern keys may only match literals and attribute lookups", key->loc);
-        if (std::find(seen.begin(), seen.end(), k->equality) != seen.end()) {
+        ++check_work().name_checks;
+        if (!seen.insert(std::move(k->equality)).second) {
           return error_at(fmt::format("mapping pattern checks duplicate key ({})", k->text), p.loc);
         }
-        seen.push_back(std::move(k->equality));
       }
       QM_COMPILE_TRY(each(m.patterns));
       if (m.rest) return bind_pattern_name(m.rest->as_str(), p.loc, names);
@@ -140,14 +156,15 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
     }
     case PatternKind::MatchClass: {
       auto& c = p.as<ast::MatchClass>();
+      std::unordered_set<std::string_view> seen;
       for (std::size_t i = 0; i < c.kwd_attrs.size(); ++i) {
         const Loc& at = i < c.kwd_patterns.size() ? c.kwd_patterns[i]->loc : p.loc;
+        std::string_view attr = c.kwd_attrs[i].as_str();
         // The attribute of a keyword pattern is assigned as a name would be.
-        if (c.kwd_attrs[i] == "__debug__") return error_at("cannot assign to __debug__", at);
-        for (std::size_t j = 0; j < i; ++j) {
-          if (c.kwd_attrs[j] == c.kwd_attrs[i]) {
-            return error_at(fmt::format("attribute name repeated in class pattern: {}", c.kwd_attrs[i].as_str()), at);
-          }
+        if (attr == "__debug__") return error_at("cannot assign to __debug__", at);
+        ++check_work().name_checks;
+        if (!seen.insert(attr).second) {
+          return error_at(fmt::format("attribute name repeated in class pattern: {}", attr), at);
         }
       }
       QM_COMPILE_TRY(each(c.patterns));
@@ -172,24 +189,25 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
     }
     case PatternKind::MatchOr: {
       auto& alts = p.as<ast::MatchOr>().patterns;
-      std::vector<std::string_view> control;
+      PatternNames control;
       for (std::size_t i = 0; i < alts.size(); ++i) {
-        std::vector<std::string_view> own;
+        PatternNames own;
         bool last = i + 1 == alts.size();
         QM_COMPILE_TRY(visit_pattern(*alts[i], last && irrefutable_allowed, own));
         if (i == 0) {
-          for (std::string_view n : own) {
-            if (std::find(names.begin(), names.end(), n) != names.end()) {
+          for (std::string_view n : own.order) {
+            if (names.contains(n)) {
               return error_at(fmt::format("multiple assignments to name '{}' in pattern", n), alts[0]->loc);
             }
-            names.push_back(n);
+            names.add(n);
           }
           control = std::move(own);
           continue;
         }
-        bool same = own.size() == control.size() &&
-                    std::all_of(own.begin(), own.end(), [&](std::string_view n) {
-                      return std::find(control.begin(), control.end(), n) != control.end();
+        // The same names, in any order (each list holds a name once).
+        bool same = own.order.size() == control.order.size() &&
+                    std::all_of(own.order.begin(), own.order.end(), [&](std::string_view n) {
+                      return control.contains(n);
                     });
         if (!same) return error_at("alternative patterns bind different names", alts[i]->loc);
       }
@@ -202,7 +220,7 @@ CompileChecker::Status CompileChecker::visit_pattern(const Pattern& p, bool irre
 CompileChecker::Status CompileChecker::visit_match_cases(const NodeList<MatchCase*>& cases) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const MatchCase& c = *cases[i];
-    std::vector<std::string_view> names;
+    PatternNames names;
     QM_COMPILE_TRY(visit_pattern(*c.pattern, c.guard != nullptr || i + 1 == cases.size(), names));
     QM_COMPILE_TRY(visit_optional(c.guard, ExprSite::Plain));
     QM_COMPILE_TRY(visit_statements(c.body));

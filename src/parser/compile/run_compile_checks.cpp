@@ -23,8 +23,8 @@ CompileResult<void> run_compile_checks(NodeList<Stmt*> statements) {
     }
     if (declares) QM_COMPILE_TRY(analyze_symbol_table(*table, tier));
   }
-  CompileChecker checker(*future_line, tier);
-  return checker.visit_statements(statements);
+  CompileChecker checker(*future_line, tier, future_annotations);
+  return checker.visit_module(statements);
 }
 
 }  // namespace qm

@@ -9,9 +9,11 @@ namespace qm {
 namespace {
 
 // ---------------------------------------------------------------- scope search
-// Whether `hit` holds for an expression of a def's own scope (its header
-// included); nested defs, classes, lambdas and generator expressions are not
-// entered.
+// Whether `hit` holds for an expression of a def's own scope: its body, where
+// nested definitions, lambdas and generator expressions contribute the parts
+// that run where they stand (decorators, defaults, annotations, bases and
+// keywords; a generator expression's first iterable), and type aliases and
+// type parameters nothing (they run in scopes of their own).
 template <class Hit>
 struct ScopeSearch {
   Hit hit;
@@ -33,8 +35,11 @@ struct ScopeSearch {
   bool expr(const Expr& e) {
     if (hit(e)) return true;
     switch (e.kind) {
-      case ExprKind::Lambda:
-      case ExprKind::GeneratorExp: return false;
+      case ExprKind::Lambda: return defaults(*e.as<ast::Lambda>().args);
+      case ExprKind::GeneratorExp: {
+        auto& gens = e.as<ast::GeneratorExp>().generators;
+        return !gens.empty() && expr(gens[0]->iter);
+      }
       case ExprKind::ListComp: {
         auto& c = e.as<ast::ListComp>();
         return generators(c.generators) || expr(c.elt);
@@ -51,29 +56,17 @@ struct ScopeSearch {
     }
   }
 
-  bool arguments(const Arguments& a) {
-    auto annotations = [&](const NodeList<Arg*>& list) {
+  bool defaults(const Arguments& a) { return exprs(a.defaults) || exprs(a.kw_defaults); }
+
+  bool annotations(const Arguments& a) {
+    auto each = [&](const NodeList<Arg*>& list) {
       for (const Arg* p : list) {
         if (expr(p->annotation)) return true;
       }
       return false;
     };
-    return annotations(a.posonlyargs) || annotations(a.args) || (a.vararg && expr(a.vararg->annotation)) ||
-           annotations(a.kwonlyargs) || (a.kwarg && expr(a.kwarg->annotation)) || exprs(a.defaults) ||
-           exprs(a.kw_defaults);
-  }
-
-  bool type_params(const NodeList<TypeParam*>& params) {
-    for (const TypeParam* p : params) {
-      bool found = visit(*p, [&](const auto& t) {
-        if constexpr (requires { t.bound; }) {
-          if (expr(t.bound)) return true;
-        }
-        return expr(t.default_value);
-      });
-      if (found) return true;
-    }
-    return false;
+    return each(a.posonlyargs) || each(a.args) || (a.vararg && expr(a.vararg->annotation)) || each(a.kwonlyargs) ||
+           (a.kwarg && expr(a.kwarg->annotation));
   }
 
   bool pattern(const Pattern& p) {
@@ -119,21 +112,35 @@ struct ScopeSearch {
     return false;
   }
 
+  // The parts of a nested definition that run in the scope it stands in.
+  bool header(const Stmt& s) {
+    return visit(s, [&](const auto& d) {
+      if constexpr (requires { d.returns; }) {
+        return exprs(d.decorator_list) || defaults(*d.args) || annotations(*d.args) || expr(d.returns);
+      } else if constexpr (requires { d.bases; }) {
+        if (exprs(d.decorator_list) || exprs(d.bases)) return true;
+        for (const Keyword* k : d.keywords) {
+          if (expr(k->value)) return true;
+        }
+        return false;
+      } else {
+        return false;
+      }
+    });
+  }
+
   bool stmt(const Stmt& s) {
     switch (s.kind) {
       case StmtKind::FunctionDef:
       case StmtKind::AsyncFunctionDef:
-      case StmtKind::ClassDef: return false;
+      case StmtKind::ClassDef: return header(s);
       case StmtKind::Return: return expr(s.as<ast::Return>().value);
       case StmtKind::Delete: return exprs(s.as<ast::Delete>().targets);
       case StmtKind::Assign: {
         auto& a = s.as<ast::Assign>();
         return exprs(a.targets) || expr(a.value);
       }
-      case StmtKind::TypeAlias: {
-        auto& t = s.as<ast::TypeAlias>();
-        return expr(t.name) || type_params(t.type_params) || expr(t.value);
-      }
+      case StmtKind::TypeAlias: return false;
       case StmtKind::AugAssign: {
         auto& a = s.as<ast::AugAssign>();
         return expr(a.target) || expr(a.value);
@@ -195,11 +202,11 @@ struct ScopeSearch {
     }
   }
 
+  // The def's own scope: its body.
   bool def(const Stmt& s) {
     return visit(s, [&](const auto& d) {
       if constexpr (requires { d.returns; }) {
-        return exprs(d.decorator_list) || arguments(*d.args) || expr(d.returns) || type_params(d.type_params) ||
-               stmts(d.body);
+        return stmts(d.body);
       } else {
         return stmt(s);
       }
@@ -243,9 +250,9 @@ bool contains_yield(const Stmt& def) {
   return ScopeSearch<decltype(is_yield)>{is_yield}.def(def);
 }
 
-bool contains_async_comprehension(const Stmt& def) {
-  auto is_async = [](const Expr& e) { return is_async_comprehension(e); };
-  return ScopeSearch<decltype(is_async)>{is_async}.def(def);
+bool awaits_in_own_scope(const Stmt& def) {
+  auto awaits = [](const Expr& e) { return e.kind == ExprKind::Await || is_async_comprehension(e); };
+  return ScopeSearch<decltype(awaits)>{awaits}.def(def);
 }
 
 bool contains_await(const Expr& e) {

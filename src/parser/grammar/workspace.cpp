@@ -47,6 +47,12 @@ ParseWorkspace* ParseWorkspace::of_this_thread() noexcept {
 
 TokenTable ParseWorkspace::take_tokens() noexcept { return std::move(tokens); }
 
+void ParseWorkspace::release() noexcept {
+  tokens = TokenTable();
+  scratch = ScratchStacks();
+  statements = PodArray<StatementSpan>();
+}
+
 void ParseWorkspace::lend_scratch(Parser& p) noexcept {
   p.scratch = std::move(scratch);
   p.first_pass_statements = std::move(statements);

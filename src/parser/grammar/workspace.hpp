@@ -58,6 +58,9 @@ struct ParseWorkspace {
   // Takes the parser's token arrays and scratch stacks back where they are
   // larger than the kept ones and within the bounds above.
   void take_back(Parser& parser) noexcept;
+  // Frees everything kept: a thread that outlives its work (one kept between
+  // calls) holds no storage of a parse between them.
+  void release() noexcept;
 };
 
 }  // namespace qm

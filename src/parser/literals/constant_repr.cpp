@@ -69,7 +69,8 @@ void shortest_digits(double x, std::string& digits, int& exponent) {
 }  // namespace
 
 const std::vector<std::array<char32_t, 2>>& nonprintable_ranges() {
-  static const std::vector<std::array<char32_t, 2>> ranges = parse_ranges(NONPRINTABLE_RANGES_TEXT);
+  // Never destroyed: workers may still read it while the process exits.
+  static const auto& ranges = *new std::vector<std::array<char32_t, 2>>(parse_ranges(NONPRINTABLE_RANGES_TEXT));
   return ranges;
 }
 

@@ -40,9 +40,18 @@ class SymbolTableBuilder {
   void enter_scope(ScopeKind kind, std::string_view name, std::uint32_t line);
   void leave_scope();
   Status add_def(std::size_t scope, std::string_view name, std::uint32_t flags, const Loc& pos);
+  // add_def on the current scope; from 3.14 on a name bound there (not one
+  // only read or declared) may not be __debug__.
   Status add_def_current(std::string_view name, std::uint32_t flags, const Loc& pos) {
+    if (flags & (SymbolFlags::DefParam | SymbolFlags::DefLocal | SymbolFlags::DefImport)) {
+      QM_SYMTABLE_TRY(check_name(name, pos, false));
+    }
     return add_def(current_index(), name, flags, pos);
   }
+  // From 3.14 on the table refuses assigning or deleting __debug__ (a name, an
+  // attribute, a keyword argument, a class-pattern attribute).
+  Status check_name(std::string_view name, const Loc& pos, bool deleting);
+  Status check_keyword_names(const NodeList<Keyword*>& keywords);
   std::size_t current_index() const;
   ScopeEntry& current_scope() { return table_.scopes[current_index()]; }
   std::uint32_t current_flags(std::string_view name);

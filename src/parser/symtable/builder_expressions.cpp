@@ -85,6 +85,7 @@ Status SymbolTableBuilder::visit_expression(const Expr& e) {
       auto& c = e.as<ast::Call>();
       QM_SYMTABLE_TRY(visit_expression(*c.func));
       QM_SYMTABLE_TRY(visit_expressions(c.args));
+      QM_SYMTABLE_TRY(check_keyword_names(c.keywords));
       return visit_keywords(c.keywords);
     }
     case ExprKind::FormattedValue: {
@@ -100,7 +101,11 @@ Status SymbolTableBuilder::visit_expression(const Expr& e) {
     case ExprKind::JoinedStr: return visit_expressions(e.as<ast::JoinedStr>().values);
     case ExprKind::TemplateStr: return visit_expressions(e.as<ast::TemplateStr>().values);
     case ExprKind::Constant: return {};
-    case ExprKind::Attribute: return visit_expression(*e.as<ast::Attribute>().value);
+    case ExprKind::Attribute: {
+      auto& a = e.as<ast::Attribute>();
+      if (e.ctx != ExprContext::Load) QM_SYMTABLE_TRY(check_name(a.attr.as_str(), e.loc, e.ctx == ExprContext::Del));
+      return visit_expression(*a.value);
+    }
     case ExprKind::Subscript: {
       auto& s = e.as<ast::Subscript>();
       QM_SYMTABLE_TRY(visit_expression(*s.value));
@@ -122,6 +127,7 @@ Status SymbolTableBuilder::visit_expression(const Expr& e) {
 
 Status SymbolTableBuilder::visit_name(const ast::Name& n, const Expr& e) {
   if (current_scope().in_unevaluated_annotation) return {};
+  if (e.ctx == ExprContext::Del) QM_SYMTABLE_TRY(check_name(n.id.as_str(), e.loc, true));
   if (e.ctx != ExprContext::Load) return add_def_current(n.id.as_str(), SymbolFlags::DefLocal, e.loc);
   QM_SYMTABLE_TRY(add_def_current(n.id.as_str(), SymbolFlags::Use, e.loc));
   if (current_scope().function_like && n.id == "super") {
@@ -131,7 +137,10 @@ Status SymbolTableBuilder::visit_name(const ast::Name& n, const Expr& e) {
 }
 
 Status SymbolTableBuilder::visit_lambda(const ast::Lambda& l, const Expr& e) {
-  if (current_scope().can_see_class_scope) {
+  // 3.12 refuses lambdas and comprehensions in the annotation scopes that see
+  // a class; later versions compile them (such a comprehension keeps its own
+  // scope, see the analysis).
+  if (tier_ == GrammarTier::Py312 && current_scope().can_see_class_scope) {
     return error_at("Cannot use lambda in annotation scope within class scope", e.loc);
   }
   QM_SYMTABLE_TRY(visit_defaults(*l.args));
@@ -161,7 +170,7 @@ Status SymbolTableBuilder::visit_parameters(const Arguments& args) {
 Status SymbolTableBuilder::visit_comprehension(const Expr& e, std::string_view scope_name, ComprehensionKind kind,
                                                const NodeList<Comprehension*>& generators, const Expr* element,
                                                const Expr* value) {
-  if (current_scope().can_see_class_scope) {
+  if (tier_ == GrammarTier::Py312 && current_scope().can_see_class_scope) {
     return error_at("Cannot use comprehension in annotation scope within class scope", e.loc);
   }
   if (generators.empty()) return {};
@@ -316,6 +325,9 @@ Status SymbolTableBuilder::visit_pattern(const Pattern& p) {
       auto& m = p.as<ast::MatchClass>();
       QM_SYMTABLE_TRY(visit_expression(*m.cls));
       QM_SYMTABLE_TRY(visit_patterns(m.patterns));
+      for (std::size_t i = 0; i < m.kwd_attrs.size() && i < m.kwd_patterns.size(); ++i) {
+        QM_SYMTABLE_TRY(check_name(m.kwd_attrs[i].as_str(), m.kwd_patterns[i]->loc, false));
+      }
       return visit_patterns(m.kwd_patterns);
     }
     case PatternKind::MatchStar: return bind(p.as<ast::MatchStar>().name);

@@ -74,6 +74,18 @@ Status SymbolTableBuilder::add_def(std::size_t scope, std::string_view name, std
   return {};
 }
 
+Status SymbolTableBuilder::check_name(std::string_view name, const Loc& pos, bool deleting) {
+  if (tier_ != GrammarTier::Py314 || name != "__debug__") return {};
+  return error_at(deleting ? "cannot delete __debug__" : "cannot assign to __debug__", pos);
+}
+
+Status SymbolTableBuilder::check_keyword_names(const NodeList<Keyword*>& keywords) {
+  for (const Keyword* k : keywords) {
+    if (k->arg) QM_SYMTABLE_TRY(check_name(k->arg->as_str(), k->loc, false));
+  }
+  return {};
+}
+
 std::uint32_t SymbolTableBuilder::current_flags(std::string_view name) {
   std::string buffer;
   return current_scope().symbol_flags(mangle_private_name(private_name_, name, buffer));

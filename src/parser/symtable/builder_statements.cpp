@@ -305,6 +305,7 @@ Status SymbolTableBuilder::visit_class_def(const ast::ClassDef& c, const Stmt& s
     QM_SYMTABLE_TRY(visit_type_params(c.type_params));
   }
   QM_SYMTABLE_TRY(visit_expressions(c.bases));
+  QM_SYMTABLE_TRY(check_keyword_names(c.keywords));
   QM_SYMTABLE_TRY(visit_keywords(c.keywords));
   enter_scope(ScopeKind::Class, name, s.loc.line);
   private_name_ = c.name;

@@ -12,9 +12,14 @@ constexpr std::array<std::string_view, 10> KNOWN_FUTURE_FEATURES = {
     "nested_scopes",    "generators",    "division",       "absolute_import", "with_statement",
     "print_function",   "unicode_literals", "barry_as_FLUFL", "generator_stop", "annotations"};
 
+// A future import: from __future__, or at 3.12 also from a relative
+// __future__ ('from .__future__ import x'), which later versions import as a
+// plain module.
 const ast::ImportFrom* future_import(const Stmt& s) {
   auto* f = s.get_if<ast::ImportFrom>();
-  return f && f->module && *f->module == "__future__" ? f : nullptr;
+  bool future = f && f->module && *f->module == "__future__" &&
+                (f->level == 0 || current_grammar_tier() == GrammarTier::Py312);
+  return future ? f : nullptr;
 }
 
 bool is_docstring(const Stmt& s) {

@@ -72,6 +72,11 @@ void ScopeEntry::rebuild_index() {
   for (std::size_t i = 0; i < names.size(); ++i) index_insert(static_cast<std::uint32_t>(i));
 }
 
+CheckWork& check_work() {
+  thread_local CheckWork work;
+  return work;
+}
+
 std::string_view mangle_private_name(const std::optional<SmallStr>& private_name, std::string_view name,
                                      std::string& buffer) {
   if (!private_name || name.size() < 2 || !name.starts_with("__") || name.ends_with("__") ||

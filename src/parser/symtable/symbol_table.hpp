@@ -169,6 +169,15 @@ bool has_future_annotations(NodeList<Stmt*> statements);
 CompileResult<SymbolTable> build_symbol_table(NodeList<Stmt*> statements, bool future_annotations,
                                               GrammarTier tier);
 
+// Work counted on the calling thread by the steps whose cost could outgrow
+// their input if they were written naively; the growth tests reset and read
+// these counters.
+struct CheckWork {
+  std::uint64_t names_copied = 0;  // names the analysis copies into its name sets
+  std::uint64_t name_checks = 0;   // lookups and insertions of the compile checks' name sets
+};
+CheckWork& check_work();
+
 // Resolves every symbol of the scopes reachable from the module scope, inlines
 // list/set/dict comprehensions, and refuses misused global/nonlocal
 // declarations. Runs at most once per table.

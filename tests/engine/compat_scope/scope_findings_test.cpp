@@ -9,20 +9,6 @@
 namespace qm::test {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string source;
-  std::vector<std::string> expected;
-};
-
-void check_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected = c.expected;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(scope_texts(c.source), expected) << c.name << "\n" << c.source;
-  }
-}
-
 TEST(ScopeFindings, UnusedImports) {
   check_cases({
       {"plain", "import os\n", {"F401 1:8 `os` imported but unused."}},

@@ -41,4 +41,22 @@ inline std::vector<std::string> scope_texts(const std::string& source, std::stri
   return out;
 }
 
+// A program and its exact findings ("CODE line:col message").
+struct Case {
+  const char* name;
+  std::string source;
+  std::vector<std::string> expected;
+  // Run through pyflakes as well, where a test compares with it (pyflakes
+  // reads Python 3.11 syntax only).
+  bool pyflakes = true;
+};
+
+inline void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(scope_texts(c.source), expected) << c.name << "\n" << c.source;
+  }
+}
+
 }  // namespace qm::test

@@ -18,6 +18,7 @@
 #include "support/grammar_version.hpp"
 #include "engine/format/format_source.hpp"
 #include "engine/format/layout.hpp"
+#include "engine/format/relayout.hpp"
 
 namespace qm::test {
 
@@ -48,6 +49,39 @@ inline std::string layout_of(std::string_view text) { return outcome_text(normal
 inline std::string format_of(std::string_view text, std::optional<std::uint64_t> width, bool hug = false) {
   return outcome_text(format_source(text, width, hug));
 }
+
+// The segments of the first logical line of a token text (no parse needed),
+// as the statement re-layout cuts them; none when it would leave it alone.
+inline std::vector<Segment> segments_of(std::string_view text) {
+  auto tokens = tokenize_for_format(text);
+  EXPECT_TRUE(tokens.has_value()) << text;
+  if (!tokens) return {};
+  std::vector<FormatToken> line;
+  for (const FormatToken& t : tokens->tokens) {
+    line.push_back(t);
+    if (t.kind == TokenKind::Newline) break;
+  }
+  return build_segments(line, tokens->lines).value_or(std::vector<Segment>{});
+}
+
+// A chain of links: text(n) has n links, the i-th written `before` i `after`,
+// joined by `separator` after `head`, then `tail`: x = f(arg_0)(arg_1)...,
+// x = a.m_0(v, w).m_1(v, w)...
+struct ChainForm {
+  const char* name;
+  std::string_view head, separator, before, after, tail;
+
+  std::string text(std::size_t n) const {
+    std::string out(head);
+    for (std::size_t i = 0; i < n; ++i) {
+      out += separator;
+      out += before;
+      out += std::to_string(i);
+      out += after;
+    }
+    return out + std::string(tail) + "\n";
+  }
+};
 
 // Input and output pairs checked by the interpreter of 3.`minor` as the
 // standard library is (tools/format_safety/safety.py): every output compiles,

@@ -64,6 +64,16 @@ TEST(LineMeasures, PackCommas) {
       // Not narrower than before: unchanged.
       {"a,b", 40, {"a,b"}},
       {"    alpha, beta, gamma, delta, epsilon, zeta,  ", 40, {"    alpha, beta, gamma, delta, epsilon,", "    zeta,"}},
+      // A lambda's parameters and a comprehension's `for` target are never
+      // cut, a lambda in a default included; the commas after them are.
+      {"    lambda offset, length: read(offset, length), first_argument, second", 40,
+       {"    lambda offset, length: read(offset, length),", "    first_argument, second"}},
+      {"    lambda a=lambda: 0, b=lambda c, d: c: a + b, first_argument_long_name", 40,
+       {"    lambda a=lambda: 0, b=lambda c, d: c: a + b,", "    first_argument_long_name"}},
+      {"    name for index, name in enumerate(names_of_the_arguments_here)", 40,
+       {"    name for index, name in enumerate(names_of_the_arguments_here)"}},
+      {"    key: value for key, value in mapping_of_the_keys_and_values.items()", 40,
+       {"    key: value for key, value in mapping_of_the_keys_and_values.items()"}},
       // Widths count characters.
       {"    \u00e9\u00e9\u00e9\u00e9, \u00e9\u00e9\u00e9\u00e9, \u00e9\u00e9\u00e9\u00e9, \u00e9\u00e9\u00e9\u00e9",
        20,

@@ -16,6 +16,7 @@
 namespace qm {
 namespace {
 
+using test::ChainForm;
 using test::MinorVersion;
 using test::repeat;
 
@@ -87,30 +88,12 @@ TEST(WrapRobustness, GrowthIsLinear) {
   }
 }
 
-// n links, the i-th written `before` i `after`, joined by `separator` after
-// `head`, then `tail`: x = f(arg_0)(arg_1)..., x = a.m_0(v, w).m_1(v, w)...
-std::string chain(std::string_view head, std::string_view separator, std::string_view before,
-                  std::string_view after, std::string_view tail, std::size_t n) {
-  std::string out(head);
-  for (std::size_t i = 0; i < n; ++i) {
-    out += separator;
-    out += before;
-    out += std::to_string(i);
-    out += after;
-  }
-  return out + std::string(tail) + "\n";
-}
-
 TEST(WrapRobustness, ChainsGrowLinearly) {
   const qm::test::SameCore same_core;  // both sizes timed on one processor
   MinorVersion version(12);
   // Runs of bracket pairs at one depth offer the layout a pair to open at
   // every link, and operator chains a delimiter at every link.
-  struct Form {
-    const char* name;
-    std::string_view head, separator, before, after, tail;
-  };
-  const Form forms[] = {
+  const ChainForm forms[] = {
       {"calls", "x = f", "", "(arg_", ")", ""},
       {"methods", "x = a", ".", "m_", "(v, w)", ""},
       {"subscripts", "x = [a", "", "[k_", "]", "]"},
@@ -121,9 +104,9 @@ TEST(WrapRobustness, ChainsGrowLinearly) {
       {"strings", "x = ('a'", " ", "'b_", "'", ")"},
   };
   constexpr std::size_t N = 200;
-  for (const Form& f : forms) {
-    const std::string small_text = chain(f.head, f.separator, f.before, f.after, f.tail, N);
-    const std::string large_text = chain(f.head, f.separator, f.before, f.after, f.tail, 4 * N);
+  for (const ChainForm& f : forms) {
+    const std::string small_text = f.text(N);
+    const std::string large_text = f.text(4 * N);
     for (std::uint64_t width : {40u, 88u}) {
       for (bool hug : {false, true}) {
         // A busy machine can slow one measurement down by more than the

@@ -20,6 +20,7 @@ namespace {
 
 using test::format_of;
 using test::MinorVersion;
+using test::segments_of;
 
 struct WrapCase {
   std::uint64_t width;
@@ -68,10 +69,20 @@ const std::vector<WrapCase> BRACKETS = {
      "def f():\n    return some_function_name(\n        argument_number_one) + another_function(two)\n"},
     {60, false, "@decorator_factory(first_option=True, second_option=\"value\", third=None)\ndef g():\n    pass\n",
      "@decorator_factory(\n    first_option=True, second_option=\"value\", third=None\n)\ndef g():\n    pass\n"},
-    // Phase 1 keeps a lambda's contents on one line; its re-packing at the
-    // parameters' comma is still a valid layout inside the brackets.
+    // A lambda's parameters stay on one line in both phases; the body is cut
+    // at its operator.
     {40, false, "callback = register(lambda first_param, second_param: first_param + second_param)\n",
-     "callback = register(\n    lambda first_param,\n    second_param: first_param + second_param\n)\n"},
+     "callback = register(\n    lambda first_param, second_param: first_param\n    + second_param\n)\n"},
+    {40, false, "handler = functools.partial(lambda offset, length: buffer.read(offset, length), start)\n",
+     "handler = functools.partial(\n    lambda offset, length: buffer.read(\n        offset, length\n    ),\n"
+     "    start\n)\n"},
+    {40, true, "handler = functools.partial(lambda offset, length: buffer.read(offset, length), start)\n",
+     "handler = functools.partial(\n    lambda offset, length: buffer.read(\n        offset, length), start)\n"},
+    // A comprehension's target stays on the line of its `for`.
+    {40, false, "result = sorted(index for index, value in enumerate(sequence_of_values) if value)\n",
+     "result = sorted(\n    index\n    for index, value\n    in enumerate(sequence_of_values)\n    if value\n)\n"},
+    {40, true, "result = sorted(index for index, value in enumerate(sequence_of_values) if value)\n",
+     "result = sorted(\n    index\n    for index, value\n    in enumerate(sequence_of_values)\n    if value)\n"},
     {40, true, "callback = register(lambda first_param, second_param: first_param + second_param)\n",
      "callback = register(\n    lambda first_param, second_param: first_param\n    + second_param)\n"},
     {40, false, "outer(inner(deeply(nested_argument_one, nested_argument_two), other_argument))\n",
@@ -121,6 +132,15 @@ const std::vector<WrapCase> STATEMENTS = {
      "result = compute(first_argument, second_argument) + \\\n    third_argument_value\n"},
     {40, false, "x = f'{compute(first_argument, second_argument, third_argument)}'\n",
      "x = f'{compute(first_argument, second_argument, third_argument)}'\n"},
+    // A line holding an f-string keeps its spacing in the layout pass; the
+    // statement laid out again spaces its tokens as the layout pass spaces
+    // the new lines, so that its widths are the final ones ("0x7f, 0xa0").
+    {45, false,
+     "class A:\n    table = str.maketrans(\n            {c: fr'\\x{c:02x}' for c in itertools.chain(range(0x20), "
+     "range(0x7f,0xa0))})\n",
+     "class A:\n    table = str.maketrans(\n        {\n            c: fr'\\x{c:02x}'\n            for c\n"
+     "            in itertools.chain(\n                range(0x20),\n                range(0x7f, 0xa0)\n"
+     "            )\n        }\n    )\n"},
     {40, false, "x = compute(first_argument, second_argument)  # type: ignore\n",
      "x = compute(first_argument, second_argument)  # type: ignore\n"},
     {40, false, "y = compute(first_argument, second_argument, third)\nx = 1  # type: ignore[attr]\n",
@@ -136,6 +156,44 @@ const std::vector<WrapCase> STATEMENTS = {
 
 TEST(Wrap, Brackets) { expect_wraps(BRACKETS); }
 TEST(Wrap, Statements) { expect_wraps(STATEMENTS); }
+
+// Chains of hundreds of links, method calls with arguments included, are
+// wrapped under the width, within a block header too, and stay as they are.
+TEST(Wrap, LongChains) {
+  MinorVersion version(12);
+  const test::ChainForm forms[] = {
+      {"methods", "x = q", ".", "filter_", "(alpha, beta)", ""},
+      {"calls and subscripts", "x = q", "", "[key_", "](arg)", ""},
+      {"header", "def f():\n    for row in session.query(Model)", ".", "order_by_", "(column)", ":\n        pass"},
+  };
+  for (const test::ChainForm& f : forms) {
+    const std::string text = f.text(300);
+    for (std::uint64_t width : {40u, 88u}) {
+      for (bool hug : {false, true}) {
+        const std::string out = format_of(text, width, hug);
+        std::size_t lines = 0;
+        for (std::string_view line : split_at_newlines(out)) {
+          EXPECT_LE(line.size(), width) << f.name << " width " << width << (hug ? " hug: " : ": ") << line;
+          ++lines;
+        }
+        EXPECT_GT(lines, 40u) << f.name;
+        EXPECT_EQ(format_of(out, width, hug), out) << f.name << " width " << width << (hug ? " hug" : "");
+      }
+    }
+  }
+}
+
+// Formatting a result again at its width and settings changes nothing.
+TEST(Wrap, ResultsAreStable) {
+  MinorVersion version(12);
+  for (const auto* table : {&BRACKETS, &STATEMENTS}) {
+    for (const WrapCase& c : *table) {
+      if (std::string_view(c.output).starts_with("<")) continue;
+      EXPECT_EQ(format_of(c.output, c.width, c.hug), c.output) << "width " << c.width << (c.hug ? " hug" : "")
+                                                               << " input: " << c.input;
+    }
+  }
+}
 
 TEST(Wrap, Outcomes) {
   MinorVersion version(12);
@@ -166,18 +224,6 @@ TEST(Wrap, LiteralTokenProof) {
   EXPECT_FALSE(same_literal_tokens(a, tokens("# one\nx = 'a'\n"), 2));
 }
 
-// The segments of the first logical line of a token text (no parse needed).
-std::vector<Segment> segments_of(std::string_view text) {
-  auto tokens = tokenize_for_format(text);
-  EXPECT_TRUE(tokens.has_value()) << text;
-  std::vector<FormatToken> line;
-  for (const FormatToken& t : tokens->tokens) {
-    line.push_back(t);
-    if (t.kind == TokenKind::Newline) break;
-  }
-  return build_segments(line, tokens->lines).value_or(std::vector<Segment>{});
-}
-
 TEST(StatementLayout, Segments) {
   const auto segments = segments_of("f(a, (b))\n");
   std::vector<std::uint64_t> depths;
@@ -191,6 +237,8 @@ TEST(StatementLayout, Segments) {
   // before a closing bracket, a comma, a "." or a ":".
   EXPECT_EQ(join_segments(segments_of("x = f(\n    a\n    .b,\n    c\n    )[d\n    :e]\n")), "x = f(a.b, c)[d:e]");
   EXPECT_EQ(join_segments(segments_of("x = [not\n    y]\n")), "x = [not y]");
+  // Commas are spaced as the layout pass spaces them, wherever they stood.
+  EXPECT_EQ(join_segments(segments_of("x = (a,b ,c, f'{d}'\n    ,e,)\n")), "x = (a, b, c, f'{d}', e,)");
   // A comment, a backslash or an f-string over lines: left alone.
   auto stops = [](std::string_view text) {
     auto tokens = tokenize_for_format(text);
@@ -201,6 +249,22 @@ TEST(StatementLayout, Segments) {
   EXPECT_TRUE(stops("x = a + \\\n  b\n"));
   EXPECT_TRUE(stops("x = f'''{a\n}'''\n"));
   EXPECT_TRUE(stops("x = '''a\nb'''\n"));
+}
+
+// Where the layout may break a line (inside a bracket's edges, after a comma,
+// before a delimiter), a statement's segments are spaced alike whether its
+// tokens stood on one line or not; elsewhere the spacing is the statement's.
+TEST(StatementLayout, SpacingIndependentOfLineBreaks) {
+  const std::pair<const char*, const char*> same[] = {
+      {"x = f( a, b )\n", "x = f(\n    a, b\n)\n"},
+      {"x = g((a)if b else(c))\n", "x = g(\n    (a)\n    if b\n    else(c)\n)\n"},
+      {"x = g('a''b' 'c')\n", "x = g(\n    'a'\n    'b'\n    'c'\n)\n"},
+      {"x = [a for(b)in c if(d)or e]\n", "x = [\n    a\n    for(b)\n    in c\n    if(d)\n    or e\n]\n"},
+      {"x = f(a ,b,c)\n", "x = f(a\n    ,b,\n    c)\n"},
+  };
+  for (const auto& [one_line, broken] : same) EXPECT_EQ(segments_of(one_line), segments_of(broken)) << one_line;
+  // A `not` after `=` is no delimiter: its spacing stays the statement's.
+  EXPECT_EQ(join_segments(segments_of("x = f(y=not z, w = -v)\n")), "x = f(y=not z, w = -v)");
 }
 
 TEST(StatementLayout, BracketPairsAndNarrowing) {
@@ -258,6 +322,11 @@ TEST(StatementLayout, DelimiterPriorities) {
       {5, false, "a is not b", {"a", "is not b"}},
       {5, false, "a < b == c", {"a", "< b", "== c"}},
       {20, false, "lambda x, y: x + y, z", {"lambda x, y: x + y,", "z"}},
+      // A lambda in a parameter's default, and a comprehension's target: their
+      // commas are no split points.
+      {30, false, "lambda a=lambda: 0, b: a + b, z", {"lambda a=lambda: 0, b: a + b,", "z"}},
+      {12, false, "value for i, x in pairs", {"value", "for i, x", "in pairs"}},
+      {10, false, "for i, x in pairs", {"for i, x", "in pairs"}},
       {6, false, "\"abc\" \"def\"", {"\"abc\"", "\"def\""}},
       {7, false, "f(a) ** g(b)", {"f(a)", "** g(b)"}},
       {9, false, "a + (b * c)", {"a", "+ (b * c)"}},

@@ -1,6 +1,7 @@
 // The analysis thread of single-file calls: the job's value comes back, the job
 // runs off the calling thread with the analysis stack, what ended it is raised
-// again on the caller, and a thread that cannot start is an internal failure.
+// again on the caller, the thread serves the next call holding no storage of
+// the last, and a thread that cannot start is an internal failure.
 
 #include "engine/lib/analysis_thread.hpp"
 
@@ -14,6 +15,9 @@
 #include <thread>
 
 #include "../../support/own_stack_size.hpp"
+#include "parser/grammar/parser.hpp"
+#include "parser/grammar/workspace.hpp"
+#include "support/big_blocks.hpp"
 #include "support/internal_failure.hpp"
 #include "support/stack_thread.hpp"
 
@@ -56,17 +60,44 @@ TEST(AnalysisThread, RaisesWhatEndedTheJobOnTheCaller) {
   }
 }
 
+TEST(AnalysisThread, TheNextCallFindsTheThreadHoldingNothingOfTheLast) {
+  std::string source;
+  for (int i = 0; i < 20'000; ++i) source += "value_" + std::to_string(i) + " = call(i, [1, 2], {'k': 3})\n";
+  std::thread::id first, second;
+  run_analysis_thread([&] {
+    first = std::this_thread::get_id();
+    ASSERT_TRUE(parse_module_body(source).has_value());
+    ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_GT(workspace->tokens.kinds.capacity(), 100'000u);
+  });
+  std::size_t kept_tokens = SIZE_MAX, kept_statements = SIZE_MAX;
+  run_analysis_thread([&] {
+    second = std::this_thread::get_id();
+    ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
+    kept_tokens = workspace->tokens.kinds.capacity();
+    kept_statements = workspace->statements.capacity();
+  });
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(kept_tokens, 0u);
+  EXPECT_EQ(kept_statements, 0u);
+  // At the end of the call, the pool keeps no more than its reserve mapped in.
+  give_back_call_memory();
+  EXPECT_LE(pool_warm_free_bytes(), POOL_KEPT_BYTES);
+}
+
 // With the address space capped just above what the process uses, the 64 MiB
-// stack cannot be mapped.
-TEST(AnalysisThread, AThreadThatCannotStartIsAnInternalFailure) {
+// stack cannot be mapped. In a fresh process (a death test of the
+// re-executing style), which holds no thread or stack kept from the tests
+// before.
+void start_under_a_capped_address_space() {
   std::ifstream statm("/proc/self/statm");
   std::size_t pages = 0;
-  ASSERT_TRUE(statm >> pages);
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
-  rlimit capped = old_limit;
+  statm >> pages;
+  rlimit capped{};
+  getrlimit(RLIMIT_AS, &capped);
   capped.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (std::size_t{16} << 20);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  if (setrlimit(RLIMIT_AS, &capped) != 0) _exit(10);
   std::string message;
   bool ran = false;
   try {
@@ -74,10 +105,15 @@ TEST(AnalysisThread, AThreadThatCannotStartIsAnInternalFailure) {
   } catch (const InternalFailure& e) {
     message = e.what();
   }
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &old_limit), 0);
-  EXPECT_FALSE(ran);
-  EXPECT_TRUE(message.starts_with("an analysis thread can be started: ")) << message;
-  EXPECT_GT(message.size(), std::string("an analysis thread can be started: ").size());
+  const std::string start = "an analysis thread can be started: ";
+  int failed = ran ? 1 : 0;
+  if (!message.starts_with(start) || message.size() == start.size()) failed |= 2;
+  _exit(failed);
+}
+
+TEST(AnalysisThread, AThreadThatCannotStartIsAnInternalFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_under_a_capped_address_space(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+"""Exception names, grouped del targets, annotations without a value."""
+from asyncio import sleep
+from typing import cast, Union  # a type comment below is the only use of Union
+import os
+
+
+def handler_after_used_binding():
+    e = 1
+    print(e)
+    try:
+        pass
+    except ValueError as e:
+        pass
+    return e
+
+
+def handler_rebinds_its_name():
+    try:
+        pass
+    except ValueError as e:
+        e = 1
+        raise TypeError from e
+
+
+def handler_rebinds_unread():
+    try:
+        pass
+    except ValueError as e:
+        e = 1
+
+
+def grouped_del():
+    a, b, c = 1, 2, 3
+    del (a, [b, (c)])
+    d = 1
+    del (d,)
+
+
+class Waiter:
+    sleep: int
+    os: int
+
+    def __init__(self, sleep=sleep, sep=os.sep):
+        self.sleep = sleep
+        self.sep = sep
+
+
+class Annotated:
+    x: int
+    y = x
+
+
+def annotated_local():
+    z: int
+    return z
+
+
+value: int
+print(value)
+w = 1  # type: Union[int, str]
+print(cast(Undefined, w))
+del Ellipsis
