@@ -425,10 +425,17 @@ bool Lexer<Sink>::end_of_text() {
 std::expected<std::vector<Token>, LexError> tokenize(std::string_view source, GrammarTier tier) {
   std::vector<Token> tokens;
   tokens.reserve(source.size() / 6 + 16);
-  TokenList sink{tokens};
-  Lexer<TokenList> lexer(sink, source, tier);
-  if (!lexer.run()) return std::unexpected(std::move(*lexer.error()));
+  if (auto error = tokenize_each(source, tier, [&](Token&& token) { tokens.push_back(std::move(token)); })) {
+    return std::unexpected(std::move(*error));
+  }
   return tokens;
+}
+
+std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier, TokenSink sink) {
+  TokenList list{sink};
+  Lexer<TokenList> lexer(list, source, tier);
+  if (!lexer.run()) return std::move(*lexer.error());
+  return std::nullopt;
 }
 
 std::expected<std::vector<Token>, LexError> tokenize(std::string_view source) {

@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "support/grammar_version.hpp"
@@ -25,6 +26,27 @@ inline constexpr std::size_t MAX_INDENTATION_LEVELS = 100;
 std::expected<std::vector<Token>, LexError> tokenize(std::string_view source);
 // The same for a given tier.
 std::expected<std::vector<Token>, LexError> tokenize(std::string_view source, GrammarTier tier);
+
+// Where tokenize_each hands the tokens: a function and the context it is
+// called with.
+struct TokenSink {
+  void (*push)(void* context, Token&& token);
+  void* context;
+};
+
+// The tokens of the token list handed to `sink` one by one, in order, as the
+// lexer makes them, so that no list of the whole text is held; or the first
+// lexical error (the tokens before it have been handed on).
+std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier, TokenSink sink);
+
+// The same with a callable taking a Token&&.
+template <class F>
+std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier, F&& each) {
+  using Each = std::remove_reference_t<F>;
+  return tokenize_each(source, tier,
+                       TokenSink{[](void* context, Token&& token) { (*static_cast<Each*>(context))(std::move(token)); },
+                                 const_cast<void*>(static_cast<const void*>(&each))});
+}
 
 // The parser's tokens: the filled table, always ending with one EndOfFile
 // token, and the lexer's error if it stopped at one.

@@ -21,10 +21,10 @@
 
 namespace qm {
 
-// The formatter's sink: every token is kept as it is.
+// The formatter's sink: every token is handed on as it is made.
 struct TokenList {
-  std::vector<Token>& tokens;
-  void push_coded(Token&& token, std::uint8_t) { tokens.push_back(std::move(token)); }
+  TokenSink sink;
+  void push_coded(Token&& token, std::uint8_t) { sink.push(sink.context, std::move(token)); }
 };
 
 struct OpenBracket {

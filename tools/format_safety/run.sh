@@ -39,7 +39,7 @@ if [ ! -s "$input.done" ]; then
 fi
 if [ ${#widths[@]} -eq 0 ]; then
   "$driver" --minor "$minor" "$input" "$work/out.bundle"
-  "$pyref" --minor "$minor" "$here/safety.py" check "$input" "$work/out.bundle"
+  "$pyref" --minor "$minor" "$here/safety.py" check --same-lines "$input" "$work/out.bundle"
   exit 0
 fi
 outs=()

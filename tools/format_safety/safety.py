@@ -10,8 +10,9 @@
   safety.py check IN.bundle OUT.bundle
       OUT.bundle is format_dump's answer (records of
       "<byte length> <status> <name>\\n" and a payload). For every changed
-      text: the result compiles, has the same ast.dump as the input and the
-      same STRING and COMMENT tokens (tokenize). A text the formatter could not
+      text: the result compiles, has the same ast.dump as the input, every
+      node on the same lines, and the same STRING and COMMENT tokens
+      (tokenize). A text the formatter could not
       parse must be one the interpreter refuses too; a refusal must be a text
       holding NUL; an unstable or internal outcome always fails. Prints the
       figures and exits 1 on any failure.
@@ -60,9 +61,23 @@ def read_bundle(path, with_status):
     return records
 
 
-def literal_tokens(text):
-    toks = tokenize.generate_tokens(io.StringIO(text).readline)
+def literal_tokens(text, newline=None):
+    toks = tokenize.generate_tokens(io.StringIO(text, newline=newline).readline)
     return [(t.type, t.string) for t in toks if t.type in (tokenize.STRING, tokenize.COMMENT)]
+
+
+def same_literal_tokens(before, after):
+    # The tokenize module reads lines split at "\n" only; a lone "\r" followed
+    # by a tab or another "\r" inside such a line stops it. Such texts are
+    # read with lines split at every kind of line end instead, both alike.
+    try:
+        return literal_tokens(before) == literal_tokens(after)
+    except tokenize.TokenError:
+        return literal_tokens(before, "") == literal_tokens(after, "")
+
+
+def node_lines(tree):
+    return [(n.lineno, n.end_lineno) for n in ast.walk(tree) if hasattr(n, "end_lineno")]
 
 
 def compiles(text, name):
@@ -103,6 +118,9 @@ def prepare(args):
 
 
 def check(args):
+    same_lines_wanted = args[0] == "--same-lines"
+    if same_lines_wanted:
+        args = args[1:]
     inputs = read_bundle(args[0], False)
     outputs = read_bundle(args[1], True)
     if [n for n, _, _ in inputs] != [n for n, _, _ in outputs]:
@@ -135,14 +153,20 @@ def check(args):
                 failures.append((name, "the result does not compile: " + problem))
             continue
         try:
-            same_tree = ast.dump(ast.parse(before)) == ast.dump(ast.parse(after))
+            tree_before, tree_after = ast.parse(before), ast.parse(after)
+            same_tree = ast.dump(tree_before) == ast.dump(tree_after)
+            same_lines = not same_lines_wanted or node_lines(tree_before) == node_lines(tree_after)
         except (RecursionError, MemoryError):
             counts["interpreter gave up"] = counts.get("interpreter gave up", 0) + 1
             continue
         if not same_tree:
             failures.append((name, "ast.dump differs"))
             continue
-        if literal_tokens(before) != literal_tokens(after):
+        if not same_lines:
+            # The layout moves no token to another line.
+            failures.append((name, "a node's lines differ"))
+            continue
+        if not same_literal_tokens(before, after):
             failures.append((name, "STRING or COMMENT tokens differ"))
     for name, why in failures:
         print("FAIL %s: %s" % (name, why))
@@ -197,7 +221,7 @@ def check_one_width(inputs, width, outputs, failures):
             continue
         if not same_tree:
             failures.append((name, "w%d: ast.dump differs" % width))
-        elif literal_tokens(before) != literal_tokens(after):
+        elif not same_literal_tokens(before, after):
             failures.append((name, "w%d: STRING or COMMENT tokens differ" % width))
         elif comment_lines(before) != comment_lines(after):
             failures.append((name, "w%d: comment lines differ" % width))

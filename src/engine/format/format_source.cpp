@@ -1,7 +1,13 @@
 #include "engine/format/format_source.hpp"
 
 #include <algorithm>
+#include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "lexer/lexer.hpp"
 #include "engine/format/layout.hpp"
 #include "engine/format/line_measures.hpp"
 #include "engine/format/same_tree.hpp"
@@ -12,7 +18,7 @@ namespace qm {
 std::vector<LiteralToken> literal_and_comment_tokens(const std::vector<FormatToken>& tokens) {
   std::vector<LiteralToken> out;
   for (const FormatToken& t : tokens) {
-    if (t.kind == TokenKind::String || t.kind == TokenKind::Comment) out.emplace_back(t.kind, t.text);
+    if (is_literal_token(t.kind)) out.emplace_back(t.kind, t.text);
   }
   return out;
 }
@@ -26,40 +32,128 @@ bool same_literal_tokens(const std::vector<LiteralToken>& a, const std::vector<L
   return true;
 }
 
+bool keeps_lines(std::string_view before, std::string_view after) {
+  if (before == after) return true;
+  // The characters of a line other than spaces and tabs, compared in order.
+  auto same_but_blanks = [](std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    std::size_t i = 0, j = 0;
+    for (;;) {
+      while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+      while (j < b.size() && (b[j] == ' ' || b[j] == '\t')) ++j;
+      if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+      if (a[i++] != b[j++]) return false;
+    }
+  };
+  LineCursor old_lines(before), new_lines(after);
+  std::string_view old_content, old_end, new_content, new_end;
+  for (;;) {
+    const bool old_line = old_lines.next(old_content, old_end);
+    const bool new_line = new_lines.next(new_content, new_end);
+    if (!old_line || !new_line) return old_line == new_line;
+    if (!same_but_blanks(old_content, new_content)) return false;
+    if (old_end == new_end) continue;
+    // Only a last line that is not empty may gain a terminator, after which
+    // nothing follows.
+    if (!old_end.empty() || new_content.empty()) return false;
+    return new_lines.next(new_content, new_end) && new_content.empty() && !new_lines.next(new_content, new_end);
+  }
+}
+
 namespace {
+
+// Gives what the last step freed back to the system. A step over a large text
+// frees hundreds of megabytes in blocks that malloc keeps in its heap, and the
+// next step's blocks would otherwise come on top of them.
+void give_back_freed_memory(std::string_view text) {
+#if defined(__GLIBC__)
+  if (is_large_text(text)) malloc_trim(0);
+#endif
+}
 
 // A line has at most as many characters as bytes, so only a line longer
 // than the width in bytes has its characters counted.
 bool has_line_wider_than(std::string_view text, std::uint64_t width) {
-  return std::ranges::any_of(split_lines_keep_terminators(text), [&](std::string_view piece) {
-    return piece.size() > width && char_count(piece) > width;
-  });
+  LineCursor lines(text);
+  for (std::string_view content, terminator; lines.next(content, terminator);) {
+    if (content.size() > width && char_count(content) > width) return true;
+  }
+  return false;
 }
+
+// The string and comment tokens of a text, borrowed from its reading, whose
+// text and token texts are kept alive with them; compared in order with those
+// of the result.
+class LiteralTokens {
+ public:
+  explicit LiteralTokens(const ParsedText& reading) : owned_(reading.owned), own_texts_(reading.tokens->own_texts) {
+    for (const FormatToken& t : reading.tokens->tokens) {
+      if (is_literal_token(t.kind)) tokens_.emplace_back(t.kind, t.text);
+    }
+  }
+  // Whether the result's literal tokens, handed over one by one, are these.
+  class Match {
+   public:
+    explicit Match(const LiteralTokens& expected) : expected_(expected.tokens_) {}
+    void next(TokenKind kind, std::string_view text) {
+      if (!is_literal_token(kind)) return;
+      same_ = same_ && seen_ < expected_.size() && expected_[seen_].first == kind && expected_[seen_].second == text;
+      ++seen_;
+    }
+    bool all_same() const { return same_ && seen_ == expected_.size(); }
+
+   private:
+    const std::vector<std::pair<TokenKind, std::string_view>>& expected_;
+    std::size_t seen_ = 0;
+    bool same_ = true;
+  };
+
+ private:
+  std::shared_ptr<const std::string> owned_;
+  std::shared_ptr<std::deque<std::string>> own_texts_;
+  std::vector<std::pair<TokenKind, std::string_view>> tokens_;
+};
 
 }  // namespace
 
 FormatResult format_source(std::string_view text, std::optional<std::uint64_t> width, bool hug) {
-  ParsedText input;
-  FormatResult laid = normalize_layout(text, &input);
+  // Every step reads into this one record, which keeps what it holds of the
+  // same text: one reading is held at a time.
+  ParsedText reading;
+  FormatResult laid = normalize_layout(text, &reading, true);
   if (!std::holds_alternative<Formatted>(laid)) return laid;
-  const std::string& before = input.text;
   std::string candidate = std::move(std::get<Formatted>(laid).text);
-  // A text without an over-wide line comes out of the wrapping as it went in,
-  // or with the parse or lexer failure that the layout pass below meets too.
-  // Each step reads its text once; a step given the text that the step before
-  // it read, or the input's text, works on that reading.
-  ParsedText last;
+  // The layout keeps every line where it was: the tree proof compares no
+  // positions, and would not see a line lost or moved.
+  if (!keeps_lines(text, candidate)) return Refused{AST_CHANGED_MESSAGE};
+  give_back_freed_memory(text);
+  // What the proofs need of the input: its normalised text (the caller's own
+  // text, or the reading's copy, kept alive here), its literal tokens and its
+  // tree, which a large text reads again at the end rather than hold beside
+  // every later reading.
+  const std::string_view before = reading.text;
+  const LiteralTokens literals_before(reading);  // keeps `before` alive
+  const std::shared_ptr<const Module> tree_before = is_large_text(before) ? nullptr : reading.module;
+
   // The layout pass depends on its text alone: when it left the input as it
   // was, it leaves that text as it is again.
   const bool layout_kept_input = candidate == text;
   auto layout_again = [&](std::string_view again_text) -> FormatResult {
     if (layout_kept_input && again_text == text) return Formatted{std::string(again_text)};
-    return normalize_layout(again_text, &last, &input);
+    FormatResult again = normalize_layout(again_text, &reading);
+    if (std::holds_alternative<Formatted>(again) && !keeps_lines(again_text, std::get<Formatted>(again).text)) {
+      return Refused{AST_CHANGED_MESSAGE};
+    }
+    return again;
   };
+  // A text without an over-wide line comes out of the wrapping as it went in,
+  // or with the parse or lexer failure that the layout pass below meets too.
   if (width && (*width - 40 >= 161 || has_line_wider_than(candidate, *width))) {
-    FormatResult wrapped = wrap_long_lines(candidate, *width, hug, &last, &input);
+    FormatResult wrapped = wrap_long_lines(std::move(candidate), *width, hug, &reading);
     if (!std::holds_alternative<Formatted>(wrapped)) return wrapped;
-    FormatResult again = layout_again(std::get<Formatted>(wrapped).text);
+    give_back_freed_memory(text);
+    candidate = std::move(std::get<Formatted>(wrapped).text);
+    FormatResult again = layout_again(candidate);
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   } else if (width) {
@@ -67,34 +161,46 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
     if (!std::holds_alternative<Formatted>(again)) return again;
     candidate = std::move(std::get<Formatted>(again).text);
   }
-  std::string after = normalize_newlines(candidate);
+  std::string after_copy;
+  std::string_view after = candidate;
+  if (after.find('\r') != std::string_view::npos) after = after_copy = normalize_newlines(candidate);
   // The input itself passed the checks in the layout pass: nothing to prove.
   if (after == before) return Formatted{std::move(candidate)};
 
-  // Proof 1: the result parses and passes the compile-time checks (parse
-  // failures come before lexer failures, as the proofs are ordered).
-  if (!(last.module && last.tokens && last.text == after)) {
-    last.module.reset();
-    last.tokens.reset();
-    last.text = std::move(after);
-    auto module = parse_for_check(last.text);
+  // Proof 1: the result parses and passes the compile-time checks. The last
+  // layout pass read it already when it changed nothing.
+  std::optional<bool> same_literals;
+  if (!holds_reading(reading, after, ReadingUse::Layout)) {
+    reading = ParsedText{};
+    auto module = parse_for_check(after);
     if (!module) return std::move(module.error());
-    last.module.emplace(std::move(*module));
+    reading.module = std::make_shared<const Module>(std::move(*module));
+  } else {
+    LiteralTokens::Match match(literals_before);
+    for (const FormatToken& t : reading.tokens->tokens) match.next(t.kind, t.text);
+    same_literals = match.all_same();
+    reading.tokens.reset();
   }
-  // Proof 2: the same tree dump as the input's tree, read in the layout pass.
-  if (!same_tree_dump(last.module->body, input.module->body)) return Refused{AST_CHANGED_MESSAGE};
-  // Proof 3: the same string and comment tokens.
-  if (!last.tokens) {
-    auto tokens = tokenize_for_format(last.text);
-    if (!tokens) return Failed{std::move(tokens.error().message), tokens.error().line};
-    last.tokens.emplace(std::move(*tokens));
+  give_back_freed_memory(text);
+  // Proof 2: the same tree dump as the input's tree.
+  if (tree_before) {
+    if (!same_tree_dump(reading.module->body, tree_before->body)) return Refused{AST_CHANGED_MESSAGE};
+  } else {
+    auto input_module = parse_text(before);
+    if (!input_module) return std::move(input_module.error());
+    if (!same_tree_dump(reading.module->body, input_module->body)) return Refused{AST_CHANGED_MESSAGE};
   }
-  const auto literals_before = literal_and_comment_tokens(input.tokens->tokens);
-  const auto literals_after = literal_and_comment_tokens(last.tokens->tokens);
-  if (literals_before.size() != literals_after.size() ||
-      !same_literal_tokens(literals_before, literals_after, literals_before.size())) {
-    return Refused{TOKENS_CHANGED_MESSAGE};
+  reading = ParsedText{};
+  // Proof 3: the same string and comment tokens, in order.
+  if (!same_literals) {
+    LiteralTokens::Match match(literals_before);
+    auto error = tokenize_each(after, current_grammar_tier(), [&](Token&& t) {
+      match.next(t.kind, token_text(t, after));
+    });
+    if (error) return Failed{std::move(error->message), error->line};
+    same_literals = match.all_same();
   }
+  if (!*same_literals) return Refused{TOKENS_CHANGED_MESSAGE};
   return Formatted{std::move(candidate)};
 }
 

@@ -77,48 +77,60 @@ void rewrite_line(std::string_view line, const std::vector<const FormatToken*>& 
 
 }  // namespace
 
-FormatResult normalize_layout(std::string_view text, ParsedText* input, const ParsedText* known) {
+FormatResult normalize_layout(std::string_view text, ParsedText* reading, bool borrow) {
   ParsedText own;
-  auto read = known_or_read(input != nullptr ? *input : own, known, normalize_newlines(text));
-  if (!read) return std::move(read.error());
-  const Module& module = *(*read)->module;
-  const FormatTokens& tokens = *(*read)->tokens;
-
-  const LineSet protected_set = protected_lines(tokens, module.body, true);
-  OperatorPositions operators;
-  OperatorCollector collector(tokens, operators);
-  for (const Stmt* stmt : module.body) collect_operator_positions(collector, *stmt);
+  ParsedText& read = reading != nullptr ? *reading : own;
+  // The operators are looked for in the tree while the reading holds it, and
+  // found among the tokens afterwards.
+  std::vector<std::string_view> text_lines;
+  std::optional<OperatorCollector> collector;
+  auto find_operators = [&](const Module& module, std::string_view normalized) {
+    text_lines = split_at_newlines(normalized);
+    collector.emplace(text_lines);
+    for (const Stmt* stmt : module.body) collect_operator_positions(*collector, *stmt);
+    text_lines = std::vector<std::string_view>();
+  };
+  if (auto failed = read_text(read, text, ReadingUse::Layout, borrow, find_operators)) return std::move(*failed);
+  const FormatTokens& tokens = *read.tokens;
+  const LineSet protected_set = protected_lines(read, true);
+  const OperatorPositions operators = collector->resolve(tokens);
   // The lines are rewritten in order, and their tokens in order: the
   // operators are looked up in ascending order.
   OperatorCursor operator_cursor(operators);
-  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
 
   std::string out;
   out.reserve(text.size() + 16);
   std::size_t next_token = 0;
   std::vector<const FormatToken*> line_tokens;
   std::vector<Edit> edits;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i % 2 == 1) {
-      out += pieces[i];
-      continue;
-    }
-    const auto line = static_cast<std::uint32_t>(i / 2 + 1);
+  LineCursor lines(text);
+  std::string_view content, terminator, first_terminator, previous_terminator;
+  for (std::uint32_t line = 1; lines.next(content, terminator); ++line) {
+    if (line == 1) first_terminator = terminator;
     if (protected_set.contains(line)) {
-      out += pieces[i];
-      continue;
+      out += content;
+    } else {
+      // The line's tokens as tokens_by_line files them; the tokens come in
+      // order of their starts, so one cursor serves every line.
+      while (next_token < tokens.tokens.size() && tokens.tokens[next_token].start_line < line) ++next_token;
+      line_tokens.clear();
+      for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
+        if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
+      }
+      const std::size_t line_start = out.size();
+      rewrite_line(content, line_tokens, operator_cursor, edits, out);
+      // A line of blanks emptied between a lone "\r" and a "\n" would join
+      // the two into one "\r\n", and every later line would move up: such a
+      // line keeps its blanks.
+      if (out.size() == line_start && !content.empty() && previous_terminator == "\r" && terminator == "\n") {
+        out += content;
+      }
     }
-    // The line's tokens as tokens_by_line files them; the tokens come in
-    // order of their starts, so one cursor serves every line.
-    while (next_token < tokens.tokens.size() && tokens.tokens[next_token].start_line < line) ++next_token;
-    line_tokens.clear();
-    for (std::size_t k = next_token; k < tokens.tokens.size() && tokens.tokens[k].start_line == line; ++k) {
-      if (is_line_token(tokens.tokens[k])) line_tokens.push_back(&tokens.tokens[k]);
-    }
-    rewrite_line(pieces[i], line_tokens, operator_cursor, edits, out);
+    out += terminator;
+    previous_terminator = terminator;
   }
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
-    out += pieces.size() >= 2 ? pieces[1] : std::string_view("\n");
+    out += first_terminator.empty() ? std::string_view("\n") : first_terminator;
   }
   return Formatted{std::move(out)};
 }

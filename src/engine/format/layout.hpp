@@ -13,11 +13,10 @@
 namespace qm {
 
 // Formatted with the normalised text, or the Refused or Failed outcome of the
-// parse (NUL, syntax error) or of the lexer. When `input` is given it receives
-// what was read, for the proofs of the result; when it already holds a reading
-// of the same text, that reading is used. When `known` holds a reading of the
-// text, that reading is used and `input` is left as it was.
-FormatResult normalize_layout(std::string_view text, ParsedText* input = nullptr,
-                              const ParsedText* known = nullptr);
+// parse (NUL, syntax error) or of the lexer. When `reading` is given the text
+// is read into it (what it holds of the same text is used) and it is left
+// holding the text's module and tokens. `borrow`: the text outlives the
+// reading, which may refer to it instead of copying it.
+FormatResult normalize_layout(std::string_view text, ParsedText* reading = nullptr, bool borrow = false);
 
 }  // namespace qm

@@ -78,7 +78,7 @@ int column_sign(std::string_view line) {
 
 std::vector<std::string> candidate_lines(std::string_view line, const CharIndex& chars, const WrapCandidate& c,
                                          std::uint64_t width) {
-  const std::string_view indentation = leading(line, " \t");
+  const std::string_view indentation = line_indentation(line).indentation;  // after any form feed
   if (indentation.find('\t') != std::string_view::npos) return {std::string(line)};
   const std::string inner = std::string(indentation) + "    ";
   std::vector<std::string> out;

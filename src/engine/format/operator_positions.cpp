@@ -26,6 +26,25 @@ std::string_view binary_operator_text(BinaryOperator op) {
   internal_failure("binary operator of unknown kind");
 }
 
+std::string_view augmented_operator_text(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Add: return "+=";
+    case BinaryOperator::Sub: return "-=";
+    case BinaryOperator::Mult: return "*=";
+    case BinaryOperator::MatMult: return "@=";
+    case BinaryOperator::Div: return "/=";
+    case BinaryOperator::Mod: return "%=";
+    case BinaryOperator::Pow: return "**=";
+    case BinaryOperator::LShift: return "<<=";
+    case BinaryOperator::RShift: return ">>=";
+    case BinaryOperator::BitOr: return "|=";
+    case BinaryOperator::BitXor: return "^=";
+    case BinaryOperator::BitAnd: return "&=";
+    case BinaryOperator::FloorDiv: return "//=";
+  }
+  internal_failure("binary operator of unknown kind");
+}
+
 std::string_view compare_operator_text(CmpOperator op) {
   switch (op) {
     case CmpOperator::Eq: return "==";
@@ -52,12 +71,12 @@ const std::vector<TokenStart>& OperatorPositions::sorted() const {
   return starts_;
 }
 
-OperatorCollector::OperatorCollector(const FormatTokens& tokens, OperatorPositions& positions)
-    : tokens_(tokens), positions_(positions), ascii_(tokens.lines.size(), -1) {}
+OperatorCollector::OperatorCollector(const std::vector<std::string_view>& lines)
+    : lines_(lines), ascii_(lines.size(), -1) {}
 
 std::uint32_t OperatorCollector::char_column(std::uint32_t line, std::uint32_t byte_col) {
-  if (line == 0 || line > tokens_.lines.size()) return 0;
-  std::string_view text = tokens_.lines[line - 1];
+  if (line == 0 || line > lines_.size()) return 0;
+  std::string_view text = lines_[line - 1];
   std::int8_t& ascii = ascii_[line - 1];
   if (ascii < 0) {
     ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ? 1 : 0;
@@ -81,23 +100,28 @@ std::uint32_t OperatorCollector::char_column(std::uint32_t line, std::uint32_t b
 }
 
 void OperatorCollector::record_between(const Loc& a, const Loc& b, std::string_view op) {
-  const TokenStart a_end{a.end_line, char_column(a.end_line, a.end_col)};
-  const TokenStart b_start{b.line, char_column(b.line, b.col)};
-  const auto& starts = tokens_.starts;
-  auto lo = static_cast<std::size_t>(std::ranges::lower_bound(starts, a_end) - starts.begin());
-  auto hi = static_cast<std::size_t>(std::ranges::lower_bound(starts, b_start) - starts.begin());
-  hi = std::max(hi, lo);
-  examined_ += hi - lo;
-  std::string_view first = op;
-  std::string_view second;
-  if (std::size_t space = op.find(' '); space != std::string_view::npos) {
-    first = op.substr(0, space);
-    second = op.substr(space + 1);
+  requests_.push_back({{a.end_line, char_column(a.end_line, a.end_col)}, {b.line, char_column(b.line, b.col)}, op});
+}
+
+OperatorPositions OperatorCollector::resolve(const FormatTokens& tokens) {
+  OperatorPositions positions;
+  for (const OperatorRequest& request : requests_) {
+    const std::size_t lo = first_token_at(tokens, request.after);
+    const std::size_t hi = std::max(first_token_at(tokens, request.before), lo);
+    examined_ += hi - lo;
+    std::string_view first = request.op;
+    std::string_view second;
+    if (std::size_t space = request.op.find(' '); space != std::string_view::npos) {
+      first = request.op.substr(0, space);
+      second = request.op.substr(space + 1);
+    }
+    for (std::size_t i = lo; i < hi; ++i) {
+      const FormatToken& t = tokens.tokens[i];
+      if (t.text == first || (!second.empty() && t.text == second)) positions.insert(start_of(t));
+    }
   }
-  for (std::size_t i = lo; i < hi; ++i) {
-    const FormatToken& t = tokens_.tokens[i];
-    if (t.text == first || (!second.empty() && t.text == second)) positions_.insert(starts[i]);
-  }
+  requests_ = std::vector<OperatorRequest>();
+  return positions;
 }
 
 namespace {
@@ -115,7 +139,7 @@ class OperatorWalk final : public TreeVisitor {
       }
       if (previous != nullptr) c_.record_between(previous->loc, s->value->loc, "=");
     } else if (const auto* s = stmt.get_if<ast::AugAssign>()) {
-      c_.record_between(s->target->loc, s->value->loc, std::string(binary_operator_text(s->op)) + "=");
+      c_.record_between(s->target->loc, s->value->loc, augmented_operator_text(s->op));
     } else if (const auto* s = stmt.get_if<ast::AnnAssign>()) {
       if (s->value != nullptr) c_.record_between(s->annotation->loc, s->value->loc, "=");
     }

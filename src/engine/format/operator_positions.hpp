@@ -51,34 +51,51 @@ class OperatorCursor {
   std::size_t next_ = 0;
 };
 
-// The walk's context for one module: its tokens and the set being filled.
+// An operator to look for: its text (words split at spaces) among the tokens
+// that start between the end of one operand and the start of the next, both
+// as character positions.
+struct OperatorRequest {
+  TokenStart after;
+  TokenStart before;
+  std::string_view op;  // one of the fixed operator texts
+};
+
+// The walk's context for one module: the requests it makes, found among the
+// module's tokens afterwards, so that the tree and the tokens need not be
+// held at once.
 class OperatorCollector {
  public:
-  OperatorCollector(const FormatTokens& tokens, OperatorPositions& positions);
+  // `lines`: the module's text cut at every "\n" (FormatTokens::lines).
+  explicit OperatorCollector(const std::vector<std::string_view>& lines);
   // The character column of a byte column of a line (a cut inside a character
   // counts the whole line; a line outside the text reads as empty).
   std::uint32_t char_column(std::uint32_t line, std::uint32_t byte_col);
-  // Records the tokens spelling `op` (words split at spaces) between the end of
-  // `a` and the start of `b`.
+  // Records a request for the tokens spelling `op` between the end of `a` and
+  // the start of `b`.
   void record_between(const Loc& a, const Loc& b, std::string_view op);
-  // Tokens examined between operands so far (the walk's work, for tests).
+  // The positions of the requested operators among the tokens of the same
+  // text; the requests are used up.
+  OperatorPositions resolve(const FormatTokens& tokens);
+  // Tokens examined between operands so far (the work of resolve, for tests).
   std::uint64_t tokens_examined() const noexcept { return examined_; }
 
  private:
-  const FormatTokens& tokens_;
-  OperatorPositions& positions_;
+  const std::vector<std::string_view>& lines_;
+  std::vector<OperatorRequest> requests_;
   // Character offsets of each byte of a non-ASCII line, built on first use.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> char_offsets_;
   std::vector<std::int8_t> ascii_;  // per line: -1 unknown, 0 no, 1 yes
   std::uint64_t examined_ = 0;
 };
 
-// Adds the operator positions of one statement, nested statements included, to
-// the context's set. One context serves all statements of a module.
+// Records the operators of one statement, nested statements included, in the
+// context. One context serves all statements of a module.
 void collect_operator_positions(OperatorCollector& context, const Stmt& stmt);
 
-// The source text of a binary or comparison operator ("+", "is not", ...).
+// The source text of a binary or comparison operator ("+", "is not", ...), and
+// of the augmented assignment of a binary operator ("+=").
 std::string_view binary_operator_text(BinaryOperator op);
+std::string_view augmented_operator_text(BinaryOperator op);
 std::string_view compare_operator_text(CmpOperator op);
 
 }  // namespace qm

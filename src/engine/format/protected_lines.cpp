@@ -1,7 +1,9 @@
 #include "engine/format/protected_lines.hpp"
 
+#include <algorithm>
 #include <map>
 
+#include "support/internal_failure.hpp"
 #include "support/utf8.hpp"
 #include "engine/format/tree_walk.hpp"
 #include "engine/source/word_chars.hpp"
@@ -61,14 +63,6 @@ class StringExpressionLines final : public TreeVisitor {
 
 }  // namespace
 
-std::vector<std::uint32_t> LineSet::sorted() const {
-  std::vector<std::uint32_t> out;
-  for (std::size_t line = 0; line < flags_.size(); ++line) {
-    if (flags_[line] != 0) out.push_back(static_cast<std::uint32_t>(line));
-  }
-  return out;
-}
-
 TypeComment classify_type_comment(std::string_view comment) {
   if (comment.empty() || comment[0] != '#') return TypeComment::None;
   std::size_t pos = skip_blanks(comment, 1);
@@ -94,16 +88,44 @@ FormatDirective comment_directive(std::string_view comment) {
   return FormatDirective::None;
 }
 
+LineSet string_expression_lines(NodeList<Stmt*> body) {
+  LineSet lines;
+  StringExpressionLines walker(lines);
+  walker.walk_body(body);
+  return lines;
+}
+
+namespace {
+
+// Whether the tokens hold an f-string or a t-string: the tree's JoinedStr and
+// TemplateStr nodes come from them, and without them it holds none.
+bool has_string_expression_tokens(const FormatTokens& tokens) {
+  return std::ranges::any_of(tokens.tokens, [](const FormatToken& t) {
+    return t.kind == TokenKind::FStringStart || t.kind == TokenKind::TStringStart;
+  });
+}
+
+}  // namespace
+
 LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool string_expressions) {
+  if (!string_expressions || !has_string_expression_tokens(tokens)) return protected_lines(tokens, nullptr);
+  const LineSet string_lines = string_expression_lines(body);
+  return protected_lines(tokens, &string_lines);
+}
+
+LineSet protected_lines(const ParsedText& reading, bool string_expressions) {
+  ensure(reading.tokens.has_value(), "protected lines of a reading without tokens");
+  if (string_expressions && reading.string_lines) return protected_lines(*reading.tokens, &*reading.string_lines);
+  if (string_expressions && reading.module) return protected_lines(*reading.tokens, reading.module->body, true);
+  ensure(!string_expressions, "protected lines of a reading without its string expressions");
+  return protected_lines(*reading.tokens, nullptr);
+}
+
+LineSet protected_lines(const FormatTokens& tokens, const LineSet* string_lines) {
   LineSet lines(tokens.lines.size());
   std::map<std::uint32_t, FormatDirective> directives;
-  // f-strings and t-strings are what the tree's JoinedStr and TemplateStr
-  // nodes come from: without their tokens the tree holds none.
-  bool string_expression_tokens = false;
   for (const FormatToken& t : tokens.tokens) {
-    if (t.kind == TokenKind::FStringStart || t.kind == TokenKind::TStringStart) {
-      string_expression_tokens = true;
-    } else if (t.kind == TokenKind::Comment) {
+    if (t.kind == TokenKind::Comment) {
       lines.insert(t.start_line);
       FormatDirective d = comment_directive(t.text);
       if (d != FormatDirective::None) directives.emplace(t.start_line, d);
@@ -113,10 +135,7 @@ LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool s
       }
     }
   }
-  if (string_expressions && string_expression_tokens) {
-    StringExpressionLines walker(lines);
-    walker.walk_body(body);
-  }
+  if (string_lines != nullptr) lines.merge(*string_lines);
   bool off = false;
   for (std::size_t i = 0; i < tokens.lines.size(); ++i) {
     const auto line = static_cast<std::uint32_t>(i + 1);

@@ -15,23 +15,6 @@
 
 namespace qm {
 
-// A set of 1-based line numbers: one flag per line up to the largest held.
-class LineSet {
- public:
-  // `lines`: the number of lines expected (the set grows past it as needed).
-  explicit LineSet(std::size_t lines = 0) : flags_(lines + 2, 0) {}
-  void insert(std::uint64_t line) {
-    if (line >= flags_.size()) flags_.resize(std::max<std::uint64_t>(line + 1, 2 * flags_.size()), 0);
-    flags_[line] = 1;
-  }
-  bool contains(std::uint64_t line) const noexcept { return line < flags_.size() && flags_[line] != 0; }
-  // The lines held, ascending.
-  std::vector<std::uint32_t> sorted() const;
-
- private:
-  std::vector<std::uint8_t> flags_;
-};
-
 // What a comment says about types: "# type: ignore..." (a type-ignore comment),
 // another "# type:" comment, or no type comment.
 enum class TypeComment : std::uint8_t { Other = 0, Ignore = 1, None = 2 };
@@ -41,9 +24,21 @@ TypeComment classify_type_comment(std::string_view comment);
 enum class FormatDirective : std::uint8_t { None, Off, On, Skip };
 FormatDirective comment_directive(std::string_view comment);
 
+// The lines of the f-string and t-string expressions of a module, each from
+// its first line to its last.
+LineSet string_expression_lines(NodeList<Stmt*> body);
+
+// The protected lines of a text given its tokens and, when given, the lines of
+// its string expressions, which are protected too.
+LineSet protected_lines(const FormatTokens& tokens, const LineSet* string_lines);
+
 // The protected lines of a text given its tokens and module. With
 // `string_expressions`, every line of an f-string or t-string expression is
 // protected too.
 LineSet protected_lines(const FormatTokens& tokens, NodeList<Stmt*> body, bool string_expressions);
+
+// The same for a reading that holds tokens, with the string expressions' lines
+// that it holds or that its module gives.
+LineSet protected_lines(const ParsedText& reading, bool string_expressions);
 
 }  // namespace qm

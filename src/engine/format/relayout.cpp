@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/format/gap_spacing.hpp"
 #include "engine/format/line_measures.hpp"
+#include "engine/format/line_slices.hpp"
 #include "engine/format/protected_lines.hpp"
 #include "engine/format/statement_layout.hpp"
 #include "support/work_counter.hpp"
@@ -21,6 +23,12 @@ WorkCounter RELAYOUT_STEPS("relayout steps");
 bool is_layout_token(TokenKind kind) {
   return kind == TokenKind::Newline || kind == TokenKind::NL || kind == TokenKind::Comment ||
          kind == TokenKind::Indent || kind == TokenKind::Dedent || kind == TokenKind::EndOfFile;
+}
+
+// A decimal integer literal: digits and underscores, a digit first.
+bool is_decimal_integer(std::string_view text) {
+  return !text.empty() && text.front() >= '0' && text.front() <= '9' &&
+         std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '_'; });
 }
 
 constexpr std::array<std::string_view, 11> HEADER_WORDS = {"if",    "for",   "def",   "elif",  "with",  "case",
@@ -54,6 +62,23 @@ std::optional<std::uint8_t> break_independent_space(const Segment& previous, Seg
   return std::nullopt;
 }
 
+// The operators of a reading's text that its tree confirms, found among its
+// tokens. A reading that let go of its tree (a large text) is parsed again
+// here, and the tree dropped before the return. None when that parse fails.
+std::optional<OperatorPositions> confirmed_operators(const ParsedText& reading) {
+  std::shared_ptr<const Module> module = reading.module;
+  if (!module) {
+    auto parsed = parse_text(reading.text);
+    if (!parsed) return std::nullopt;
+    module = std::make_shared<const Module>(std::move(*parsed));
+  }
+  const std::vector<std::string_view> text_lines = split_at_newlines(reading.text);
+  OperatorCollector collector(text_lines);
+  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  module.reset();
+  return collector.resolve(*reading.tokens);
+}
+
 }  // namespace
 
 std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> logical_line,
@@ -64,6 +89,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
     return operators != nullptr ? gap_replacement(cur, next, *operators) : gap_replacement(cur, next, no_operators);
   };
   std::vector<Segment> segments;
+  LineSlices line_slices(lines);  // a statement's f-strings often share one line
   FormatToken previous;
   std::uint64_t depth = 0;
   std::uint32_t nesting = 0;
@@ -94,7 +120,7 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
       if (original.kind != TokenKind::FStringEnd && original.kind != TokenKind::TStringEnd) continue;
       if (--nesting > 0) continue;
       if (fstring_line != original.end_line || fstring_line == 0 || fstring_line > lines.size()) return std::nullopt;
-      whole = FormatToken{char_slice(lines[fstring_line - 1], fstring_col, original.end_col),
+      whole = FormatToken{line_slices.slice(fstring_line, fstring_col, original.end_col),
                           fstring_line, fstring_col, original.end_line, original.end_col, TokenKind::String};
       token = &whole;
     }
@@ -120,9 +146,10 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
         space = gap ? 1 : 0;
       } else {
         const Segment& prev = segments.back();
+        // A "." straight after a decimal integer would make it a float.
         const bool none = prev.kind == SegmentKind::OpenBracket || prev.text == "." ||
-                          kind == SegmentKind::CloseBracket || kind == SegmentKind::Comma || token->text == "." ||
-                          token->text == ":";
+                          kind == SegmentKind::CloseBracket || kind == SegmentKind::Comma ||
+                          (token->text == "." && !is_decimal_integer(prev.text)) || token->text == ":";
         space = none ? 0 : 1;
       }
     }
@@ -136,26 +163,23 @@ std::optional<std::vector<Segment>> build_segments(std::span<const FormatToken> 
 }
 
 FormatResult relayout_statements(std::string_view text, std::uint64_t width, bool hug, const ParsedText* parsed) {
-  const std::vector<std::string_view> pieces = split_lines_keep_terminators(text);
   std::vector<std::string_view> lines;
   std::vector<std::string_view> terminators;
-  lines.reserve(pieces.size() / 2 + 1);
-  terminators.reserve(pieces.size() / 2 + 1);
-  for (std::size_t i = 0; i < pieces.size(); i += 2) {
-    lines.push_back(pieces[i]);
-    terminators.push_back(i + 1 < pieces.size() ? pieces[i + 1] : std::string_view());
+  LineCursor cursor(text);
+  for (std::string_view line, terminator; cursor.next(line, terminator);) {
+    lines.push_back(line);
+    terminators.push_back(terminator);
   }
   ParsedText own;
-  auto read = known_or_read(own, parsed, normalize_newlines(text));
+  auto read = known_or_read(own, parsed, text, ReadingUse::Tokens);
   if (!read) return std::move(read.error());
-  const Module* module = &*(*read)->module;
   const FormatTokens* tokens = &*(*read)->tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) {
       return Formatted{std::string(text)};
     }
   }
-  const LineSet protected_set = protected_lines(*tokens, module->body, false);
+  const LineSet protected_set = protected_lines(**read, false);
   WorkSteps steps(RELAYOUT_STEPS);
   steps += tokens->tokens.size() + lines.size();
 
@@ -192,12 +216,13 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     const std::vector<std::string> old(old_lines.begin(), old_lines.end());
     const std::uint64_t old_width = max_line_width(old);
     if (old_width <= width) continue;
-    const std::string_view first_line = old.front();
-    const std::string indentation(first_line.substr(0, std::min(first_line.find_first_not_of(" \t"), first_line.size())));
+    // The statement's column is the one the interpreter reads: a form feed
+    // sets it back to 0, and the margin up to the form feed stays as it is.
+    const LineIndentation leading = line_indentation(old.front());
+    const std::string indentation(leading.indentation);
     if (!operators) {
-      operators.emplace();
-      OperatorCollector collector(*tokens, *operators);
-      for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+      operators = confirmed_operators(**read);
+      if (!operators) return Formatted{std::string(text)};
     }
     auto segments = build_segments(logical, tokens->lines, &*operators);
     if (!segments || segments->empty()) continue;
@@ -211,7 +236,9 @@ FormatResult relayout_statements(std::string_view text, std::uint64_t width, boo
     context.budget = LAYOUT_WORK_PER_UNIT * size;
     auto laid = layout_statement(context, 0, segments->size(), indentation, header);
     steps += segments->size();
-    if (context.exhausted() || !laid || *laid == old) continue;
+    if (context.exhausted() || !laid) continue;
+    laid->front().insert(0, leading.margin);
+    if (*laid == old) continue;
     if (max_line_width(*laid) < old_width) replacements.push_back({first, last, std::move(*laid)});
   }
 

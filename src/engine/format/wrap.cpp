@@ -63,21 +63,16 @@ LineSet continuation_lines(const FormatTokens& all) {
   return out;
 }
 
-// One phase-1 pass: the new text, or the Failed outcome that ends the wrapping.
-// `used` is set to the pass's reading of the text: `known` when it read this
-// text, otherwise `parsed`.
+// One phase-1 pass over the text that `parsed` is made to read: the new text,
+// or the Failed outcome that ends the wrapping.
 std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std::uint64_t width, bool hug,
-                                                   ParsedText& parsed, const ParsedText* known,
-                                                   const ParsedText*& used) {
-  auto read = known_or_read(parsed, known, normalize_newlines(text));
-  if (!read) return std::unexpected(std::move(read.error()));
-  used = *read;
-  const Module* module = &*used->module;
-  const FormatTokens* tokens = &*used->tokens;
+                                                   ParsedText& parsed) {
+  if (auto failed = read_text(parsed, text, ReadingUse::Wrap)) return std::unexpected(std::move(*failed));
+  const FormatTokens* tokens = &*parsed.tokens;
   for (const FormatToken& t : tokens->tokens) {
     if (t.kind == TokenKind::Comment && classify_type_comment(t.text) == TypeComment::Ignore) return text;
   }
-  const LineSet protected_set = protected_lines(*tokens, module->body, true);
+  const LineSet protected_set = protected_lines(parsed, true);
   const LineSet one_line = one_line_statements(*tokens);
   const LineSet continued = continuation_lines(*tokens);
   WorkSteps steps(WRAP_PASS_STEPS);
@@ -119,23 +114,21 @@ std::expected<std::string, FormatResult> wrap_pass(const std::string& text, std:
 
 }  // namespace
 
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug, ParsedText* reading,
-                             const ParsedText* known) {
-  std::string current(text);
+FormatResult wrap_long_lines(std::string text, std::uint64_t width, bool hug, ParsedText* reading) {
+  std::string current = std::move(text);
   // The last pass read the text that it left unchanged; the second phase
   // works on that same reading.
   ParsedText own;
   ParsedText& parsed = reading != nullptr ? *reading : own;
-  const ParsedText* used = nullptr;
   for (std::uint32_t passes = 0;; ++passes) {
     if (passes >= WRAP_PASS_LIMIT) return Refused{PASS_LIMIT_MESSAGE};
     if (width - 40 >= 161) return Refused{LINE_LENGTH_MESSAGE};
-    auto next = wrap_pass(current, width, hug, parsed, known, used);
+    auto next = wrap_pass(current, width, hug, parsed);
     if (!next) return std::move(next.error());
     if (*next == current) break;
     current = std::move(*next);
   }
-  return relayout_statements(current, width, hug, used);
+  return relayout_statements(current, width, hug, &parsed);
 }
 
 }  // namespace qm

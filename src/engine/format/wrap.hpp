@@ -8,6 +8,7 @@
 // them move. A type-ignore comment anywhere disables wrapping.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/format/format_result.hpp"
@@ -19,10 +20,9 @@ inline constexpr const char* LINE_LENGTH_MESSAGE = "Line length must be a whole 
 inline constexpr const char* PASS_LIMIT_MESSAGE = "Bracket wrapping exceeded its 200-pass resource limit";
 inline constexpr std::uint32_t WRAP_PASS_LIMIT = 200;
 
-// `reading`, when given, is used and left holding the reading of the text
-// that the last phase-1 pass left unchanged, unless `known` held that reading:
-// a pass given the text that `known` read uses that reading.
-FormatResult wrap_long_lines(std::string_view text, std::uint64_t width, bool hug,
-                             ParsedText* reading = nullptr, const ParsedText* known = nullptr);
+// `reading`, when given, is what each pass reads into (what it holds of the
+// same text is used), and is left holding the reading of the text that the
+// last phase-1 pass left unchanged.
+FormatResult wrap_long_lines(std::string text, std::uint64_t width, bool hug, ParsedText* reading = nullptr);
 
 }  // namespace qm

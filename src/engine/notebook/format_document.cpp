@@ -62,13 +62,17 @@ struct Replacement {
 
 std::expected<CellSource, std::string> cell_source(const JsonValue& cell, std::size_t index) {
   const JsonValue* source = cell.member("source");
-  if (source != nullptr && source->kind == JsonKind::String) return CellSource{source->text, false};
+  if (source != nullptr && source->kind == JsonKind::String) {
+    return CellSource{source->text, false, source->replaced_surrogate};
+  }
   if (source != nullptr && source->kind == JsonKind::Array) {
     CellSource joined{"", true};
     bool all_strings = true;
     for (const JsonValue& piece : source->elements) {
       all_strings = all_strings && piece.kind == JsonKind::String;
-      if (all_strings) joined.text += piece.text;
+      if (!all_strings) continue;
+      joined.text += piece.text;
+      joined.replaced_surrogate = joined.replaced_surrogate || piece.replaced_surrogate;
     }
     if (all_strings) return joined;
   }
@@ -139,6 +143,8 @@ std::expected<std::string, std::string> format_notebook(std::string_view text, s
     const JsonValue& cell = cells->elements[j];
     if (!is_cell_type(cell, "code")) continue;
     const CellSource source = *cell_source(cell, j);
+    // Its text is not the cell's own: the cell stays byte for byte.
+    if (source.replaced_surrogate) continue;
     const std::string label = fmt::format("{}#cell={}", path, j + 1);
     FormatResult result = format_source(source.text, width, hug);
     if (const Refused* refused = std::get_if<Refused>(&result)) {

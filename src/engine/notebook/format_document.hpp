@@ -17,10 +17,12 @@
 namespace qm {
 
 // The text of a cell's "source": one JSON string, or an array of strings
-// joined with no separator (`was_array`).
+// joined with no separator (`was_array`). `replaced_surrogate`: a string held
+// an escaped lone surrogate, read as U+FFFD, so `text` is not the cell's own.
 struct CellSource {
   std::string text;
   bool was_array = false;
+  bool replaced_surrogate = false;
 };
 
 // The source of `cell`, the cell at 0-based `index`; a source that is missing
@@ -35,7 +37,9 @@ std::string cell_source_json(std::string_view formatted, bool was_array);
 
 // The notebook `text` with every code cell formatted (width and hug as the
 // formatter takes them), or the reason why there is none; `path` names the
-// cells in the reasons ("{path}#cell={n}").
+// cells in the reasons ("{path}#cell={n}"). A code cell whose source holds an
+// escaped lone surrogate is left as it is: its text cannot be read as UTF-8,
+// and written back it would no longer be the same string.
 std::expected<std::string, std::string> format_notebook(std::string_view text, std::string_view path,
                                                         std::optional<std::uint64_t> width, bool hug);
 

@@ -85,8 +85,8 @@ bool read_number(NotebookJsonParser& parser, JsonValue& out) {
   return true;
 }
 
-bool read_string(NotebookJsonParser& parser, std::string& out) {
-  auto string = parse_json_string(parser);
+bool read_string(NotebookJsonParser& parser, std::string& out, bool* replaced_surrogate = nullptr) {
+  auto string = parse_json_string(parser, replaced_surrogate);
   if (!string) {
     parser.error = std::move(string.error());
     return false;
@@ -109,7 +109,7 @@ bool read_string(NotebookJsonParser& parser, std::string& out) {
   switch (text[pos]) {
     case '"':
       out.kind = JsonKind::String;
-      return read_string(parser, out.text);
+      return read_string(parser, out.text, &out.replaced_surrogate);
     case '-':
       if (has_word_at(text, pos, "-Infinity")) {
         return refuse(parser, "Unsupported notebook JSON constant: -Infinity");
@@ -303,7 +303,7 @@ std::expected<uint16_t, JsonError> parse_unicode_escape(std::string_view text, s
   return static_cast<uint16_t>(value);
 }
 
-std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& parser) {
+std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& parser, bool* replaced_surrogate) {
   const std::string_view text = parser.text;
   const std::size_t quote = parser.pos;
   std::size_t p = quote + 1;
@@ -378,6 +378,7 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
+    if (cp == 0xFFFD && *unit != 0xFFFD && replaced_surrogate != nullptr) *replaced_surrogate = true;
     append_utf8(out, cp);
   }
 }

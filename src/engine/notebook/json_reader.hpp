@@ -62,8 +62,10 @@ std::expected<JsonValue, JsonError> parse_json_value(NotebookJsonParser& parser,
                                                      std::vector<JsonPathStep>& path);
 
 // Reads the string whose opening quote is at the current position; on success
-// the position stands after its closing quote.
-std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& parser);
+// the position stands after its closing quote. An escaped lone surrogate is
+// read as U+FFFD, and sets `replaced_surrogate` when it is given.
+std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& parser,
+                                                        bool* replaced_surrogate = nullptr);
 
 // The value of the four hexadecimal digits at `offset` (the byte after "\u").
 std::expected<uint16_t, JsonError> parse_unicode_escape(std::string_view text, std::size_t offset);

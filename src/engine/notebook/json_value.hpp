@@ -20,6 +20,9 @@ struct JsonValue {
   JsonKind kind = JsonKind::Null;
   bool flag = false;                // Bool
   std::string text;                 // Number: source text; String: decoded UTF-8 text
+  // String: an escaped lone surrogate, which UTF-8 cannot hold, stands in
+  // `text` as U+FFFD, so the text is not the string's own.
+  bool replaced_surrogate = false;
   std::vector<JsonValue> elements;  // Array
   std::vector<JsonMember> members;  // Object, in document order
 

@@ -85,10 +85,12 @@ struct ChainForm {
 
 // Input and output pairs checked by the interpreter of 3.`minor` as the
 // standard library is (tools/format_safety/safety.py): every output compiles,
-// has its input's ast.dump and its STRING and COMMENT tokens. Outputs that
-// begin with "<" (outcomes other than a text) are left out.
+// has its input's ast.dump and its STRING and COMMENT tokens, and with
+// `same_lines` every node on its input's lines. Outputs that begin with "<"
+// (outcomes other than a text) are left out.
 inline void expect_interpreter_accepts(std::uint32_t minor, std::string_view folder,
-                                       const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+                                       const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
+                                       bool same_lines = false) {
   const auto dir = std::filesystem::path(QM_BINARY_DIR) / folder / std::to_string(minor);
   std::filesystem::create_directories(dir);
   std::ofstream in(dir / "in.bundle", std::ios::binary);
@@ -103,8 +105,8 @@ inline void expect_interpreter_accepts(std::uint32_t minor, std::string_view fol
   in.close();
   out.close();
   const std::string command = std::string(QM_PYREF) + " --minor " + std::to_string(minor) + " " + QM_SOURCE_DIR +
-                              "/tools/format_safety/safety.py check " + (dir / "in.bundle").string() + " " +
-                              (dir / "out.bundle").string();
+                              "/tools/format_safety/safety.py check " + (same_lines ? "--same-lines " : "") +
+                              (dir / "in.bundle").string() + " " + (dir / "out.bundle").string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

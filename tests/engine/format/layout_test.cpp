@@ -131,6 +131,14 @@ const std::vector<Case> TEXT_FORMS = {
     {"\u00e9t\u00e9=\u00e0+1  \n", "\u00e9t\u00e9 = \u00e0 + 1\n"},
     {"s='\u4e2d\u6587'+'\U0001F600',x\n", "s = '\u4e2d\u6587' + '\U0001F600', x\n"},
     {"x=1 \f\n", "x = 1 \f\n"},
+    // A line of blanks between a lone "\r" and a "\n" keeps its blanks:
+    // emptied, it would join the two into one "\r\n", a line fewer. Between
+    // other terminators it is emptied.
+    {"import sys\r \nx=1\n", "import sys\r \nx = 1\n"},
+    {"x=1\r\t\n\r \t\ny=2\n", "x = 1\r\t\n\r \t\ny = 2\n"},
+    {"x=1\r  \r\ny=2\r  \r", "x = 1\r\r\ny = 2\r\r"},
+    {"x=1\n  \ry=2\r\n \n", "x = 1\n\ry = 2\r\n\n"},
+    {"x=1\r  ", "x = 1\r"},
 };
 
 // Syntax of every tier: type parameters and type statements, match patterns,
@@ -194,7 +202,7 @@ void expect_interpreter_agrees(std::uint32_t minor, const std::vector<const std:
   for (const auto* table : tables) {
     for (const Case& c : *table) pairs.emplace_back(c.input, c.output);
   }
-  test::expect_interpreter_accepts(minor, "format_tables", pairs);
+  test::expect_interpreter_accepts(minor, "format_tables", pairs, true);
 }
 
 TEST(LayoutDifferential, Tier312) {

@@ -19,12 +19,12 @@ std::vector<std::string> operators_of(std::string_view text) {
   auto tokens = tokenize_for_format(text);
   EXPECT_TRUE(module && tokens) << text;
   if (!module || !tokens) return {};
-  OperatorPositions positions;
-  OperatorCollector collector(*tokens, positions);
+  OperatorCollector collector(tokens->lines);
   for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  const OperatorPositions positions = collector.resolve(*tokens);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < tokens->tokens.size(); ++i) {
-    if (!positions.contains(tokens->starts[i])) continue;
+    if (!positions.contains(start_of(tokens->tokens[i]))) continue;
     const FormatToken& t = tokens->tokens[i];
     out.push_back(std::to_string(t.start_line) + ":" + std::to_string(t.start_col) + ":" + std::string(t.text));
   }
@@ -75,8 +75,7 @@ TEST(OperatorPositions, CharacterColumns) {
   MinorVersion version(12);
   auto tokens = tokenize_for_format("\u00e9\u00e9 = 1\nx\n");
   ASSERT_TRUE(tokens);
-  OperatorPositions positions;
-  OperatorCollector c(*tokens, positions);
+  OperatorCollector c(tokens->lines);
   EXPECT_EQ(c.char_column(1, 4), 2u);
   EXPECT_EQ(c.char_column(1, 1), 6u);  // inside a character: the whole line
   EXPECT_EQ(c.char_column(1, 99), 6u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/format/format_tokens.hpp"
@@ -31,14 +32,33 @@ TEST(FormatText, SplitLinesKeepTerminators) {
   EXPECT_EQ(split_lines_keep_terminators("a\rb\n\r"), (V{"a", "\r", "b", "\n", "", "\r", ""}));
 }
 
+// The interpreter's reading of a line's margin: a form feed sets the column
+// back to 0, so the indentation is what follows the last one.
+TEST(FormatText, LineIndentation) {
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"x", "", ""},
+      {"    x = 1", "", "    "},
+      {"\t  x", "", "\t  "},
+      {"\f    x", "\f", "    "},
+      {"  \f\t\f  x\f", "  \f\t\f", "  "},
+      {"  \f", "  \f", ""},
+      {"\v  x", "", ""},
+  };
+  for (const auto& [line, margin, indentation] : cases) {
+    const LineIndentation got = line_indentation(line);
+    EXPECT_EQ(got.margin, margin) << line;
+    EXPECT_EQ(got.indentation, indentation) << line;
+  }
+}
+
 TEST(FormatText, TokensAndLines) {
   MinorVersion version(12);
   auto tokens = tokenize_for_format("x = 1\n");
   ASSERT_TRUE(tokens);
   EXPECT_EQ(tokens->lines, (std::vector<std::string_view>{"x = 1", ""}));
   EXPECT_EQ(tokenize_for_format("")->lines, (std::vector<std::string_view>{""}));
-  ASSERT_EQ(tokens->starts.size(), tokens->tokens.size());
-  EXPECT_TRUE(std::ranges::is_sorted(tokens->starts));
+  // Tokens come by ascending start, which the searches by start rely on.
+  EXPECT_TRUE(std::ranges::is_sorted(tokens->tokens, {}, start_of));
   // Columns count characters.
   auto wide = tokenize_for_format("\u00e9 = '\u4e2d' + b\n");
   ASSERT_TRUE(wide);

@@ -45,9 +45,9 @@ std::uint64_t tokens_examined(const std::string& text) {
   auto tokens = tokenize_for_format(text);
   EXPECT_TRUE(module && tokens);
   if (!module || !tokens) return 0;
-  OperatorPositions positions;
-  OperatorCollector collector(*tokens, positions);
+  OperatorCollector collector(tokens->lines);
   for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  collector.resolve(*tokens);
   return collector.tokens_examined();
 }
 

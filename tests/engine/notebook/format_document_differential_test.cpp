@@ -207,5 +207,31 @@ TEST(FormatNotebookDifferential, OutputLoadsToTheInputWithFormattedSources) {
   }
 }
 
+// The cells' sources as Python's json module reads the two notebooks of each
+// line "input output" (hex), one line of ascii() forms per notebook.
+constexpr std::string_view SOURCES_ORACLE = R"py(
+import json, sys
+
+for line in open(sys.argv[1], encoding='ascii').read().split('\n')[:-1]:
+    for text in (bytes.fromhex(f).decode('utf-8') for f in line.split(' ')):
+        print(' '.join(ascii(cell['source']) for cell in json.loads(text)['cells']))
+)py";
+
+// A code cell holding an escaped lone surrogate is left as it was: Python reads
+// the same string from the output as from the input, the surrogate kept.
+TEST(FormatNotebookDifferential, LoneSurrogatesKeepTheirCell) {
+  const std::string input = R"({"nbformat": 4, "cells": [)"
+                            R"({"cell_type": "code", "source": "s='\ud800'\nx=1\n"}, )"
+                            R"({"cell_type": "code", "source": ["t='\udfff\ud83d\ude00'\n", "y=2"]}, )"
+                            R"({"cell_type": "code", "source": "z=3"}]})";
+  auto formatted = format_notebook(input, "nb.ipynb", std::nullopt, false);
+  ASSERT_TRUE(formatted.has_value()) << formatted.error();
+  const std::string answers =
+      test::run_python("notebook_surrogates", SOURCES_ORACLE, test::hex(input) + " " + test::hex(*formatted) + "\n");
+  EXPECT_EQ(answers, R"("s='\ud800'\nx=1\n" ["t='\udfff\U0001f600'\n", 'y=2'] 'z=3'
+"s='\ud800'\nx=1\n" ["t='\udfff\U0001f600'\n", 'y=2'] 'z = 3\n'
+)");
+}
+
 }  // namespace
 }  // namespace qm

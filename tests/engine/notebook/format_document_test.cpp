@@ -59,6 +59,18 @@ TEST(FormatNotebook, ChangedCodeSourcesAreSplicedBack) {
       {notebook(code(R"("x=1\r\ny=2\r\n")")), notebook(code(R"("x = 1\r\ny = 2\r\n")"))},
       {notebook(code(R"(["x=1\r\n", "y=2\r\n"])")), notebook(code(R"(["x = 1\r\n", "y = 2\r\n"])"))},
       {notebook(code(R"(["x=1\r", "y=2\r"])")), notebook(code(R"(["x = 1\r", "y = 2\r"])"))},
+      // A code cell holding an escaped lone surrogate, which its text can only
+      // hold as U+FFFD, stays byte for byte; the other cells are formatted. A
+      // pair of surrogates is a character like any other.
+      {notebook(code(R"("s='\ud800'\nx=1\n")") + ", " + code(R"("y=2")")),
+       notebook(code(R"("s='\ud800'\nx=1\n")") + ", " + code(R"("y = 2\n")"))},
+      {notebook(code(R"(["x=1\n", "s='\udc00\ud800\u0041'"])")),
+       notebook(code(R"(["x=1\n", "s='\udc00\ud800\u0041'"])"))},
+      {notebook(code(R"("s='\ud83d\ude00'\nx=1")")), notebook(code("\"s = '\xf0\x9f\x98\x80'\\nx = 1\\n\""))},
+      // A line of blanks between a lone "\r" and a "\n" stays: emptied, it
+      // would take a line from the cell.
+      {notebook(code(R"("import sys\r \nx=1\n")")), notebook(code(R"("import sys\r \nx = 1\n")"))},
+      {notebook(code(R"(["x=1\r", " \n", "y=2\n"])")), notebook(code(R"(["x = 1\r", " \n", "y = 2\n"])"))},
       // A changed source is written with the writer's escapes (non-ASCII as its
       // own bytes, control characters escaped); escapes elsewhere stay as written.
       {notebook(markdown(R"("caf\u00e9 \ud83d\ude00 \/")") + ", " + code(R"("s='\u00e9\t'\n")"),

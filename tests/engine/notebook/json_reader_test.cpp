@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "../source/test_support.hpp"
@@ -59,16 +60,23 @@ TEST(JsonReader, ValueReadStopsRightAfterTheValue) {
 }
 
 TEST(JsonReader, StringsDecodeEscapesAndSurrogates) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
-      {R"("\ud83d")", "\xEF\xBF\xBD"},
-      {R"("\ud83dx")", "\xEF\xBF\xBDx"},
-      {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
-      {R"("\u00E9\u00e9")", "\xC3\xA9\xC3\xA9"},
+  // A lone surrogate is read as U+FFFD, and the value says so.
+  const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", false},
+      {R"("\ud83d")", "\xEF\xBF\xBD", true},
+      {R"("\ud83dx")", "\xEF\xBF\xBDx", true},
+      {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD", true},
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80", true},
+      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A", true},
+      {"\"\\ufffd\\uFFFD\xEF\xBF\xBD\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t", false},
+      {R"("\u00E9\u00e9")", "\xC3\xA9\xC3\xA9", false},
   };
-  for (const auto& [text, decoded] : cases) EXPECT_EQ(value_of(text).text, decoded) << text;
+  for (const auto& [text, decoded, replaced] : cases) {
+    const JsonValue value = value_of(text);
+    EXPECT_EQ(value.text, decoded) << text;
+    EXPECT_EQ(value.replaced_surrogate, replaced) << text;
+  }
 }
 
 TEST(JsonReader, OwnRefusalsCarryNoPosition) {
