@@ -70,14 +70,26 @@ class ScopeSearch : public TreeWalker<ScopeSearch<Hit>> {
       found_ = true;
       return;
     }
-    if (e.kind == ExprKind::Lambda) {
-      if (reach_ == ScopeReach::RunsInScope) defaults(*e.as<ast::Lambda>().args);
-      return;
+    switch (e.kind) {
+      case ExprKind::Lambda:
+        if (reach_ == ScopeReach::RunsInScope) defaults(*e.as<ast::Lambda>().args);
+        return;
+      case ExprKind::GeneratorExp:
+      case ExprKind::ListComp:
+      case ExprKind::SetComp:
+      case ExprKind::DictComp:
+        if (reach_ == ScopeReach::RunsInScope) return inlined_parts(e);
+        break;
+      default: break;
     }
-    if (reach_ == ScopeReach::WrittenInBody) {
-      this->walk_children(e);
-      return;
-    }
+    this->walk_children(e);
+  }
+
+ private:
+  // The parts of a comprehension that run in the scope: a generator
+  // expression's first iterable; all of an inlined list, set or dict
+  // comprehension, its clauses before its element.
+  void inlined_parts(const Expr& e) {
     switch (e.kind) {
       case ExprKind::GeneratorExp: {
         const auto& gens = e.as<ast::GeneratorExp>().generators;
@@ -93,13 +105,9 @@ class ScopeSearch : public TreeWalker<ScopeSearch<Hit>> {
         expr(*c.value);
         return;
       }
-      default: this->walk_children(e); return;
+      default: return;
     }
   }
-
- private:
-  // A comprehension that runs in the scope (inlined): its clauses, then its
-  // element.
   void generators(NodeList<Comprehension*> gens) {
     for (const Comprehension* g : gens) this->walk_children(*g);
   }
