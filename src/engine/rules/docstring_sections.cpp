@@ -38,7 +38,8 @@ void check_docstring_sections(RuleContext &context) {
         !parameter_names(*f.stmt, f.in_class).empty())
       missing("Args section");
     if (!sections.contains("Returns") && name != "__init__" &&
-        !(sections.contains("Yields") && body_yields(f.body(), ScopeReach::WrittenInBody))) {
+        !(sections.contains("Yields") &&
+          body_yields(f.body(), ScopeReach::WrittenInBody))) {
       missing("Returns section");
     }
     if (strict && !sections.contains("Warnings"))
