@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/compat_pycodestyle/word_position.hpp"
-#include "parser/ast/walk.hpp"
+#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
@@ -31,10 +31,11 @@ bool is_non_singleton_constant(const Expr& e) {
 
 bool is_equality(CmpOperator op) { return op == CmpOperator::Eq || op == CmpOperator::NotEq; }
 
-struct StyleWalker : TreeWalker<StyleWalker> {
+// The checks of one node; the walk visits its children.
+struct StyleNode {
   StyleChecker& checker;
 
-  explicit StyleWalker(StyleChecker& c) : checker(c) {}
+  explicit StyleNode(StyleChecker& c) : checker(c) {}
 
   void push(std::string_view code, Position p, std::string_view message) {
     checker.findings.push_back({std::string(message), std::string(code), p.line, p.column, 0});
@@ -66,17 +67,16 @@ struct StyleWalker : TreeWalker<StyleWalker> {
       }
       case StmtKind::Import:
         if (s.as<ast::Import>().names.size() > 1) push("E401", at(s.loc), "Multiple imports on one line.");
-        return;
+        break;
       case StmtKind::Global:
         listed_names(s, s.as<ast::Global>().names);
-        return;
+        break;
       case StmtKind::Nonlocal:
         listed_names(s, s.as<ast::Nonlocal>().names);
-        return;
+        break;
       default:
         break;
     }
-    walk_children(s);
   }
 
   void except_handler(const ExceptHandler& h) {
@@ -84,13 +84,11 @@ struct StyleWalker : TreeWalker<StyleWalker> {
     if (h.type == nullptr && !has_bare_raise(h.body)) push("E722", at(h.loc), "Do not use a bare except.");
     if (h.name && is_ambiguous(h.name->as_str()))
       push("E741", find_word_position(*checker.source, h.loc, h.name->as_str()), AMBIGUOUS_MESSAGE);
-    walk_children(h);
   }
 
   void arg(const Arg& a) {
     ++checker.steps;
     if (is_ambiguous(a.arg.as_str())) push("E741", at(a.loc), AMBIGUOUS_MESSAGE);
-    walk_children(a);
   }
 
   void expr(const Expr& e) {
@@ -115,7 +113,6 @@ struct StyleWalker : TreeWalker<StyleWalker> {
       default:
         break;
     }
-    walk_children(e);
   }
 
   void definition_name(std::string_view code, const Stmt& s, std::string_view name) {
@@ -231,9 +228,20 @@ std::optional<std::string_view> NameClasses::find(Key at) const {
   return it->binding_class;
 }
 
-void check_style_statements(StyleChecker& checker, const Stmt& stmt) { StyleWalker(checker).stmt(stmt); }
+void StyleVisit::enter(const Stmt& s) { StyleNode(checker_).stmt(s); }
+void StyleVisit::enter(const ExceptHandler& h) { StyleNode(checker_).except_handler(h); }
+void StyleVisit::enter(const Arg& a) { StyleNode(checker_).arg(a); }
+void StyleVisit::enter(const Expr& e) { StyleNode(checker_).expr(e); }
 
-void check_style_expression(StyleChecker& checker, const Expr& expr) { StyleWalker(checker).expr(expr); }
+void check_style_statements(StyleChecker& checker, const Stmt& stmt) {
+  StyleVisit visit(checker);
+  SharedWalk(visit).stmt(stmt);
+}
+
+void check_style_expression(StyleChecker& checker, const Expr& expr) {
+  StyleVisit visit(checker);
+  SharedWalk(visit).expr(expr);
+}
 
 void run_style_checks(NodeList<Stmt*> stmts, const SourceFile& source, NameClasses name_classes,
                       std::vector<CompatFinding>& out) {

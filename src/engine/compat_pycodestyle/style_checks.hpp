@@ -64,6 +64,21 @@ struct StyleChecker {
 };
 
 // Runs the checks of the statement and of everything inside it.
+// The checks of one node, its children left to the walk: a visit for a
+// SharedWalk (parser/ast/shared_walk.hpp), for walks that share their descent
+// with other passes.
+class StyleVisit {
+ public:
+  explicit StyleVisit(StyleChecker& checker) : checker_(checker) {}
+  void enter(const Stmt& s);
+  void enter(const ExceptHandler& h);
+  void enter(const Arg& a);
+  void enter(const Expr& e);
+
+ private:
+  StyleChecker& checker_;
+};
+
 void check_style_statements(StyleChecker& checker, const Stmt& stmt);
 
 // Runs the checks of the expression and of its sub-expressions.

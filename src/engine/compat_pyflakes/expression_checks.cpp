@@ -109,37 +109,41 @@ struct ExpressionVisitor : TreeWalker<ExpressionVisitor> {
   explicit ExpressionVisitor(PyflakesChecker& c) : checker(c) {}
 
   void expr(const Expr& e) {
-    ++checker.steps;
-    switch (e.kind) {
-      case ExprKind::BinOp: {
-        const auto& b = e.as<ast::BinOp>();
-        if (b.op == BinaryOperator::Mod) {
-          check_percent_format(checker, b);
-        } else if (b.op == BinaryOperator::RShift) {
-          const auto* name = b.left->get_if<ast::Name>();
-          if (name != nullptr && name->id.as_str() == "print")
-            push_finding(checker, "F633", name->loc, std::string(F633));
-        }
-        break;
-      }
-      case ExprKind::Dict: check_repeated_keys(checker, e.as<ast::Dict>()); break;
-      case ExprKind::Compare: check_identity_comparison(checker, e.as<ast::Compare>()); break;
-      case ExprKind::Call: {
-        const auto& c = e.as<ast::Call>();
-        check_format_call(checker, c.loc, *c.func, c.args, c.keywords);
-        break;
-      }
-      case ExprKind::FormattedValue:
-        if (const Expr* spec = e.as<ast::FormattedValue>().format_spec) checker.format_spec_nodes.insert(spec);
-        break;
-      case ExprKind::JoinedStr: check_placeholders(checker, e.as<ast::JoinedStr>()); break;
-      default: break;
-    }
+    check_expression_node(checker, e);
     walk_children(e);
   }
 };
 
 }  // namespace
+
+void check_expression_node(PyflakesChecker& checker, const Expr& e) {
+  ++checker.steps;
+  switch (e.kind) {
+    case ExprKind::BinOp: {
+      const auto& b = e.as<ast::BinOp>();
+      if (b.op == BinaryOperator::Mod) {
+        check_percent_format(checker, b);
+      } else if (b.op == BinaryOperator::RShift) {
+        const auto* name = b.left->get_if<ast::Name>();
+        if (name != nullptr && name->id.as_str() == "print")
+          push_finding(checker, "F633", name->loc, std::string(F633));
+      }
+      break;
+    }
+    case ExprKind::Dict: check_repeated_keys(checker, e.as<ast::Dict>()); break;
+    case ExprKind::Compare: check_identity_comparison(checker, e.as<ast::Compare>()); break;
+    case ExprKind::Call: {
+      const auto& c = e.as<ast::Call>();
+      check_format_call(checker, c.loc, *c.func, c.args, c.keywords);
+      break;
+    }
+    case ExprKind::FormattedValue:
+      if (const Expr* spec = e.as<ast::FormattedValue>().format_spec) checker.format_spec_nodes.insert(spec);
+      break;
+    case ExprKind::JoinedStr: check_placeholders(checker, e.as<ast::JoinedStr>()); break;
+    default: break;
+  }
+}
 
 void check_expression(PyflakesChecker& checker, const Expr& expr) { ExpressionVisitor(checker).expr(expr); }
 

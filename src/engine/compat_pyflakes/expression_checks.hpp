@@ -8,6 +8,10 @@
 
 namespace qm {
 
+// Checks one expression alone: the caller's walk visits its children, each
+// after it (a format spec is registered before it is visited).
+void check_expression_node(PyflakesChecker& checker, const Expr& expr);
+
 // Checks one expression and every expression nested in it, each once.
 void check_expression(PyflakesChecker& checker, const Expr& expr);
 

@@ -4,7 +4,7 @@
 
 #include "engine/compat_pyflakes/expression_checks.hpp"
 #include "engine/compat_pyflakes/forward_annotations.hpp"
-#include "parser/ast/walk.hpp"
+#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
@@ -35,42 +35,33 @@ void check_function_annotations(PyflakesChecker& checker, const Function& f) {
   if (f.returns != nullptr) check_annotation(checker, *f.returns);
 }
 
-// The statement walk: the statement's own checks, then its children through
-// the tree walker's descent; every expression reached goes to check_expression
-// (which descends on its own), so each is seen once.
-struct StatementWalker : TreeWalker<StatementWalker> {
-  PyflakesChecker& checker;
-  explicit StatementWalker(PyflakesChecker& c) : checker(c) {}
-
-  void stmt(const Stmt& s) {
-    ++checker.steps;
-    switch (s.kind) {
-      case StmtKind::FunctionDef: check_function_annotations(checker, s.as<ast::FunctionDef>()); break;
-      case StmtKind::AsyncFunctionDef: check_function_annotations(checker, s.as<ast::AsyncFunctionDef>()); break;
-      case StmtKind::AnnAssign: check_annotation(checker, *s.as<ast::AnnAssign>().annotation); break;
-      case StmtKind::If: {
-        const Expr& test = *s.as<ast::If>().test;
-        if (is_non_empty_tuple(test)) push_finding(checker, "F634", test.loc, std::string(F634));
-        break;
-      }
-      case StmtKind::Assert:
-        if (is_non_empty_tuple(*s.as<ast::Assert>().test))
-          push_finding(checker, "F631", s.loc, std::string(F631));
-        break;
-      case StmtKind::Raise:
-        if (const Expr* exc = s.as<ast::Raise>().exc) {
-          const auto* call = exc->get_if<ast::Call>();
-          const auto* name = (call != nullptr ? call->func : exc)->get_if<ast::Name>();
-          if (name != nullptr && name->id.as_str() == "NotImplemented")
-            push_finding(checker, "F901", exc->loc, std::string(F901));
-        }
-        break;
-      default: break;
+// The checks of one statement; the walk visits its parts.
+void check_statement_node(PyflakesChecker& checker, const Stmt& s) {
+  ++checker.steps;
+  switch (s.kind) {
+    case StmtKind::FunctionDef: check_function_annotations(checker, s.as<ast::FunctionDef>()); break;
+    case StmtKind::AsyncFunctionDef: check_function_annotations(checker, s.as<ast::AsyncFunctionDef>()); break;
+    case StmtKind::AnnAssign: check_annotation(checker, *s.as<ast::AnnAssign>().annotation); break;
+    case StmtKind::If: {
+      const Expr& test = *s.as<ast::If>().test;
+      if (is_non_empty_tuple(test)) push_finding(checker, "F634", test.loc, std::string(F634));
+      break;
     }
-    walk_children(s);
+    case StmtKind::Assert:
+      if (is_non_empty_tuple(*s.as<ast::Assert>().test))
+        push_finding(checker, "F631", s.loc, std::string(F631));
+      break;
+    case StmtKind::Raise:
+      if (const Expr* exc = s.as<ast::Raise>().exc) {
+        const auto* call = exc->get_if<ast::Call>();
+        const auto* name = (call != nullptr ? call->func : exc)->get_if<ast::Name>();
+        if (name != nullptr && name->id.as_str() == "NotImplemented")
+          push_finding(checker, "F901", exc->loc, std::string(F901));
+      }
+      break;
+    default: break;
   }
-  void expr(const Expr& e) { check_expression(checker, e); }
-};
+}
 
 }  // namespace
 
@@ -84,10 +75,18 @@ void push_finding(PyflakesChecker& checker, std::string_view code, uint32_t line
   checker.findings.push_back(CompatFinding{std::move(message), std::string(code), at.line, at.column, 0});
 }
 
-void check_statements_pyflakes(PyflakesChecker& checker, const Stmt& stmt) { StatementWalker(checker).stmt(stmt); }
+void PyflakesVisit::enter(const Stmt& s) { check_statement_node(checker_, s); }
+
+void PyflakesVisit::enter(const Expr& e) { check_expression_node(checker_, e); }
+
+void check_statements_pyflakes(PyflakesChecker& checker, const Stmt& stmt) {
+  PyflakesVisit visit(checker);
+  SharedWalk(visit).stmt(stmt);
+}
 
 void check_pattern_pyflakes(PyflakesChecker& checker, const Pattern& pattern) {
-  StatementWalker(checker).pattern(pattern);
+  PyflakesVisit visit(checker);
+  SharedWalk(visit).pattern(pattern);
 }
 
 void run_pyflakes_checks(NodeList<Stmt*> stmts, std::string_view /*text*/, const SourceFile& source,

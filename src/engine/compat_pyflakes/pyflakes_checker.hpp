@@ -53,6 +53,20 @@ inline void push_finding(PyflakesChecker& checker, std::string_view code, const 
 
 // Checks one statement and everything nested in it, nested function and class
 // bodies included.
+// The checks of one statement or expression, its parts left to the walk: a
+// visit for a SharedWalk (parser/ast/shared_walk.hpp), for walks that share
+// their descent with other passes.
+class PyflakesVisit {
+ public:
+  explicit PyflakesVisit(PyflakesChecker& checker) : checker_(checker) {}
+  void enter(const Stmt& s);
+  void enter(const Expr& e);
+
+ private:
+  PyflakesChecker& checker_;
+};
+
+// Checks one statement and everything nested in it.
 void check_statements_pyflakes(PyflakesChecker& checker, const Stmt& stmt);
 
 // Passes every expression of a match pattern to check_expression.

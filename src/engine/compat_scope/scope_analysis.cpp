@@ -3,18 +3,26 @@
 #include "engine/compat_scope/scope_analysis.hpp"
 
 #include "engine/compat_scope/scope_model.hpp"
+#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
-void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view /*text*/,
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
                         const SourceFile& source, std::vector<CompatFinding>& out) {
+  ScopePrescan prescan;
+  SharedWalk(prescan).stmts(stmts);
+  run_scope_analysis(path, stmts, text, source, std::move(prescan), out);
+}
+
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view /*text*/,
+                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out) {
   CompatChecker c(source);
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
   c.is_init_file = last == "__init__.py";
   if (!last.empty()) c.package_dir = std::string(path.substr(0, path.size() - last.size()));
 
-  run_scope_walk(c, stmts);
+  run_scope_walk(c, stmts, std::move(prescan));
 
   const ScopeBindingLists lists = list_scope_bindings(c);
   for (uint64_t scope : c.finished_scopes) {

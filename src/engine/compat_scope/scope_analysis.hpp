@@ -5,6 +5,7 @@
 // locals (F841, F842).
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
@@ -16,7 +17,22 @@ namespace qm {
 // Analyses the module and appends every finding to `out`. `path` decides
 // whether the file is a package's `__init__.py`, whose `__all__` may name the
 // package's modules found beside it.
+// What the scope analysis gathers from the whole module before its walk: every
+// `global` declaration (name, statement) in order, and every name read. A visit
+// for a SharedWalk (parser/ast/shared_walk.hpp), so that a road can gather it
+// in a walk it shares with other passes.
+struct ScopePrescan {
+  std::vector<std::pair<std::string_view, Loc>> globals;
+  std::vector<std::string_view> loaded;
+
+  void enter(const Stmt& s);
+  void enter(const Expr& e);
+};
+
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
                         const SourceFile& source, std::vector<CompatFinding>& out);
+// The same with the prescan of `stmts` already gathered.
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
+                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out);
 
 }  // namespace qm

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/tier_builtins.hpp"
+#include "engine/compat_scope/scope_analysis.hpp"
 #include "engine/compat_scope/subexpressions.hpp"
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
@@ -292,9 +293,10 @@ void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts);
 void visit_expression(CompatChecker& c, const Expr* e);
 
 // ---- run (scope_run.cpp)
-// Pre-pass, set-up with the global placeholders, module walk and drain of the
-// deferred queue. package_dir and is_init_file are set by the caller.
-void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts);
+// Set-up from the pre-pass's findings (the global placeholders, the names
+// read), module walk and drain of the deferred queue. package_dir and
+// is_init_file are set by the caller.
+void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts, ScopePrescan prescan);
 
 // ---- end-of-analysis reports (end_reports.cpp)
 bool is_unused_local_exempt(std::string_view name);

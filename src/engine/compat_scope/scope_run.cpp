@@ -12,25 +12,6 @@ namespace qm {
 
 namespace {
 
-// Every `global` declaration (name, statement) in order, and every name read.
-struct Prescan : TreeWalker<Prescan> {
-  std::vector<std::pair<std::string_view, Loc>> globals;
-  std::vector<std::string_view>* loaded = nullptr;
-
-  void stmt(const Stmt& s) {
-    if (const auto* g = s.get_if<ast::Global>()) {
-      for (const SmallStr& n : g->names) globals.emplace_back(n.as_str(), s.loc);
-    }
-    walk_children(s);
-  }
-  void expr(const Expr& e) {
-    if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx == ExprContext::Load) {
-      loaded->push_back(n->id.as_str());
-    }
-    walk_children(e);
-  }
-};
-
 // The names a function body binds anywhere and the names it declares global or
 // nonlocal. Nested defs and classes contribute their names and whatever their
 // decorators bind; lambdas and comprehensions are not entered.
@@ -136,10 +117,20 @@ void process(CompatChecker& c, DeferredFunction& item) {
 
 }  // namespace
 
-void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts) {
-  Prescan prescan;
-  prescan.loaded = &c.loaded_name_list;
-  prescan.stmts(stmts);
+void ScopePrescan::enter(const Stmt& s) {
+  if (const auto* g = s.get_if<ast::Global>()) {
+    for (const SmallStr& n : g->names) globals.emplace_back(n.as_str(), s.loc);
+  }
+}
+
+void ScopePrescan::enter(const Expr& e) {
+  if (const auto* n = e.get_if<ast::Name>(); n != nullptr && e.ctx == ExprContext::Load) {
+    loaded.push_back(n->id.as_str());
+  }
+}
+
+void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts, ScopePrescan prescan) {
+  c.loaded_name_list = std::move(prescan.loaded);
 
   for (const Stmt* s : stmts) {
     const auto* from = s->get_if<ast::ImportFrom>();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/compat_scope/scope_model.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -127,29 +128,18 @@ void collect_all_entries(CompatChecker& c, NodeList<Expr*> targets, const Expr* 
   for (const Expr* target : targets) collect_all_entries(c, {target}, value);
 }
 
+// A pattern and every pattern nested in it, parents first.
 void collect_pattern_nodes(const Pattern* p, std::vector<const Pattern*>& out) {
-  out.push_back(p);
-  switch (p->kind) {
-    case PatternKind::MatchSequence:
-      for (const Pattern* q : p->as<ast::MatchSequence>().patterns) collect_pattern_nodes(q, out);
-      break;
-    case PatternKind::MatchMapping:
-      for (const Pattern* q : p->as<ast::MatchMapping>().patterns) collect_pattern_nodes(q, out);
-      break;
-    case PatternKind::MatchClass:
-      for (const Pattern* q : p->as<ast::MatchClass>().patterns) collect_pattern_nodes(q, out);
-      for (const Pattern* q : p->as<ast::MatchClass>().kwd_patterns) collect_pattern_nodes(q, out);
-      break;
-    case PatternKind::MatchAs:
-      if (const Pattern* inner = p->as<ast::MatchAs>().pattern) collect_pattern_nodes(inner, out);
-      break;
-    case PatternKind::MatchOr:
-      for (const Pattern* q : p->as<ast::MatchOr>().patterns) collect_pattern_nodes(q, out);
-      break;
-    case PatternKind::MatchValue:
-    case PatternKind::MatchSingleton:
-    case PatternKind::MatchStar: break;
-  }
+  struct Patterns : TreeWalker<Patterns> {
+    std::vector<const Pattern*>& out;
+    explicit Patterns(std::vector<const Pattern*>& nodes) : out(nodes) {}
+    void pattern(const Pattern& q) {
+      out.push_back(&q);
+      walk_children(q);
+    }
+    void expr(const Expr&) {}
+  };
+  Patterns(out).pattern(*p);
 }
 
 template <class F>

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "parser/ast/walk.hpp"
-#include "support/work_counter.hpp"
+#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 namespace {
@@ -119,77 +118,24 @@ void check_tuple_assert(const ast::Assert& a, std::vector<CorrectnessFinding>& f
   report(findings, "QK106", t->loc, TUPLE_ASSERT_MESSAGE);
 }
 
-class CorrectnessWalk : public TreeWalker<CorrectnessWalk> {
- public:
-  explicit CorrectnessWalk(std::vector<CorrectnessFinding>& findings) : findings_(findings) {}
-
-  void stmt(const Stmt& s) {
-    ++steps_;
-    switch (s.kind) {
-      case StmtKind::FunctionDef: definition(s.as<ast::FunctionDef>()); break;
-      case StmtKind::AsyncFunctionDef: definition(s.as<ast::AsyncFunctionDef>()); break;
-      case StmtKind::ClassDef: check_unreachable(s.as<ast::ClassDef>().body, findings_); break;
-      case StmtKind::For: branches(s.as<ast::For>()); break;
-      case StmtKind::AsyncFor: branches(s.as<ast::AsyncFor>()); break;
-      case StmtKind::While: branches(s.as<ast::While>()); break;
-      case StmtKind::If: branches(s.as<ast::If>()); break;
-      case StmtKind::With: check_unreachable(s.as<ast::With>().body, findings_); break;
-      case StmtKind::AsyncWith: check_unreachable(s.as<ast::AsyncWith>().body, findings_); break;
-      case StmtKind::Try: try_statement(s.as<ast::Try>()); break;
-      case StmtKind::TryStar: try_statement(s.as<ast::TryStar>()); break;
-      case StmtKind::Assert: check_tuple_assert(s.as<ast::Assert>(), findings_); break;
-      default: break;
-    }
-    walk_children(s);
-  }
-
-  void expr(const Expr& e) {
-    ++steps_;
-    switch (e.kind) {
-      case ExprKind::Compare: check_identity_literal(e.as<ast::Compare>(), findings_); break;
-      case ExprKind::Dict: check_duplicate_keys(e.as<ast::Dict>().keys, findings_); break;
-      case ExprKind::Lambda: check_mutable_defaults(*e.as<ast::Lambda>().args, findings_); break;
-      default: break;
-    }
-    walk_children(e);
-  }
-
-  void except_handler(const ExceptHandler& h) {
-    ++steps_;
-    if (h.type == nullptr) report(findings_, "QK104", h.loc, BARE_EXCEPT_MESSAGE);
-    check_unreachable(h.body, findings_);
-    walk_children(h);
-  }
-
-  void match_case(const MatchCase& c) {
-    ++steps_;
-    check_unreachable(c.body, findings_);
-    walk_children(c);
-  }
-
- private:
-  template <class F>
-  void definition(const F& f) {
-    check_mutable_defaults(*f.args, findings_);
-    check_unreachable(f.body, findings_);
-  }
-  template <class B>
-  void branches(const B& b) {
-    check_unreachable(b.body, findings_);
-    check_unreachable(b.orelse, findings_);
-  }
-  template <class T>
-  void try_statement(const T& t) {
-    FinallyExits exits(findings_);
-    exits.stmts(t.finalbody);
-    check_unreachable(t.body, findings_);
-    check_unreachable(t.orelse, findings_);
-    check_unreachable(t.finalbody, findings_);
-  }
-
-  std::vector<CorrectnessFinding>& findings_;
-  WorkSteps steps_{CORRECTNESS_STEPS};
-};
+template <class F>
+void check_definition(const F& f, std::vector<CorrectnessFinding>& findings) {
+  check_mutable_defaults(*f.args, findings);
+  check_unreachable(f.body, findings);
+}
+template <class B>
+void check_branches(const B& b, std::vector<CorrectnessFinding>& findings) {
+  check_unreachable(b.body, findings);
+  check_unreachable(b.orelse, findings);
+}
+template <class T>
+void check_try(const T& t, std::vector<CorrectnessFinding>& findings) {
+  FinallyExits exits(findings);
+  exits.stmts(t.finalbody);
+  check_unreachable(t.body, findings);
+  check_unreachable(t.orelse, findings);
+  check_unreachable(t.finalbody, findings);
+}
 
 }  // namespace
 
@@ -202,12 +148,57 @@ void check_unreachable(NodeList<Stmt*> body, std::vector<CorrectnessFinding>& fi
   }
 }
 
+CorrectnessVisit::CorrectnessVisit(std::vector<CorrectnessFinding>& findings)
+    : findings_(findings), steps_(CORRECTNESS_STEPS) {}
+
+void CorrectnessVisit::enter(const Stmt& s) {
+  ++steps_;
+  switch (s.kind) {
+    case StmtKind::FunctionDef: check_definition(s.as<ast::FunctionDef>(), findings_); break;
+    case StmtKind::AsyncFunctionDef: check_definition(s.as<ast::AsyncFunctionDef>(), findings_); break;
+    case StmtKind::ClassDef: check_unreachable(s.as<ast::ClassDef>().body, findings_); break;
+    case StmtKind::For: check_branches(s.as<ast::For>(), findings_); break;
+    case StmtKind::AsyncFor: check_branches(s.as<ast::AsyncFor>(), findings_); break;
+    case StmtKind::While: check_branches(s.as<ast::While>(), findings_); break;
+    case StmtKind::If: check_branches(s.as<ast::If>(), findings_); break;
+    case StmtKind::With: check_unreachable(s.as<ast::With>().body, findings_); break;
+    case StmtKind::AsyncWith: check_unreachable(s.as<ast::AsyncWith>().body, findings_); break;
+    case StmtKind::Try: check_try(s.as<ast::Try>(), findings_); break;
+    case StmtKind::TryStar: check_try(s.as<ast::TryStar>(), findings_); break;
+    case StmtKind::Assert: check_tuple_assert(s.as<ast::Assert>(), findings_); break;
+    default: break;
+  }
+}
+
+void CorrectnessVisit::enter(const Expr& e) {
+  ++steps_;
+  switch (e.kind) {
+    case ExprKind::Compare: check_identity_literal(e.as<ast::Compare>(), findings_); break;
+    case ExprKind::Dict: check_duplicate_keys(e.as<ast::Dict>().keys, findings_); break;
+    case ExprKind::Lambda: check_mutable_defaults(*e.as<ast::Lambda>().args, findings_); break;
+    default: break;
+  }
+}
+
+void CorrectnessVisit::enter(const ExceptHandler& h) {
+  ++steps_;
+  if (h.type == nullptr) report(findings_, "QK104", h.loc, BARE_EXCEPT_MESSAGE);
+  check_unreachable(h.body, findings_);
+}
+
+void CorrectnessVisit::enter(const MatchCase& c) {
+  ++steps_;
+  check_unreachable(c.body, findings_);
+}
+
 void check_correctness(std::vector<CorrectnessFinding>& findings, const Stmt& stmt) {
-  CorrectnessWalk(findings).stmt(stmt);
+  CorrectnessVisit visit(findings);
+  SharedWalk(visit).stmt(stmt);
 }
 
 void check_correctness_expression(std::vector<CorrectnessFinding>& findings, const Expr& expr) {
-  CorrectnessWalk(findings).expr(expr);
+  CorrectnessVisit visit(findings);
+  SharedWalk(visit).expr(expr);
 }
 
 std::vector<CorrectnessFinding> check_module_correctness(NodeList<Stmt*> body) {

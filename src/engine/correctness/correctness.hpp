@@ -19,12 +19,29 @@
 #include "engine/correctness/finding.hpp"
 #include "engine/correctness/literal_keys.hpp"
 #include "parser/ast/node.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
 
 // QK105 over one statement list (not its nested bodies): a finding at the
 // statement right after the list's first terminator, when it has one.
 void check_unreachable(NodeList<Stmt*> body, std::vector<CorrectnessFinding>& findings);
+
+// The checks of one node, its children left to the walk: a visit for a
+// SharedWalk (parser/ast/shared_walk.hpp), for walks that share their descent
+// with other passes.
+class CorrectnessVisit {
+ public:
+  explicit CorrectnessVisit(std::vector<CorrectnessFinding>& findings);
+  void enter(const Stmt& s);
+  void enter(const Expr& e);
+  void enter(const ExceptHandler& h);
+  void enter(const MatchCase& c);
+
+ private:
+  std::vector<CorrectnessFinding>& findings_;
+  WorkSteps steps_;
+};
 
 // Every check over one statement and everything nested in it, nested def and
 // class bodies included. The module body itself is examined by

@@ -1,8 +1,9 @@
 #include "engine/facts/definitions.hpp"
 
-#include "engine/facts/expr_children.hpp"
+#include <utility>
+
 #include "engine/facts/name_shapes.hpp"
-#include "engine/facts/stmt_blocks.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -40,94 +41,137 @@ const Expr* FunctionFact::returns() const {
   return with_def(*stmt, [](const auto& d) -> const Expr* { return d.returns; });
 }
 
-void collect_definitions(NodeList<Stmt*> statements, bool in_class, std::vector<FunctionFact>& functions,
-                         std::vector<ClassFact>& classes) {
-  for (const Stmt* s : statements) {
-    switch (s->kind) {
+namespace {
+
+// The defs and classes of a block and of every block nested in it, parents
+// before their bodies; expressions hold no statements and are not entered.
+class DefinitionWalk : public TreeWalker<DefinitionWalk> {
+ public:
+  DefinitionWalk(bool in_class, std::vector<FunctionFact>& functions, std::vector<ClassFact>& classes)
+      : in_class_(in_class), functions_(functions), classes_(classes) {}
+
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
       case StmtKind::FunctionDef:
       case StmtKind::AsyncFunctionDef:
-        functions.push_back({s, in_class});
-        collect_definitions(FunctionFact{s, in_class}.body(), false, functions, classes);
-        break;
+        functions_.push_back({&s, in_class_});
+        body(FunctionFact{&s, in_class_}.body(), false);
+        return;
       case StmtKind::ClassDef:
-        classes.push_back({s});
-        collect_definitions(s->as<ast::ClassDef>().body, true, functions, classes);
-        break;
-      default:
-        for_each_block(*s,
-                       [&](NodeList<Stmt*> block) { collect_definitions(block, false, functions, classes); });
-        break;
+        classes_.push_back({&s});
+        body(s.as<ast::ClassDef>().body, true);
+        return;
+      default: {
+        // The blocks of a compound statement stand in the same scope.
+        const bool saved = std::exchange(in_class_, false);
+        walk_children(s);
+        in_class_ = saved;
+        return;
+      }
     }
   }
+  void expr(const Expr&) {}
+  void pattern(const Pattern&) {}
+
+ private:
+  void body(NodeList<Stmt*> statements, bool in_class) {
+    const bool saved = std::exchange(in_class_, in_class);
+    stmts(statements);
+    in_class_ = saved;
+  }
+
+  bool in_class_;
+  std::vector<FunctionFact>& functions_;
+  std::vector<ClassFact>& classes_;
+};
+
+}  // namespace
+
+void collect_definitions(NodeList<Stmt*> statements, bool in_class, std::vector<FunctionFact>& functions,
+                         std::vector<ClassFact>& classes) {
+  DefinitionWalk(in_class, functions, classes).stmts(statements);
 }
 
 namespace {
 
-// The expression rule of the module-level weights: a Name in store context
-// counts; a lambda is not entered; inside a comprehension only the targets of
-// assignment expressions count (its loop targets belong to its own scope).
-void count_expression(NameWeights& weights, const Expr& e, bool named_only) {
-  switch (e.kind) {
-    case ExprKind::Name:
-      if (!named_only && e.ctx == ExprContext::Store) ++weights[e.as<ast::Name>().id.as_str()];
-      return;
-    case ExprKind::Lambda:
-      return;
-    case ExprKind::NamedExpr: {
-      auto& n = e.as<ast::NamedExpr>();
-      if (auto* target = n.target->get_if<ast::Name>()) {
-        ++weights[target->id.as_str()];
-      } else {
-        count_expression(weights, *n.target, named_only);
-      }
-      count_expression(weights, *n.value, named_only);
-      return;
-    }
-    case ExprKind::ListComp:
-    case ExprKind::SetComp:
-    case ExprKind::DictComp:
-    case ExprKind::GeneratorExp:
-      for_each_child(e, [&](const Expr& c) { count_expression(weights, c, true); });
-      return;
-    default:
-      for_each_child(e, [&](const Expr& c) { count_expression(weights, c, named_only); });
-      return;
-  }
-}
+// The module-level weights: each name a statement binds at module level
+// counts once per binding. A def or class counts its name (its body and header
+// are not entered), an import each name it binds. In expressions a Name in
+// store context counts; a lambda is not entered; inside a comprehension only
+// the targets of assignment expressions count (its loop targets belong to its
+// own scope). Handler names and capture patterns do not count.
+class ModuleBindingCount : public TreeWalker<ModuleBindingCount> {
+ public:
+  explicit ModuleBindingCount(NameWeights& weights) : weights_(weights) {}
 
-void count_pattern(NameWeights& weights, const Pattern& p) {
-  auto sub = [&](const Pattern* q) {
-    if (q) count_pattern(weights, *q);
-  };
-  switch (p.kind) {
-    case PatternKind::MatchValue:
-      count_expression(weights, *p.as<ast::MatchValue>().value, false);
-      break;
-    case PatternKind::MatchSingleton:
-    case PatternKind::MatchStar:
-      break;
-    case PatternKind::MatchSequence:
-      for (const Pattern* q : p.as<ast::MatchSequence>().patterns) sub(q);
-      break;
-    case PatternKind::MatchMapping:
-      for (const Expr* k : p.as<ast::MatchMapping>().keys) count_expression(weights, *k, false);
-      for (const Pattern* q : p.as<ast::MatchMapping>().patterns) sub(q);
-      break;
-    case PatternKind::MatchClass: {
-      auto& c = p.as<ast::MatchClass>();
-      count_expression(weights, *c.cls, false);
-      for (const Pattern* q : c.patterns) sub(q);
-      for (const Pattern* q : c.kwd_patterns) sub(q);
-      break;
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::FunctionDef:
+      case StmtKind::AsyncFunctionDef: ++weights_[function_name(s)]; return;
+      case StmtKind::ClassDef: ++weights_[s.as<ast::ClassDef>().name.as_str()]; return;
+      case StmtKind::Import: aliases(s.as<ast::Import>().names); return;
+      case StmtKind::ImportFrom: aliases(s.as<ast::ImportFrom>().names); return;
+      default: walk_children(s); return;
     }
-    case PatternKind::MatchAs:
-      sub(p.as<ast::MatchAs>().pattern);
-      break;
-    case PatternKind::MatchOr:
-      for (const Pattern* q : p.as<ast::MatchOr>().patterns) sub(q);
-      break;
   }
-}
+
+  void expr(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Name:
+        if (!named_only_ && e.ctx == ExprContext::Store) ++weights_[e.as<ast::Name>().id.as_str()];
+        return;
+      case ExprKind::Lambda: return;
+      case ExprKind::NamedExpr: {
+        auto& n = e.as<ast::NamedExpr>();
+        if (auto* target = n.target->get_if<ast::Name>()) {
+          ++weights_[target->id.as_str()];
+        } else {
+          expr(*n.target);
+        }
+        expr(*n.value);
+        return;
+      }
+      case ExprKind::ListComp:
+      case ExprKind::SetComp:
+      case ExprKind::DictComp:
+      case ExprKind::GeneratorExp: {
+        const bool saved = std::exchange(named_only_, true);
+        walk_children(e);
+        named_only_ = saved;
+        return;
+      }
+      default: walk_children(e); return;
+    }
+  }
+
+ private:
+  void aliases(NodeList<Alias*> names) {
+    for (const Alias* a : names) ++weights_[import_bound_name(*a)];
+  }
+
+  NameWeights& weights_;
+  bool named_only_ = false;
+};
+
+// Each `global` declaration anywhere in the module counts twice for its names.
+class GlobalDeclarationCount : public TreeWalker<GlobalDeclarationCount> {
+ public:
+  explicit GlobalDeclarationCount(NameWeights& weights) : weights_(weights) {}
+
+  void stmt(const Stmt& s) {
+    if (const auto* g = s.get_if<ast::Global>()) {
+      for (const SmallStr& n : g->names) weights_[n.as_str()] += 2;
+      return;
+    }
+    walk_children(s);
+  }
+  // Expressions hold no statements.
+  void expr(const Expr&) {}
+  void pattern(const Pattern&) {}
+
+ private:
+  NameWeights& weights_;
+};
 
 }  // namespace
 
@@ -137,153 +181,9 @@ std::string_view import_bound_name(const Alias& alias) {
   return dotted.substr(0, dotted.find('.'));
 }
 
-void count_module_bindings(NameWeights& weights, const Stmt& s) {
-  auto expr = [&](const Expr* e) {
-    if (e) count_expression(weights, *e, false);
-  };
-  auto exprs = [&](NodeList<Expr*> list) {
-    for (const Expr* e : list) expr(e);
-  };
-  auto aliases = [&](NodeList<Alias*> names) {
-    for (const Alias* a : names) {
-      ++weights[import_bound_name(*a)];
-    }
-  };
-  auto handlers = [&](NodeList<ExceptHandler*> hs) {
-    for (const ExceptHandler* h : hs) expr(h->type);
-  };
-  switch (s.kind) {
-    case StmtKind::FunctionDef:
-    case StmtKind::AsyncFunctionDef:
-      ++weights[function_name(s)];
-      return;
-    case StmtKind::ClassDef:
-      ++weights[s.as<ast::ClassDef>().name.as_str()];
-      return;
-    case StmtKind::Import:
-      aliases(s.as<ast::Import>().names);
-      return;
-    case StmtKind::ImportFrom:
-      aliases(s.as<ast::ImportFrom>().names);
-      return;
-    case StmtKind::Return:
-      expr(s.as<ast::Return>().value);
-      break;
-    case StmtKind::Delete:
-      exprs(s.as<ast::Delete>().targets);
-      break;
-    case StmtKind::Assign:
-      exprs(s.as<ast::Assign>().targets);
-      expr(s.as<ast::Assign>().value);
-      break;
-    case StmtKind::TypeAlias: {
-      auto& t = s.as<ast::TypeAlias>();
-      expr(t.name);
-      for (const TypeParam* p : t.type_params) {
-        if (auto* v = p->get_if<ast::TypeVar>()) {
-          expr(v->bound);
-          expr(v->default_value);
-        } else if (auto* ps = p->get_if<ast::ParamSpec>()) {
-          expr(ps->default_value);
-        } else {
-          expr(p->as<ast::TypeVarTuple>().default_value);
-        }
-      }
-      expr(t.value);
-      break;
-    }
-    case StmtKind::AugAssign:
-      expr(s.as<ast::AugAssign>().target);
-      expr(s.as<ast::AugAssign>().value);
-      break;
-    case StmtKind::AnnAssign: {
-      auto& a = s.as<ast::AnnAssign>();
-      expr(a.target);
-      expr(a.annotation);
-      expr(a.value);
-      break;
-    }
-    case StmtKind::For:
-      expr(s.as<ast::For>().target);
-      expr(s.as<ast::For>().iter);
-      break;
-    case StmtKind::AsyncFor:
-      expr(s.as<ast::AsyncFor>().target);
-      expr(s.as<ast::AsyncFor>().iter);
-      break;
-    case StmtKind::While:
-      expr(s.as<ast::While>().test);
-      break;
-    case StmtKind::If:
-      expr(s.as<ast::If>().test);
-      break;
-    case StmtKind::With:
-    case StmtKind::AsyncWith: {
-      auto items = s.kind == StmtKind::With ? s.as<ast::With>().items : s.as<ast::AsyncWith>().items;
-      for (const WithItem* i : items) {
-        expr(i->context_expr);
-        expr(i->optional_vars);
-      }
-      break;
-    }
-    case StmtKind::Match: {
-      auto& m = s.as<ast::Match>();
-      expr(m.subject);
-      for (const MatchCase* c : m.cases) {
-        count_pattern(weights, *c->pattern);
-        expr(c->guard);
-      }
-      break;
-    }
-    case StmtKind::Raise:
-      expr(s.as<ast::Raise>().exc);
-      expr(s.as<ast::Raise>().cause);
-      break;
-    case StmtKind::Try:
-      handlers(s.as<ast::Try>().handlers);
-      break;
-    case StmtKind::TryStar:
-      handlers(s.as<ast::TryStar>().handlers);
-      break;
-    case StmtKind::Assert:
-      expr(s.as<ast::Assert>().test);
-      expr(s.as<ast::Assert>().msg);
-      break;
-    case StmtKind::Expr:
-      expr(s.as<ast::ExprStmt>().value);
-      break;
-    case StmtKind::Global:
-    case StmtKind::Nonlocal:
-    case StmtKind::Pass:
-    case StmtKind::Break:
-    case StmtKind::Continue:
-      break;
-  }
-  for_each_block(s, [&](NodeList<Stmt*> block) {
-    for (const Stmt* inner : block) count_module_bindings(weights, *inner);
-  });
-}
+void count_module_bindings(NameWeights& weights, const Stmt& s) { ModuleBindingCount(weights).stmt(s); }
 
-void count_global_declarations(NameWeights& weights, const Stmt& s) {
-  auto block = [&](NodeList<Stmt*> b) {
-    for (const Stmt* inner : b) count_global_declarations(weights, *inner);
-  };
-  switch (s.kind) {
-    case StmtKind::Global:
-      for (const SmallStr& n : s.as<ast::Global>().names) weights[n.as_str()] += 2;
-      return;
-    case StmtKind::FunctionDef:
-    case StmtKind::AsyncFunctionDef:
-      block(FunctionFact{&s, false}.body());
-      return;
-    case StmtKind::ClassDef:
-      block(s.as<ast::ClassDef>().body);
-      return;
-    default:
-      for_each_block(s, block);
-      return;
-  }
-}
+void count_global_declarations(NameWeights& weights, const Stmt& s) { GlobalDeclarationCount(weights).stmt(s); }
 
 bool is_literal_constant(const Expr& e) {
   if (auto* c = e.get_if<ast::Constant>()) return c->value.kind() != ConstantKind::Ellipsis;

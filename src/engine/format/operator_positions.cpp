@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/format/tree_walk.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -126,11 +126,22 @@ OperatorPositions OperatorCollector::resolve(const FormatTokens& tokens) {
 
 namespace {
 
-class OperatorWalk final : public TreeVisitor {
+// Records each statement's and expression's operators, parents before children.
+class OperatorWalk : public TreeWalker<OperatorWalk> {
  public:
   explicit OperatorWalk(OperatorCollector& collector) : c_(collector) {}
 
-  void on_stmt(const Stmt& stmt) override {
+  void stmt(const Stmt& s) {
+    record(s);
+    walk_children(s);
+  }
+  void expr(const Expr& e) {
+    record(e);
+    walk_children(e);
+  }
+
+ private:
+  void record(const Stmt& stmt) {
     if (const auto* s = stmt.get_if<ast::Assign>()) {
       const Expr* previous = nullptr;
       for (const Expr* target : s->targets) {
@@ -145,7 +156,7 @@ class OperatorWalk final : public TreeVisitor {
     }
   }
 
-  void on_expr(const Expr& expr) override {
+  void record(const Expr& expr) {
     if (const auto* e = expr.get_if<ast::NamedExpr>()) {
       c_.record_between(e->target->loc, e->value->loc, ":=");
     } else if (const auto* e = expr.get_if<ast::BinOp>()) {
@@ -159,7 +170,6 @@ class OperatorWalk final : public TreeVisitor {
     }
   }
 
- private:
   OperatorCollector& c_;
 };
 
@@ -167,7 +177,7 @@ class OperatorWalk final : public TreeVisitor {
 
 void collect_operator_positions(OperatorCollector& context, const Stmt& stmt) {
   OperatorWalk walk(context);
-  walk.walk_stmt(stmt);
+  walk.stmt(stmt);
 }
 
 }  // namespace qm

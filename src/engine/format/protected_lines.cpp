@@ -5,8 +5,8 @@
 
 #include "support/internal_failure.hpp"
 #include "support/utf8.hpp"
-#include "engine/format/tree_walk.hpp"
 #include "engine/source/word_chars.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -47,14 +47,17 @@ bool ends_with_backslash(std::string_view line) {
   return false;
 }
 
-class StringExpressionLines final : public TreeVisitor {
+// Marks the lines of every f-string and t-string, nested ones included.
+class StringExpressionLines : public TreeWalker<StringExpressionLines> {
  public:
   explicit StringExpressionLines(LineSet& lines) : lines_(lines) {}
-  void on_expr(const Expr& e) override {
-    if (e.kind != ExprKind::JoinedStr && e.kind != ExprKind::TemplateStr) return;
-    for (std::uint64_t line = e.loc.line; line <= e.loc.end_line; ++line) {
-      lines_.insert(static_cast<std::uint32_t>(line));
+  void expr(const Expr& e) {
+    if (e.kind == ExprKind::JoinedStr || e.kind == ExprKind::TemplateStr) {
+      for (std::uint64_t line = e.loc.line; line <= e.loc.end_line; ++line) {
+        lines_.insert(static_cast<std::uint32_t>(line));
+      }
     }
+    walk_children(e);
   }
 
  private:
@@ -91,7 +94,7 @@ FormatDirective comment_directive(std::string_view comment) {
 LineSet string_expression_lines(NodeList<Stmt*> body) {
   LineSet lines;
   StringExpressionLines walker(lines);
-  walker.walk_body(body);
+  walker.stmts(body);
   return lines;
 }
 

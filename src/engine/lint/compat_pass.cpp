@@ -1,13 +1,18 @@
 #include "engine/lint/compat_pass.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "engine/compat_pycodestyle/compound_statements.hpp"
 #include "engine/compat_pycodestyle/import_prelude.hpp"
 #include "engine/compat_pycodestyle/style_checks.hpp"
 #include "engine/compat_pyflakes/pyflakes_checker.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
+#include "engine/correctness/correctness.hpp"
 #include "engine/source/diagnostic.hpp"
+#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
@@ -27,27 +32,62 @@ CompatGroups open_compat_groups(const Settings& settings, bool have_tokens) {
   };
 }
 
-std::vector<CompatFinding> check_compat(const CompatInput& input) {
-  std::vector<CompatFinding> out;
+namespace {
+
+// A pass's visit in a shared walk, called only when the pass is open.
+template <class Visit>
+struct OpenVisit {
+  Visit* visit = nullptr;  // null when the pass is closed
+
+  template <class Node>
+    requires requires(Visit& v, const Node& n) { v.enter(n); }
+  void enter(const Node& node) {
+    if (visit != nullptr) visit->enter(node);
+  }
+};
+
+}  // namespace
+
+LintPassFindings check_compat_and_correctness(const CompatInput& input) {
+  LintPassFindings found;
+  std::vector<CompatFinding>& out = found.compat;
   const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
+
+  // The node checks of the pyflakes and style groups, the correctness checks
+  // and the scope group's pre-pass look at every node, parents first: they
+  // share one walk.
+  std::optional<PyflakesChecker> pyflakes;
+  std::optional<PyflakesVisit> pyflakes_visit;
+  if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens));
+  std::optional<StyleChecker> style;
+  std::optional<StyleVisit> style_visit;
+  if (groups.style) {
+    style_visit.emplace(style.emplace(input.source, input.statements,
+                                      name_classes_for_style<NameClasses>(input, has_type_comparison)));
+  }
+  std::optional<ScopePrescan> prescan;
+  if (groups.scope) prescan.emplace();
+  check_unreachable(input.statements, found.correctness);
+  CorrectnessVisit correctness(found.correctness);
+  OpenVisit<PyflakesVisit> open_pyflakes{pyflakes_visit ? &*pyflakes_visit : nullptr};
+  OpenVisit<StyleVisit> open_style{style_visit ? &*style_visit : nullptr};
+  OpenVisit<ScopePrescan> open_prescan{prescan ? &*prescan : nullptr};
+  SharedWalk(open_pyflakes, correctness, open_style, open_prescan).stmts(input.statements);
+
   // Each group appends its findings to `out` under its gate, in this order.
+  const auto append = [&](std::vector<CompatFinding>& findings) {
+    out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
+  };
   if (groups.compound_statements) {
     check_compound_statements(input.statements, input.tokens, input.text, input.source, out);
   }
-  if (groups.pyflakes) {
-    run_pyflakes_checks(input.statements, input.text, input.source, input.tokens, out);
-  }
-  if (groups.scope) {
-    run_scope_analysis(input.path, input.statements, input.text, input.source, out);
-  }
+  if (pyflakes) append(pyflakes->findings);
+  if (prescan) run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan), out);
   if (groups.import_prelude) {
     check_import_prelude(input.statements, input.source, out);
   }
-  if (groups.style) {
-    run_style_checks(input.statements, input.source, name_classes_for_style<NameClasses>(input, has_type_comparison),
-                     out);
-  }
-  return out;
+  if (style) append(style->findings);
+  return found;
 }
 
 }  // namespace qm

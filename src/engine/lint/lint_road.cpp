@@ -181,17 +181,15 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
   // 7. The compatibility pass.
   const CompatInput compat{path,   text,     statements, parsed->tokens, source, parsed->comments,
                            *table, settings, lexical ? &*lexical : nullptr};
-  for (CompatFinding& f : check_compat(compat)) {
+  LintPassFindings found = check_compat_and_correctness(compat);
+  for (CompatFinding& f : found.compat) {
     if (filter.passes(f.code, f.line, f.also_line)) {
       filter.add(std::move(f.code), f.line, f.column, std::move(f.message));
     }
   }
 
-  // 8. Correctness checks.
-  std::vector<CorrectnessFinding> correctness;
-  check_unreachable(statements, correctness);
-  for (const Stmt* statement : statements) check_correctness(correctness, *statement);
-  for (CorrectnessFinding& f : correctness) {
+  // 8. Correctness checks (made in the same pass).
+  for (CorrectnessFinding& f : found.correctness) {
     const Position at = source.position(f.loc.line, f.loc.col);
     if (filter.passes(f.code, at.line))
       filter.add(std::string(f.code), at.line, at.column, std::move(f.message));

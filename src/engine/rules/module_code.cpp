@@ -2,10 +2,10 @@
 // top-level statement that runs other code is reported, once.
 #include <algorithm>
 
-#include "engine/facts/expr_children.hpp"
 #include "engine/facts/name_shapes.hpp"
 #include "engine/rules/rule_groups.hpp"
 #include "engine/rules/statement_predicates.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -19,10 +19,18 @@ bool is_definition_name(std::string_view name) { return is_constant_name(name) |
 }  // namespace
 
 bool contains_call(const Expr& e) {
-  if (e.is<ast::Call>()) return true;
-  bool found = false;
-  for_each_child(e, [&](const Expr& c) { found = found || contains_call(c); });
-  return found;
+  // Every sub-expression, lambdas and comprehensions included, until a call.
+  struct CallSearch : TreeWalker<CallSearch> {
+    bool found = false;
+    void expr(const Expr& x) {
+      if (found) return;
+      found = x.is<ast::Call>();
+      if (!found) walk_children(x);
+    }
+  };
+  CallSearch search;
+  search.expr(e);
+  return search.found;
 }
 
 bool is_allowed_at_import(const Stmt& s) {

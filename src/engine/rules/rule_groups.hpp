@@ -24,8 +24,4 @@ void check_return_annotations(RuleContext& context);     // QX402
 void check_function_sizes(RuleContext& context);         // QX501, QX502
 void check_main_block_size(RuleContext& context);        // QX503
 
-// Whether the statements of a def's body hold a yield of that def (nested
-// defs, classes and lambdas left out).
-bool body_yields(NodeList<Stmt*> body);
-
 }  // namespace qm

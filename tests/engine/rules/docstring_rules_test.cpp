@@ -5,6 +5,7 @@
 #include "engine/rules/docstring_model.hpp"
 #include "engine/source/newlines.hpp"
 #include "engine/rules/rule_groups.hpp"
+#include "parser/ast/scope_search.hpp"
 #include "parser/grammar/parser.hpp"
 
 namespace qm::test {
@@ -180,7 +181,9 @@ TEST(DocstringModel, BodyYields) {
   };
   for (const Case &c : cases) {
     const Module m = parse_source(c.source);
-    EXPECT_EQ(body_yields(m.body[0]->as<ast::FunctionDef>().body), c.yields)
+    EXPECT_EQ(body_yields(m.body[0]->as<ast::FunctionDef>().body,
+                          ScopeReach::WrittenInBody),
+              c.yields)
         << c.source;
   }
 }
