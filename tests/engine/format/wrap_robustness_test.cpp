@@ -56,15 +56,22 @@ TEST(WrapRobustness, GrowthIsLinear) {
     std::string_view counted;  // the work that must be counted
   };
   // The long statement's lines fit the width: it is laid out and proved, not
-  // wrapped.
+  // wrapped. A text of LARGE_TEXT_BYTES or more is read in more steps that
+  // hold less at once (its tree is parsed again for the last proof): the sizes
+  // of each form, and of its results, stay on one side of that bound, and the
+  // last form compares two large texts.
   const Form forms[] = {
-      {"arguments", arguments, 25000, "wrap pass steps"},
+      {"arguments", arguments, 12000, "wrap pass steps"},
       {"long statement", long_statement, 2500, "parser rule steps"},
+      {"arguments in large texts", arguments, 70000, "wrap pass steps"},
   };
   for (const Form& form : forms) {
     for (bool hug : {false, true}) {
-      const auto [small_work, small] = counted(form.make(form.n), 88, hug);
-      const auto [large_work, large] = counted(form.make(form.n * 4), 88, hug);
+      const std::string small_text = form.make(form.n);
+      const std::string large_text = form.make(form.n * 4);
+      ASSERT_EQ(is_large_text(small_text), is_large_text(large_text)) << form.name;
+      const auto [small_work, small] = counted(small_text, 88, hug);
+      const auto [large_work, large] = counted(large_text, 88, hug);
       ASSERT_TRUE(std::holds_alternative<Formatted>(small)) << form.name << test::outcome_text(small).substr(0, 200);
       ASSERT_TRUE(std::holds_alternative<Formatted>(large)) << form.name << test::outcome_text(large).substr(0, 200);
       // Every line is brought under the width.
