@@ -90,7 +90,7 @@ namespace {
 // The formatter's outcome of a text the front end stopped: a NUL refuses it,
 // a syntax or compile-time error fails it with its message and line.
 FormatResult front_failure(FrontFailure&& failed) {
-  if (failed.step == FrontStep::NulCharacter) return Refused{NULL_BYTES_MESSAGE};
+  if (failed.step == FrontStep::NulCharacter) return Refused{std::move(failed.failure.message)};
   return Failed{std::move(failed.failure.message), static_cast<std::uint32_t>(failed.failure.line)};
 }
 

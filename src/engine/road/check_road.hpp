@@ -16,10 +16,9 @@
 
 namespace qm {
 
-// The road's refusal of a file is the front end's CompileFailure.
-
 inline constexpr std::string_view QX000_MESSAGE = "Internal error in the Tern engine. Please report it.";
 
+// The diagnostics, or the front end's refusal of the file.
 using CheckResult = std::expected<std::vector<Diagnostic>, CompileFailure>;
 
 // The whole road for one file with the rule groups of RULE_GROUPS. Never fails

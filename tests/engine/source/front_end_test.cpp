@@ -73,7 +73,7 @@ TEST(FrontEnd, EachRefusalComesFromOneStepAndEveryRoadReportsIt) {
       if (c.step == FrontStep::CodingDeclaration) return;
       const FormatResult formatted = format_source(c.raw, 88, false);
       if (c.step == FrontStep::NulCharacter) {
-        EXPECT_EQ(formatted, FormatResult(Refused{NULL_BYTES_MESSAGE}));
+        EXPECT_EQ(formatted, FormatResult(Refused{std::string(NUL_MESSAGE)}));
       } else {
         EXPECT_EQ(formatted, FormatResult(Failed{failed.failure.message, static_cast<std::uint32_t>(c.line)}));
       }
