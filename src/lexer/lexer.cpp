@@ -12,8 +12,14 @@
 
 #include "lexer/keyword_hash.hpp"
 #include "lexer/lexer_impl.hpp"
+#include "support/work_counter.hpp"
 
 namespace qm {
+
+// Whole texts lexed, by entry: the formatter's growth tests read how often one
+// call lexes.
+WorkCounter LEXER_LIST_RUNS("lexer runs for a token list");
+WorkCounter LEXER_TABLE_RUNS("lexer runs for the parser");
 
 template <class Sink>
 bool Lexer<Sink>::fail(std::uint32_t line, std::uint32_t offset, std::string message, ErrorKind kind) {
@@ -432,6 +438,7 @@ std::expected<std::vector<Token>, LexError> tokenize(std::string_view source, Gr
 }
 
 std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier, TokenSink sink) {
+  LEXER_LIST_RUNS.add(1);
   TokenList list{sink};
   Lexer<TokenList> lexer(list, source, tier);
   if (!lexer.run()) return std::move(*lexer.error());
@@ -447,6 +454,7 @@ LexedTokens lex_for_parser(std::string_view source, GrammarTier tier) {
 }
 
 LexedTokens lex_for_parser(std::string_view source, GrammarTier tier, TokenTable&& storage) {
+  LEXER_TABLE_RUNS.add(1);
   LexedTokens out{std::move(storage), std::nullopt};
   TokenTable& table = out.table;
   ensure(source.size() <= UINT32_MAX, "source too large for the token table");

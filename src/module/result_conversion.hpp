@@ -16,9 +16,6 @@
 
 namespace qm::py {
 
-// Nothing (the file goes back to the Python package), or the diagnostics.
-using FileResult = std::optional<std::vector<Diagnostic>>;
-
 // A file's result packed into one block by the thread that produced it: a
 // batch keeps every file's result until the pool is dropped, and a packed one
 // takes a third of the memory of its diagnostics, comes from the block pool

@@ -6,6 +6,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "parser/ast/key_text.hpp"
 #include "support/work_counter.hpp"
 
@@ -174,7 +176,7 @@ void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>&
     auto [it, added] = remembered.try_emplace(literal_key_of(*key), key->loc.line);
     if (added) continue;
     findings.push_back({"QK102", key->loc,
-                        "Duplicate literal dictionary key; earlier key at line " + std::to_string(it->second) + "."});
+                        fmt::format("Duplicate literal dictionary key; earlier key at line {}.", it->second)});
     it->second = key->loc.line;
   }
 }

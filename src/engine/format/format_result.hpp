@@ -27,6 +27,4 @@ struct Failed {
 
 using FormatResult = std::variant<Formatted, Refused, Failed>;
 
-inline constexpr const char* NULL_BYTES_MESSAGE = "source code string cannot contain null bytes";
-
 }  // namespace qm

@@ -170,16 +170,22 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // Proof 1: the result parses and passes the compile-time checks. The last
   // layout pass read it already when it changed nothing.
   std::optional<bool> same_literals;
+  auto compare_held_literals = [&] {
+    LiteralTokens::Match match(literals_before);
+    for (const FormatToken& t : reading.tokens->tokens) match.next(t.kind, t.text);
+    same_literals = match.all_same();
+    reading.tokens.reset();
+  };
   if (!holds_reading(reading, after, ReadingUse::Layout)) {
+    // A large text's reading holds the result's tokens without its tree: the
+    // literals are compared on them rather than on the result lexed again.
+    if (holds_reading(reading, after, ReadingUse::Tokens)) compare_held_literals();
     reading = ParsedText{};
     auto module = parse_for_check(after);
     if (!module) return std::move(module.error());
     reading.module = std::make_shared<const Module>(std::move(*module));
   } else {
-    LiteralTokens::Match match(literals_before);
-    for (const FormatToken& t : reading.tokens->tokens) match.next(t.kind, t.text);
-    same_literals = match.all_same();
-    reading.tokens.reset();
+    compare_held_literals();
   }
   give_back_freed_memory(text);
   // Proof 2: the same tree dump as the input's tree.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "support/parse_error.hpp"
 #include "lexer/lexer.hpp"
-#include "parser/grammar/parser.hpp"
-#include "parser/compile/compile_checks.hpp"
 #include "engine/format/protected_lines.hpp"
+#include "engine/source/front_end.hpp"
 
 namespace qm {
 
@@ -87,38 +85,33 @@ std::vector<std::uint32_t> LineSet::sorted() const {
   return out;
 }
 
-std::expected<Module, FormatResult> parse_text(std::string_view text) {
-  Parser parser = Parser::create(text, current_grammar_tier());
-  ModuleResult module = std::move(parser).parse_module();
-  if (!module) {
-    SyntaxErrorReport report = locate_syntax_error(std::move(module.error()), text);
-    return std::unexpected(FormatResult{Failed{std::move(report.message), report.line}});
-  }
-  return std::move(*module);
-}
-
 namespace {
+
+// The formatter's outcome of a text the front end stopped: a NUL refuses it,
+// a syntax or compile-time error fails it with its message and line.
+FormatResult front_failure(FrontFailure&& failed) {
+  if (failed.step == FrontStep::NulCharacter) return Refused{std::move(failed.failure.message)};
+  return Failed{std::move(failed.failure.message), static_cast<std::uint32_t>(failed.failure.line)};
+}
 
 // The NUL guard and the compile-time checks of a parsed text.
 std::optional<FormatResult> check_module(std::string_view text, const Module& module) {
-  if (text.find('\0') != std::string_view::npos) return FormatResult{Refused{NULL_BYTES_MESSAGE}};
-  if (auto checked = run_compile_checks(module.body); !checked) {
-    return FormatResult{Failed{std::move(checked.error().message), checked.error().line}};
-  }
+  if (auto failed = check_parsed(text, module)) return front_failure(std::move(*failed));
   return std::nullopt;
 }
 
 }  // namespace
 
+std::expected<Module, FormatResult> parse_text(std::string_view text) {
+  auto parsed = parse_source(text, {.comments = false});
+  if (!parsed) return std::unexpected(front_failure(std::move(parsed.error())));
+  return std::move(parsed->module);
+}
+
 std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
-  // A NUL refuses the text before anything is parsed.
-  if (text.find('\0') != std::string_view::npos) {
-    return std::unexpected(FormatResult{Refused{NULL_BYTES_MESSAGE}});
-  }
-  auto module = parse_text(text);
-  if (!module) return module;
-  if (auto failed = check_module(text, *module)) return std::unexpected(std::move(*failed));
-  return module;
+  auto checked = check_text(text, {.comments = false});
+  if (!checked) return std::unexpected(front_failure(std::move(checked.error())));
+  return std::move(checked->module);
 }
 
 namespace {

@@ -26,9 +26,6 @@ struct Snapshot {
   std::string bytes;
 };
 
-// Nothing for a file that does not compile, otherwise its diagnostics.
-using FileResult = std::optional<std::vector<Diagnostic>>;
-
 inline constexpr std::string_view QK201_MESSAGE =
     "No lexical binding found for '{}'; dynamic availability is unverified.";
 inline constexpr std::string_view QK202_MESSAGE =

@@ -12,22 +12,13 @@
 #include "engine/rules/rule_context.hpp"
 #include "engine/settings.hpp"
 #include "engine/source/diagnostic.hpp"
+#include "engine/source/front_end.hpp"
 
 namespace qm {
 
-// The road's refusal of a file: a NUL character, a syntax error or an error of
-// the compile-time checks, with the interpreters' message and position.
-struct CompileFailure {
-  std::string message;
-  uint64_t line = 0;
-  uint64_t column = 0;
-
-  bool operator==(const CompileFailure&) const = default;
-};
-
 inline constexpr std::string_view QX000_MESSAGE = "Internal error in the Tern engine. Please report it.";
-inline constexpr std::string_view NUL_MESSAGE = "source code string cannot contain null bytes";
 
+// The diagnostics, or the front end's refusal of the file.
 using CheckResult = std::expected<std::vector<Diagnostic>, CompileFailure>;
 
 // The whole road for one file with the rule groups of RULE_GROUPS. Never fails

@@ -19,7 +19,7 @@ void check_constant_names(RuleContext& context) {
     const Expr* target = statement->is<ast::AnnAssign>() ? statement->as<ast::AnnAssign>().target
                                                          : statement->as<ast::Assign>().targets[0];
     context.report("QX102", context.source.position(target->loc.line, target->loc.col),
-                   fmt::format(fmt::runtime(QX102_MESSAGE), name, to_upper_case(name)));
+                   fmt::format(QX102_MESSAGE, name, to_upper_case(name)));
   }
 }
 

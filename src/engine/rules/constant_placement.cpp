@@ -55,7 +55,7 @@ void check_constant_placement(RuleContext& context) {
       const Expr* target =
           s->is<ast::AnnAssign>() ? s->as<ast::AnnAssign>().target : s->as<ast::Assign>().targets[0];
       context.report("QX103", context.source.position(target->loc.line, target->loc.col),
-                     fmt::format(fmt::runtime(QX103_MESSAGE), name));
+                     fmt::format(QX103_MESSAGE, name));
     }
   }
 }

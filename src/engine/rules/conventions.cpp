@@ -36,10 +36,10 @@ void check_conventions(RuleContext& context) {
     if (is_skipped(context, b)) continue;
     if (b.kind == BindingKind::Class) {
       if (!is_class_name(b.name)) {
-        context.report("QX204", b.line, b.column, fmt::format(fmt::runtime(QX204_CLASS_MESSAGE), b.name));
+        context.report("QX204", b.line, b.column, fmt::format(QX204_CLASS_MESSAGE, b.name));
       }
     } else if (!is_snake_case_name(b.name)) {
-      context.report("QX204", b.line, b.column, fmt::format(fmt::runtime(QX204_NAME_MESSAGE), b.name));
+      context.report("QX204", b.line, b.column, fmt::format(QX204_NAME_MESSAGE, b.name));
     }
   }
 }

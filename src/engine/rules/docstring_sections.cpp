@@ -30,7 +30,7 @@ void check_docstring_sections(RuleContext &context) {
     const DocstringSections sections = parse_docstring_sections(text);
     auto missing = [&](std::string_view word) {
       context.report("QX302", at,
-                     fmt::format(fmt::runtime(QX302_MESSAGE), name, word));
+                     fmt::format(QX302_MESSAGE, name, word));
     };
     if (strip_python_space(text).empty())
       missing("summary line");

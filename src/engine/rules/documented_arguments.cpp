@@ -113,13 +113,13 @@ void check_documented_arguments(RuleContext &context) {
         continue;
       context.report(
           "QX303", at,
-          fmt::format(fmt::runtime(QX303_UNDESCRIBED_MESSAGE), name, p));
+          fmt::format(QX303_UNDESCRIBED_MESSAGE, name, p));
     }
     for (const std::string &d : documented) {
       if (parameter_set.contains(d))
         continue;
       context.report("QX303", at,
-                     fmt::format(fmt::runtime(QX303_UNKNOWN_MESSAGE), name, d));
+                     fmt::format(QX303_UNKNOWN_MESSAGE, name, d));
     }
   }
 }

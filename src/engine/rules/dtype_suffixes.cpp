@@ -35,7 +35,7 @@ void check_dtype_suffixes(RuleContext& context) {
     const std::string_view word = value_type_word(*b.value, context);
     if (word.empty() || has_type_suffix(b.name, word)) continue;
     const std::string_view stem = b.name.substr(0, b.name.find_last_not_of('_') + 1);
-    context.report("QX203", b.line, b.column, fmt::format(fmt::runtime(QX203_MESSAGE), b.name, word, stem));
+    context.report("QX203", b.line, b.column, fmt::format(QX203_MESSAGE, b.name, word, stem));
   }
 }
 

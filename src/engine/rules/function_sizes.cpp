@@ -25,10 +25,10 @@ void check_function_sizes(RuleContext& context) {
     const std::string_view name = f.name();
     if (span > max) {
       context.report("QX502", context.source.name_position(loc.line, loc.col, name),
-                     fmt::format(fmt::runtime(QX502_MESSAGE), name, span, max));
+                     fmt::format(QX502_MESSAGE, name, span, max));
     } else if (span > preferred) {
       context.report("QX501", context.source.name_position(loc.line, loc.col, name),
-                     fmt::format(fmt::runtime(QX501_MESSAGE), name, span, preferred));
+                     fmt::format(QX501_MESSAGE, name, span, preferred));
     }
   }
 }

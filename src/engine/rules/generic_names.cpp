@@ -18,7 +18,7 @@ void check_generic_names(RuleContext& context) {
   for (const Binding& b : context.bindings) {
     ++context.steps;
     if (b.kind == BindingKind::Import || !generic.contains(b.name)) continue;
-    context.report("QX205", b.line, b.column, fmt::format(fmt::runtime(QX205_MESSAGE), b.name));
+    context.report("QX205", b.line, b.column, fmt::format(QX205_MESSAGE, b.name));
   }
 }
 

@@ -21,7 +21,7 @@ void check_line_length(RuleContext& context) {
     context.steps += lines[i].size();
     const uint64_t count = count_utf8_chars(lines[i]);
     if (count > limit) {
-      context.report("QX101", i + 1, limit + 1, fmt::format(fmt::runtime(QX101_MESSAGE), count, limit));
+      context.report("QX101", i + 1, limit + 1, fmt::format(QX101_MESSAGE, count, limit));
     }
   }
 }

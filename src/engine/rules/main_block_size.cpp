@@ -18,7 +18,7 @@ void check_main_block_size(RuleContext& context) {
     const uint32_t span = s->loc.end_line - s->loc.line + 1;
     if (span > limit) {
       context.report("QX503", context.source.position(s->loc.line, s->loc.col),
-                     fmt::format(fmt::runtime(QX503_MESSAGE), span, limit));
+                     fmt::format(QX503_MESSAGE, span, limit));
     }
   }
 }

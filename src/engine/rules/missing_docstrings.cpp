@@ -52,7 +52,7 @@ void check_missing_docstrings(RuleContext &context) {
     context.report(
         "QX301",
         context.source.name_position(c.stmt->loc.line, c.stmt->loc.col, name),
-        fmt::format(fmt::runtime(QX301_CLASS_MESSAGE), name));
+        fmt::format(QX301_CLASS_MESSAGE, name));
   }
   for (const FunctionFact &f : context.functions) {
     ++context.steps;
@@ -63,7 +63,7 @@ void check_missing_docstrings(RuleContext &context) {
     context.report(
         "QX301",
         context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name),
-        fmt::format(fmt::runtime(QX301_FUNCTION_MESSAGE), name));
+        fmt::format(QX301_FUNCTION_MESSAGE, name));
   }
 }
 

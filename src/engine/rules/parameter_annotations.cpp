@@ -18,7 +18,7 @@ void check_parameter_annotations(RuleContext& context) {
     for (const Arg* p : explicit_parameters(*f.stmt, f.in_class, true)) {
       if (p->annotation != nullptr) continue;
       context.report("QX401", context.source.position(p->loc.line, p->loc.col),
-                     fmt::format(fmt::runtime(QX401_MESSAGE), p->arg.as_str(), name));
+                     fmt::format(QX401_MESSAGE, p->arg.as_str(), name));
     }
   }
 }

@@ -18,7 +18,7 @@ void check_return_annotations(RuleContext& context) {
     const std::string_view name = f.name();
     if (name == "__init__" && !strict) continue;
     context.report("QX402", context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name),
-                   fmt::format(fmt::runtime(QX402_MESSAGE), name));
+                   fmt::format(QX402_MESSAGE, name));
   }
 }
 

@@ -7,9 +7,8 @@ namespace qm {
 WorkCounter RULE_GROUP_STEPS("rule group steps");
 
 void RuleContext::report(std::string_view code, uint64_t line, uint64_t column, std::string message) {
-  if (!is_rule_selected(settings, code)) return;
-  if (source.noqa.suppresses(line, code)) return;
-  violations.push_back(Violation{std::move(message), code, line, column});
+  if (!finding_passes(settings, source, code, line)) return;
+  violations.push_back(Violation{std::string(code), line, column, std::move(message)});
 }
 
 }  // namespace qm

@@ -1,6 +1,6 @@
 #pragma once
 // What every rule group works on: the per-file context with the facts gathered
-// once, the record of a finding, and the fixed table of the rule groups.
+// once, and the fixed table of the rule groups.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "engine/facts/definitions.hpp"
 #include "engine/rules/type_words.hpp"
 #include "engine/settings.hpp"
+#include "engine/source/findings.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 #include "support/work_counter.hpp"
@@ -22,16 +23,6 @@ namespace qm {
 // The rule groups' steps: the facts, lines, statements and parameters each
 // group goes through, and the entries of the lists it searches.
 extern WorkCounter RULE_GROUP_STEPS;
-
-// A finding that has passed selection and suppression.
-struct Violation {
-  std::string message;
-  std::string_view code;  // static text, one of the rule codes
-  uint64_t line = 0;      // 1-based
-  uint64_t column = 0;    // 1-based, in characters
-
-  bool operator==(const Violation&) const = default;
-};
 
 // One per file, built after the facts are gathered and handed to each rule
 // group in turn. It owns its lists and tables and borrows the rest.

@@ -20,7 +20,7 @@ void check_short_names(RuleContext& context) {
     if (!is_one_character(b.name) || b.name == "_") continue;
     // "from m import x" keeps the module's own one-letter name.
     if (b.kind == BindingKind::Import && is_one_character(b.detail)) continue;
-    context.report("QX201", b.line, b.column, fmt::format(fmt::runtime(QX201_MESSAGE), b.name));
+    context.report("QX201", b.line, b.column, fmt::format(QX201_MESSAGE, b.name));
   }
 }
 

@@ -18,7 +18,7 @@ void check_parameter(RuleContext& context, const Arg& p) {
   const std::string_view name = p.arg.as_str();
   if (word.empty() || has_type_suffix(name, word)) return;
   context.report("QX207", context.source.position(p.loc.line, p.loc.col),
-                 fmt::format(fmt::runtime(QX207_MESSAGE), name, word));
+                 fmt::format(QX207_MESSAGE, name, word));
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void check_signature_suffixes(RuleContext& context) {
     const std::string_view word = annotation_type_word(f.returns(), context);
     if (!word.empty() && !has_type_suffix(name, word)) {
       context.report("QX206", context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name),
-                     fmt::format(fmt::runtime(QX206_MESSAGE), name, word));
+                     fmt::format(QX206_MESSAGE, name, word));
     }
     for (const Arg* p : explicit_parameters(*f.stmt, f.in_class, false)) check_parameter(context, *p);
   }

@@ -44,7 +44,7 @@ void check_verb_names(RuleContext& context) {
     const std::string_view name = f.name();
     if (starts_with_verb(first_word(name))) continue;
     context.report("QX202", context.source.name_position(f.stmt->loc.line, f.stmt->loc.col, name),
-                   fmt::format(fmt::runtime(QX202_MESSAGE), name));
+                   fmt::format(QX202_MESSAGE, name));
   }
 }
 

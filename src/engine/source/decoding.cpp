@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <fmt/format.h>
+
 #include "support/utf8.hpp"
 
 namespace qm {
@@ -93,10 +95,10 @@ std::optional<CodingProblem> find_coding_problem(std::string_view raw) {
     const uint32_t line = static_cast<uint32_t>(n + 1);
     if (auto name = match_coding_line(text)) {
       if (bom && (equals_lower(*name, "utf8") || equals_lower(*name, "utf8-sig"))) {
-        return CodingProblem{"encoding problem: " + std::string(*name) + " with BOM", line};
+        return CodingProblem{fmt::format("encoding problem: {} with BOM", *name), line};
       }
       if (!bom && equals_lower(*name, "utf8-sig")) {
-        return CodingProblem{"unknown encoding: " + std::string(*name), line};
+        return CodingProblem{fmt::format("unknown encoding: {}", *name), line};
       }
       return std::nullopt;
     }

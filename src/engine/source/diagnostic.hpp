@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/settings.hpp"
 
@@ -41,6 +43,10 @@ struct Diagnostic {
 
   bool operator==(const Diagnostic&) const = default;
 };
+
+// Nothing for a file that does not compile (the file goes back to the Python
+// package), otherwise its diagnostics.
+using FileResult = std::optional<std::vector<Diagnostic>>;
 
 // Copies the path and the code, takes the message over, and chooses the
 // severity by the code.

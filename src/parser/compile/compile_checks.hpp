@@ -190,5 +190,9 @@ bool folds_to_constant(const Expr& e, GrammarTier tier);
 // Whether the parsed module compiles at the grammar tier in force
 // (GRAMMAR_MINOR_VERSION): the first CompileError, or nothing.
 CompileResult<void> run_compile_checks(NodeList<Stmt*> statements);
+// The same checks, keeping the symbol table with every scope analysed (not
+// only when some scope declares global or nonlocal names), for the passes that
+// read the resolved scopes.
+CompileResult<SymbolTable> run_compile_checks_keeping_table(NodeList<Stmt*> statements);
 
 }  // namespace qm

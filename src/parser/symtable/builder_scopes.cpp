@@ -104,11 +104,17 @@ Status SymbolTableBuilder::visit_global_nonlocal(const NodeList<SmallStr>& names
     std::string_view name = n.as_str();
     std::uint32_t cur = current_flags(name);
     if (cur & (SymbolFlags::DefParam | SymbolFlags::Use | SymbolFlags::DefAnnot | SymbolFlags::DefLocal)) {
-      const char* form = (cur & SymbolFlags::DefParam) ? "name '{}' is parameter and {}"
-                         : (cur & SymbolFlags::Use)    ? "name '{}' is used prior to {} declaration"
-                         : (cur & SymbolFlags::DefAnnot) ? "annotated name '{}' can't be {}"
-                                                         : "name '{}' is assigned to before {} declaration";
-      return error_at(fmt::format(fmt::runtime(form), name, what), loc);
+      std::string message;
+      if (cur & SymbolFlags::DefParam) {
+        message = fmt::format("name '{}' is parameter and {}", name, what);
+      } else if (cur & SymbolFlags::Use) {
+        message = fmt::format("name '{}' is used prior to {} declaration", name, what);
+      } else if (cur & SymbolFlags::DefAnnot) {
+        message = fmt::format("annotated name '{}' can't be {}", name, what);
+      } else {
+        message = fmt::format("name '{}' is assigned to before {} declaration", name, what);
+      }
+      return error_at(std::move(message), loc);
     }
     QM_SYMTABLE_TRY(add_def_current(name, is_global ? SymbolFlags::DefGlobal : SymbolFlags::DefNonlocal, loc));
     record_directive(name, loc);
