@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "engine/facts/definitions.hpp"
-#include "engine/facts/expr_children.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "engine/facts/stmt_blocks.hpp"
 #include "support/work_counter.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/facts/definitions.hpp"
 
-#include "engine/facts/expr_children.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "engine/facts/name_shapes.hpp"
 #include "engine/facts/stmt_blocks.hpp"
 

@@ -2,7 +2,7 @@
 // body call for.
 #include <fmt/format.h>
 
-#include "engine/facts/expr_children.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "engine/facts/stmt_blocks.hpp"
 #include "engine/rules/docstring_model.hpp"
 #include "engine/source/newlines.hpp"

@@ -2,7 +2,7 @@
 // top-level statement that runs other code is reported, once.
 #include <algorithm>
 
-#include "engine/facts/expr_children.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "engine/facts/name_shapes.hpp"
 #include "engine/rules/rule_groups.hpp"
 #include "engine/rules/statement_predicates.hpp"

@@ -1,7 +1,7 @@
 // The yield and await searches: read-only walks that stop at the first hit and
 // leave out code that runs in another scope.
 
-#include "parser/compile/child_expressions.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "parser/compile/compile_checks.hpp"
 
 namespace qm {
