@@ -51,33 +51,15 @@ class Node {
       }
     });
   }
-  void stmts(std::string_view name, NodeList<Stmt*> list) {
-    key(name);
-    write_list(list, [&](const Stmt* s) { dump_stmt(out_, *s); });
-  }
-  void patterns(std::string_view name, NodeList<Pattern*> list) {
-    key(name);
-    write_list(list, [&](const Pattern* p) { dump_pattern(out_, *p); });
-  }
-  void type_params(std::string_view name, NodeList<TypeParam*> list) {
-    key(name);
-    write_list(list, [&](const TypeParam* p) { dump_type_param(out_, *p); });
-  }
-  void keywords(std::string_view name, NodeList<Keyword*> list) {
-    key(name);
-    write_list(list, [&](const Keyword* k) { dump_keyword(out_, *k); });
-  }
-  void args(std::string_view name, NodeList<Arg*> list) {
-    key(name);
-    write_list(list, [&](const Arg* a) { dump_arg(out_, *a); });
-  }
+  void stmts(std::string_view name, NodeList<Stmt*> list) { nodes(name, list, dump_stmt); }
+  void patterns(std::string_view name, NodeList<Pattern*> list) { nodes(name, list, dump_pattern); }
+  void type_params(std::string_view name, NodeList<TypeParam*> list) { nodes(name, list, dump_type_param); }
+  void keywords(std::string_view name, NodeList<Keyword*> list) { nodes(name, list, dump_keyword); }
+  void args(std::string_view name, NodeList<Arg*> list) { nodes(name, list, dump_arg); }
   void opt_arg(std::string_view name, const Arg* a) {
     if (a != nullptr) dump_arg(key(name), *a);
   }
-  void comprehensions(std::string_view name, NodeList<Comprehension*> list) {
-    key(name);
-    write_list(list, [&](const Comprehension* c) { dump_comprehension(out_, *c); });
-  }
+  void comprehensions(std::string_view name, NodeList<Comprehension*> list) { nodes(name, list, dump_comprehension); }
   void ident(std::string_view name, const SmallStr& id) { python_repr_utf8(key(name), id.as_str()); }
   void opt_ident(std::string_view name, const std::optional<SmallStr>& id) {
     if (id) ident(name, *id);
@@ -103,22 +85,10 @@ class Node {
     if (p != nullptr) pattern(name, p);
   }
   void arguments(std::string_view name, const Arguments* a) { dump_arguments(key(name), *a); }
-  void with_items(std::string_view name, NodeList<WithItem*> list) {
-    key(name);
-    write_list(list, [&](const WithItem* w) { dump_withitem(out_, *w); });
-  }
-  void handlers(std::string_view name, NodeList<ExceptHandler*> list) {
-    key(name);
-    write_list(list, [&](const ExceptHandler* h) { dump_except_handler(out_, *h); });
-  }
-  void cases(std::string_view name, NodeList<MatchCase*> list) {
-    key(name);
-    write_list(list, [&](const MatchCase* c) { dump_match_case(out_, *c); });
-  }
-  void aliases(std::string_view name, NodeList<Alias*> list) {
-    key(name);
-    write_list(list, [&](const Alias* a) { dump_alias(out_, *a); });
-  }
+  void with_items(std::string_view name, NodeList<WithItem*> list) { nodes(name, list, dump_withitem); }
+  void handlers(std::string_view name, NodeList<ExceptHandler*> list) { nodes(name, list, dump_except_handler); }
+  void cases(std::string_view name, NodeList<MatchCase*> list) { nodes(name, list, dump_match_case); }
+  void aliases(std::string_view name, NodeList<Alias*> list) { nodes(name, list, dump_alias); }
   template <class Operator>
   void op(std::string_view name, Operator value) {
     tag(name, operator_name(value));
@@ -137,6 +107,13 @@ class Node {
   }
   // The dump leaves positions out.
   void position(std::string_view, const Loc&) {}
+
+  // A list of nodes or records, each written by `write_one`.
+  template <class T>
+  void nodes(std::string_view name, NodeList<T*> list, void (*write_one)(std::string&, const T&)) {
+    key(name);
+    write_list(list, [&](const T* item) { write_one(out_, *item); });
+  }
 
   template <class List, class F>
   void write_list(const List& list, F&& write_one) {
