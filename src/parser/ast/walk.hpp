@@ -32,7 +32,7 @@ class TreeWalker {
   void type_param(const TypeParam& p) { walk_children(p); }
   void arguments(const Arguments& a) { walk_children(a); }
   void arg(const Arg& a) { walk_children(a); }
-  void keyword(const Keyword& k) { self().expr(*k.value); }
+  void keyword(const Keyword& k) { walk_children(k); }
   void except_handler(const ExceptHandler& h) { walk_children(h); }
   void match_case(const MatchCase& c) { walk_children(c); }
   void comprehension(const Comprehension& c) { walk_children(c); }
@@ -69,6 +69,7 @@ class TreeWalker {
   // kwarg, defaults); each parameter's hook visits its annotation.
   void walk_children(const Arguments& a) { children_of(a); }
   void walk_children(const Arg& a) { children_of(a); }
+  void walk_children(const Keyword& k) { children_of(k); }
   void walk_children(const ExceptHandler& h) { children_of(h); }
   void walk_children(const MatchCase& c) { children_of(c); }
   void walk_children(const Comprehension& c) { children_of(c); }
