@@ -52,19 +52,34 @@ class TreeWalker {
   }
 
   // The children in field order (tree_fields.hpp); the fields that hold no
-  // node (names, operators, constants...) are passed over.
-  void walk_children(const Stmt& s) {
-    visit(s, [&](const auto& node) { children_of(node); });
+  // node (names, operators, constants...) are passed over. The switch is written
+  // here rather than through visit() so that each kind's fields are inlined
+  // into the one walk function of the family.
+#define QM_WALK_CASE_(Family, kind, type) \
+  case Family##Kind::kind:                \
+    children_of(static_cast<const ast::type&>(node)); \
+    return;
+  void walk_children(const Stmt& node) {
+#define QM_CASE_(kind, type, text) QM_WALK_CASE_(Stmt, kind, type)
+    switch (node.kind) { QM_STMT_KINDS(QM_CASE_) }
+#undef QM_CASE_
   }
-  void walk_children(const Expr& e) {
-    visit(e, [&](const auto& node) { children_of(node); });
+  void walk_children(const Expr& node) {
+#define QM_CASE_(kind, type, text) QM_WALK_CASE_(Expr, kind, type)
+    switch (node.kind) { QM_EXPR_KINDS(QM_CASE_) }
+#undef QM_CASE_
   }
-  void walk_children(const Pattern& p) {
-    visit(p, [&](const auto& node) { children_of(node); });
+  void walk_children(const Pattern& node) {
+#define QM_CASE_(kind, type, text) QM_WALK_CASE_(Pattern, kind, type)
+    switch (node.kind) { QM_PATTERN_KINDS(QM_CASE_) }
+#undef QM_CASE_
   }
-  void walk_children(const TypeParam& p) {
-    visit(p, [&](const auto& node) { children_of(node); });
+  void walk_children(const TypeParam& node) {
+#define QM_CASE_(kind, type, text) QM_WALK_CASE_(TypeParam, kind, type)
+    switch (node.kind) { QM_TYPE_PARAM_KINDS(QM_CASE_) }
+#undef QM_CASE_
   }
+#undef QM_WALK_CASE_
   // Parameters in field order (posonlyargs, args, vararg, kwonlyargs, kw_defaults,
   // kwarg, defaults); each parameter's hook visits its annotation.
   void walk_children(const Arguments& a) { children_of(a); }
