@@ -22,6 +22,25 @@
 
 namespace qm {
 
+// For a visitor of tree_fields.hpp that looks for the children of a node: the
+// fields that hold no node (names, operators, constants, positions, aliases)
+// are passed over.
+struct LeafFieldsPassedOver {
+  void aliases(std::string_view, NodeList<Alias*>) {}
+  void ident(std::string_view, const SmallStr&) {}
+  void opt_ident(std::string_view, const std::optional<SmallStr>&) {}
+  void idents(std::string_view, NodeList<SmallStr>) {}
+  void opt_text(std::string_view, OptText) {}
+  void constant(std::string_view, const ConstantValue&) {}
+  void integer(std::string_view, std::int64_t) {}
+  template <class Operator>
+  void op(std::string_view, Operator) {}
+  void ops(std::string_view, NodeList<CmpOperator>) {}
+  void context(std::string_view, ExprContext) {}
+  void u_prefix(std::string_view, bool) {}
+  void position(std::string_view, const Loc&) {}
+};
+
 template <class Derived>
 class TreeWalker {
  public:
@@ -96,7 +115,7 @@ class TreeWalker {
   // Receives the fields of one node from visit_fields and hands each child to
   // its hook (lists of statements and expressions through this class's stmts
   // and exprs). A required child is never null in a parsed tree.
-  struct ChildHooks {
+  struct ChildHooks : LeafFieldsPassedOver {
     TreeWalker& w;
     Derived& d;
     void expr(std::string_view, const Expr* e) { d.expr(*e); }
@@ -138,24 +157,11 @@ class TreeWalker {
     void cases(std::string_view, NodeList<MatchCase*> list) {
       for (const MatchCase* c : list) d.match_case(*c);
     }
-    void aliases(std::string_view, NodeList<Alias*>) {}
-    void ident(std::string_view, const SmallStr&) {}
-    void opt_ident(std::string_view, const std::optional<SmallStr>&) {}
-    void idents(std::string_view, NodeList<SmallStr>) {}
-    void opt_text(std::string_view, OptText) {}
-    void constant(std::string_view, const ConstantValue&) {}
-    void integer(std::string_view, std::int64_t) {}
-    template <class Operator>
-    void op(std::string_view, Operator) {}
-    void ops(std::string_view, NodeList<CmpOperator>) {}
-    void context(std::string_view, ExprContext) {}
-    void u_prefix(std::string_view, bool) {}
-    void position(std::string_view, const Loc&) {}
   };
 
   template <class Node>
   void children_of(const Node& node) {
-    ChildHooks hooks{*this, self()};
+    ChildHooks hooks{{}, *this, self()};
     visit_fields(hooks, node);
   }
 };
