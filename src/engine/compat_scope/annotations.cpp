@@ -58,7 +58,7 @@ void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
         continue;
       }
     }
-    for_each_subexpression(*e, [&](const Expr* child) { annotation_visit(c, child, in_string); });
+    for_each_child(*e, [&](const Expr& child) { annotation_visit(c, &child, in_string); });
     return;
   }
 }
@@ -74,7 +74,7 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
     resolve_name_load(c, name->id.as_str(), name->loc);
     return;
   }
-  for_each_subexpression(e, [&](const Expr* child) { resolve_loads_in(c, *child); });
+  for_each_child(e, [&](const Expr& child) { resolve_loads_in(c, child); });
 }
 
 

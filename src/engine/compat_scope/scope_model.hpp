@@ -21,7 +21,7 @@
 
 #include "data/tier_builtins.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
-#include "engine/compat_scope/subexpressions.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "engine/source/compat_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"

@@ -594,7 +594,7 @@ void visit_call(CompatChecker& c, const ast::Call& call) {
     }
     return;
   }
-  for_each_subexpression(call, [&](const Expr* child) { visit_expression(c, child); });
+  for_each_child(call, [&](const Expr& child) { visit_expression(c, &child); });
 }
 
 }  // namespace
@@ -650,7 +650,7 @@ void visit_expression(CompatChecker& c, const Expr* e) {
       return;
     }
     default:
-      for_each_subexpression(*e, [&](const Expr* child) { visit_expression(c, child); });
+      for_each_child(*e, [&](const Expr& child) { visit_expression(c, &child); });
       return;
   }
 }

@@ -27,7 +27,7 @@ void dump_arguments(std::string& out, const Arguments& arguments);
 void dump_arg(std::string& out, const Arg& arg);
 void dump_keyword(std::string& out, const Keyword& keyword);
 void dump_alias(std::string& out, const Alias& alias);
-void dump_withitem(std::string& out, const Expr& context_expr, const Expr* optional_vars);
+void dump_withitem(std::string& out, const WithItem& item);
 void dump_match_case(std::string& out, const MatchCase& match_case);
 void dump_comprehension(std::string& out, const Comprehension& clause);
 void dump_type_param(std::string& out, const TypeParam& param);

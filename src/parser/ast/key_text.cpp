@@ -5,13 +5,23 @@
 #include <string_view>
 #include <type_traits>
 
+#include "parser/ast/tree_fields.hpp"
 #include "parser/literals/constant_repr.hpp"
 #include "support/utf8.hpp"
 
 namespace qm {
 namespace {
 
-// Writes one record: "Name { " fields " }", with ", " between the fields.
+void debug_loc(std::string& out, const Loc& loc);
+void debug_arg(std::string& out, const Arg& arg);
+void debug_opt_arg(std::string& out, const Arg* arg);
+void debug_arguments(std::string& out, const Arguments& a);
+void debug_keyword(std::string& out, const Keyword& k);
+
+// Writes one record: "Name { " fields " }", with ", " between the fields. As a
+// visitor of tree_fields.hpp it writes each field in its debug form: a required
+// child as itself, an optional one as "Some(...)" or "None", operators and
+// contexts by name.
 class Record {
  public:
   Record(std::string& out, std::string_view name) : out_(out) {
@@ -29,7 +39,7 @@ class Record {
     out_ += ": ";
     return out_;
   }
-  void expr(std::string_view name, const Expr& e) { debug_expr(field(name), e); }
+  void expr(std::string_view name, const Expr* e) { debug_expr(field(name), *e); }
   void opt_expr(std::string_view name, const Expr* e) { write_opt_expr(field(name), e); }
   void exprs(std::string_view name, NodeList<Expr*> list) {
     write_list(field(name), list, [](std::string& out, const Expr* e) { debug_expr(out, *e); });
@@ -39,8 +49,8 @@ class Record {
     write_list(field(name), list, write_opt_expr);
   }
   void word(std::string_view name, std::string_view value) { field(name) += value; }
-  void text(std::string_view name, const SmallStr& value) { value.fmt_debug(field(name)); }
-  void opt_text(std::string_view name, const std::optional<SmallStr>& value) {
+  void ident(std::string_view name, const SmallStr& value) { value.fmt_debug(field(name)); }
+  void opt_ident(std::string_view name, const std::optional<SmallStr>& value) {
     std::string& out = field(name);
     if (!value) {
       out += "None";
@@ -50,7 +60,46 @@ class Record {
     value->fmt_debug(out);
     out += ')';
   }
+  void opt_text(std::string_view name, OptText value) {
+    std::string& out = field(name);
+    if (value == nullptr) {
+      out += "None";
+      return;
+    }
+    out += "Some(";
+    SmallStr(*value).fmt_debug(out);
+    out += ')';
+  }
   void integer(std::string_view name, std::int64_t value) { field(name) += std::to_string(value); }
+  template <class Operator>
+  void op(std::string_view name, Operator value) {
+    word(name, operator_name(value));
+  }
+  void ops(std::string_view name, NodeList<CmpOperator> list) {
+    write_list(field(name), list, [](std::string& o, CmpOperator value) { o += operator_name(value); });
+  }
+  void context(std::string_view name, ExprContext ctx) { word(name, context_name(ctx)); }
+  // An Interpolation's `str` is written "str_".
+  void constant(std::string_view name, const ConstantValue& value) {
+    debug_constant_key(field(name == "str" ? "str_" : name), value);
+  }
+  void u_prefix(std::string_view name, bool u) { word(name, u ? "Some(\"u\")" : "None"); }
+  void arguments(std::string_view name, const Arguments* a) { debug_arguments(field(name), *a); }
+  void args(std::string_view name, NodeList<Arg*> list) {
+    write_list(field(name), list, [](std::string& o, const Arg* arg) { debug_arg(o, *arg); });
+  }
+  void opt_arg(std::string_view name, const Arg* arg) { debug_opt_arg(field(name), arg); }
+  void keywords(std::string_view name, NodeList<Keyword*> list) {
+    write_list(field(name), list, [](std::string& o, const Keyword* k) { debug_keyword(o, *k); });
+  }
+  void comprehensions(std::string_view name, NodeList<Comprehension*> list) {
+    write_list(field(name), list, [](std::string& o, const Comprehension* c) {
+      Record g(o, "Comprehension");
+      visit_fields(g, *c);
+    });
+  }
+  // A record's position is written after its other fields, by its writer.
+  void position(std::string_view, const Loc&) {}
 
   template <class List, class F>
   static void write_list(std::string& out, const List& list, F&& write_one) {
@@ -93,16 +142,7 @@ void debug_loc(std::string& out, const Loc& loc) {
 
 void debug_arg(std::string& out, const Arg& arg) {
   Record r(out, "Arg");
-  r.text("arg", arg.arg);
-  r.opt_expr("annotation", arg.annotation);
-  std::string& comment = r.field("type_comment");
-  if (arg.type_comment == nullptr) {
-    comment += "None";
-  } else {
-    comment += "Some(";
-    SmallStr(*arg.type_comment).fmt_debug(comment);
-    comment += ')';
-  }
+  visit_fields(r, arg);
   debug_loc(r.field("loc"), arg.loc);
 }
 
@@ -118,182 +158,18 @@ void debug_opt_arg(std::string& out, const Arg* arg) {
 
 void debug_arguments(std::string& out, const Arguments& a) {
   Record r(out, "Arguments");
-  auto args = [&](std::string_view name, NodeList<Arg*> list) {
-    Record::write_list(r.field(name), list, [](std::string& o, const Arg* arg) { debug_arg(o, *arg); });
-  };
-  args("posonlyargs", a.posonlyargs);
-  args("args", a.args);
-  debug_opt_arg(r.field("vararg"), a.vararg);
-  args("kwonlyargs", a.kwonlyargs);
-  r.opt_exprs("kw_defaults", a.kw_defaults);
-  debug_opt_arg(r.field("kwarg"), a.kwarg);
-  r.exprs("defaults", a.defaults);
+  visit_fields(r, a);
 }
 
 void debug_keyword(std::string& out, const Keyword& k) {
   Record r(out, "Keyword");
-  r.opt_text("arg", k.arg);
-  r.expr("value", *k.value);
+  visit_fields(r, k);
   debug_loc(r.field("loc"), k.loc);
-}
-
-void debug_generators(Record& r, NodeList<Comprehension*> generators) {
-  Record::write_list(r.field("generators"), generators, [](std::string& out, const Comprehension* c) {
-    Record g(out, "Comprehension");
-    g.expr("target", *c->target);
-    g.expr("iter", *c->iter);
-    g.exprs("ifs", c->ifs);
-    g.integer("is_async", c->is_async ? 1 : 0);
-  });
-}
-
-template <class F>
-void debug_formatted(Record& r, const F& f) {
-  r.expr("value", *f.value);
-  if constexpr (requires { f.str; }) debug_constant_key(r.field("str_"), f.str);
-  r.integer("conversion", f.conversion);
-  r.opt_expr("format_spec", f.format_spec);
 }
 
 void debug_kind(std::string& out, const Expr& expr) {
   Record r(out, kind_name(expr.kind));
-  switch (expr.kind) {
-    case ExprKind::BoolOp: {
-      auto& b = expr.as<ast::BoolOp>();
-      r.word("op", operator_name(b.op));
-      r.exprs("values", b.values);
-      break;
-    }
-    case ExprKind::NamedExpr: {
-      auto& e = expr.as<ast::NamedExpr>();
-      r.expr("target", *e.target);
-      r.expr("value", *e.value);
-      break;
-    }
-    case ExprKind::BinOp: {
-      auto& b = expr.as<ast::BinOp>();
-      r.expr("left", *b.left);
-      r.word("op", operator_name(b.op));
-      r.expr("right", *b.right);
-      break;
-    }
-    case ExprKind::UnaryOp: {
-      auto& u = expr.as<ast::UnaryOp>();
-      r.word("op", operator_name(u.op));
-      r.expr("operand", *u.operand);
-      break;
-    }
-    case ExprKind::Lambda: {
-      auto& l = expr.as<ast::Lambda>();
-      debug_arguments(r.field("args"), *l.args);
-      r.expr("body", *l.body);
-      break;
-    }
-    case ExprKind::IfExp: {
-      auto& i = expr.as<ast::IfExp>();
-      r.expr("test", *i.test);
-      r.expr("body", *i.body);
-      r.expr("orelse", *i.orelse);
-      break;
-    }
-    case ExprKind::Dict: {
-      auto& d = expr.as<ast::Dict>();
-      r.opt_exprs("keys", d.keys);
-      r.exprs("values", d.values);
-      break;
-    }
-    case ExprKind::Set: r.exprs("elts", expr.as<ast::Set>().elts); break;
-    case ExprKind::ListComp: {
-      auto& c = expr.as<ast::ListComp>();
-      r.expr("elt", *c.elt);
-      debug_generators(r, c.generators);
-      break;
-    }
-    case ExprKind::SetComp: {
-      auto& c = expr.as<ast::SetComp>();
-      r.expr("elt", *c.elt);
-      debug_generators(r, c.generators);
-      break;
-    }
-    case ExprKind::DictComp: {
-      auto& c = expr.as<ast::DictComp>();
-      r.expr("key", *c.key);
-      r.expr("value", *c.value);
-      debug_generators(r, c.generators);
-      break;
-    }
-    case ExprKind::GeneratorExp: {
-      auto& c = expr.as<ast::GeneratorExp>();
-      r.expr("elt", *c.elt);
-      debug_generators(r, c.generators);
-      break;
-    }
-    case ExprKind::Await: r.expr("value", *expr.as<ast::Await>().value); break;
-    case ExprKind::Yield: r.opt_expr("value", expr.as<ast::Yield>().value); break;
-    case ExprKind::YieldFrom: r.expr("value", *expr.as<ast::YieldFrom>().value); break;
-    case ExprKind::Compare: {
-      auto& c = expr.as<ast::Compare>();
-      r.expr("left", *c.left);
-      Record::write_list(r.field("ops"), c.ops, [](std::string& o, CmpOperator op) { o += operator_name(op); });
-      r.exprs("comparators", c.comparators);
-      break;
-    }
-    case ExprKind::Call: {
-      auto& c = expr.as<ast::Call>();
-      r.expr("func", *c.func);
-      r.exprs("args", c.args);
-      Record::write_list(r.field("keywords"), c.keywords,
-                         [](std::string& o, const Keyword* k) { debug_keyword(o, *k); });
-      break;
-    }
-    case ExprKind::FormattedValue: debug_formatted(r, expr.as<ast::FormattedValue>()); break;
-    case ExprKind::Interpolation: debug_formatted(r, expr.as<ast::Interpolation>()); break;
-    case ExprKind::JoinedStr: r.exprs("values", expr.as<ast::JoinedStr>().values); break;
-    case ExprKind::TemplateStr: r.exprs("values", expr.as<ast::TemplateStr>().values); break;
-    case ExprKind::Constant: {
-      auto& c = expr.as<ast::Constant>();
-      debug_constant_key(r.field("value"), c.value);
-      r.word("kind", c.kind_u ? "Some(\"u\")" : "None");
-      break;
-    }
-    case ExprKind::Attribute: {
-      auto& a = expr.as<ast::Attribute>();
-      r.expr("value", *a.value);
-      r.text("attr", a.attr);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    }
-    case ExprKind::Subscript: {
-      auto& s = expr.as<ast::Subscript>();
-      r.expr("value", *s.value);
-      r.expr("slice", *s.slice);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    }
-    case ExprKind::Starred:
-      r.expr("value", *expr.as<ast::Starred>().value);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    case ExprKind::Name:
-      r.text("id", expr.as<ast::Name>().id);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    case ExprKind::List:
-      r.exprs("elts", expr.as<ast::List>().elts);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    case ExprKind::Tuple:
-      r.exprs("elts", expr.as<ast::Tuple>().elts);
-      r.word("ctx", context_name(expr.ctx));
-      break;
-    case ExprKind::Slice: {
-      auto& s = expr.as<ast::Slice>();
-      r.opt_expr("lower", s.lower);
-      r.opt_expr("upper", s.upper);
-      r.opt_expr("step", s.step);
-      break;
-    }
-  }
+  visit(expr, [&](const auto& node) { visit_fields(r, node); });
 }
 
 // Removes every "loc: Loc { ... }" segment: the marker and everything up to and

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "parser/compile/check_support.hpp"
-#include "parser/compile/child_expressions.hpp"
+#include "parser/ast/child_expressions.hpp"
 
 namespace qm {
 

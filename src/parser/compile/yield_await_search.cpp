@@ -2,7 +2,7 @@
 // leave out code that runs in another scope.
 
 #include "parser/ast/scope_search.hpp"
-#include "parser/compile/child_expressions.hpp"
+#include "parser/ast/child_expressions.hpp"
 #include "parser/compile/compile_checks.hpp"
 
 namespace qm {
