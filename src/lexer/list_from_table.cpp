@@ -7,11 +7,12 @@
 // continuation takes is an NL token. Lines and character columns are counted
 // from the bytes as the lexer counts them.
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
 #include "lexer/lexer.hpp"
-#include "support/utf8.hpp"
 
 namespace qm {
 
@@ -20,10 +21,7 @@ namespace {
 class ListFromTable {
  public:
   ListFromTable(const TokenTable& table, TokenSink sink)
-      : table_(table), s_(table.source.data()), n_(table.source.size()), sink_(sink),
-        has_cr_(table.source.find('\r') != std::string_view::npos) {
-    next_break_ = find_break(0);
-  }
+      : table_(table), s_(table.source.data()), n_(table.source.size()), sink_(sink) {}
 
   void run() {
     const std::span<const ByteRange> comments(table_.comments);
@@ -78,37 +76,40 @@ class ListFromTable {
  private:
   bool ends_with_break() const { return n_ > 0 && (s_[n_ - 1] == '\n' || s_[n_ - 1] == '\r'); }
 
-  // The first line break at or after `from` (n_ when none).
-  std::uint64_t find_break(std::uint64_t from) const {
-    if (from >= n_) return n_;
-    if (!has_cr_) {
-      const void* at = std::memchr(s_ + from, '\n', n_ - from);
-      return at == nullptr ? n_ : static_cast<std::uint64_t>(static_cast<const char*>(at) - s_);
-    }
-    while (from < n_ && s_[from] != '\n' && s_[from] != '\r') ++from;
-    return from;
-  }
-
-  // Line and character column of byte `pos`: the line after every line break
-  // that ends at or before it ("\r\n" ends after its "\n"). Positions are
-  // asked for in ascending order.
+  // Line and character column of byte `pos`, read on from the last position
+  // asked for (positions are asked for in ascending order): a "\n" or a lone
+  // "\r" starts a line, and the "\r" of a "\r\n" counts as a character of
+  // its line until the "\n" ends it.
   std::pair<std::uint32_t, std::uint32_t> position(std::uint64_t pos) {
-    while (next_break_ < pos) {
-      std::uint64_t end = next_break_ + 1;
-      if (s_[next_break_] == '\r' && end < n_ && s_[end] == '\n') ++end;
-      if (end > pos) break;
-      ++line_;
-      line_start_ = end;
-      next_break_ = find_break(end);
+    ensure(pos >= walked_ && pos <= n_, "positions asked for out of order");
+    std::uint64_t k = walked_;
+    while (k < pos) {
+      // Eight bytes at a time (those up to `pos`), up to the first that is a
+      // line break, a control character below 0x0E or a byte of a multi-byte
+      // character: the others are characters of one byte each.
+      if (k + 8 <= n_) {
+        std::uint64_t word;
+        std::memcpy(&word, s_ + k, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+        std::uint64_t special = (((word - 0x0E * ones) & ~word) | word) & high;
+        const std::uint64_t left = pos - k;
+        if (left < 8) special &= (std::uint64_t(1) << (8 * left)) - 1;
+        const std::uint64_t plain = special == 0 ? std::min<std::uint64_t>(left, 8) : std::countr_zero(special) / 8;
+        col_ += static_cast<std::uint32_t>(plain);
+        k += plain;
+        if (k >= pos || special == 0) continue;
+      }
+      const unsigned char c = static_cast<unsigned char>(s_[k]);
+      ++k;
+      if (c == '\n' || (c == '\r' && (k >= n_ || s_[k] != '\n'))) {
+        ++line_;
+        col_ = 0;
+      } else {
+        col_ += (c & 0xC0) != 0x80;
+      }
     }
-    if (cache_line_start_ != line_start_ || cache_pos_ > pos) {
-      cache_line_start_ = line_start_;
-      cache_pos_ = line_start_;
-      cache_col_ = 0;
-    }
-    cache_col_ += static_cast<std::uint32_t>(count_utf8_chars({s_ + cache_pos_, pos - cache_pos_}));
-    cache_pos_ = pos;
-    return {line_, cache_col_};
+    walked_ = pos;
+    return {line_, col_};
   }
 
   // The line of the end-of-text Dedent and EndOfFile tokens: the one after
@@ -159,14 +160,10 @@ class ListFromTable {
   const char* s_;
   std::uint64_t n_;
   TokenSink sink_;
-  bool has_cr_;
   std::uint64_t scanned_ = 0;  // bytes before this are accounted for
-  std::uint64_t next_break_ = 0;
-  std::uint64_t line_start_ = 0;
+  std::uint64_t walked_ = 0;   // the last position asked for: on line_, at character column col_
   std::uint32_t line_ = 1;
-  std::uint64_t cache_line_start_ = 0;
-  std::uint64_t cache_pos_ = 0;
-  std::uint32_t cache_col_ = 0;
+  std::uint32_t col_ = 0;
   std::uint32_t end_line_ = 1;
 };
 
