@@ -34,6 +34,13 @@ struct TokenSink {
   void* context;
 };
 
+// A sink that calls `each` (a callable taking a Token&&), which outlives it.
+template <class F>
+TokenSink token_sink(F& each) {
+  return TokenSink{[](void* context, Token&& token) { (*static_cast<F*>(context))(std::move(token)); },
+                   const_cast<void*>(static_cast<const void*>(&each))};
+}
+
 // The tokens of the token list handed to `sink` one by one, in order, as the
 // lexer makes them, so that no list of the whole text is held; or the first
 // lexical error (the tokens before it have been handed on).
@@ -42,10 +49,19 @@ std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier,
 // The same with a callable taking a Token&&.
 template <class F>
 std::optional<LexError> tokenize_each(std::string_view source, GrammarTier tier, F&& each) {
-  using Each = std::remove_reference_t<F>;
-  return tokenize_each(source, tier,
-                       TokenSink{[](void* context, Token&& token) { (*static_cast<Each*>(context))(std::move(token)); },
-                                 const_cast<void*>(static_cast<const void*>(&each))});
+  return tokenize_each(source, tier, token_sink(each));
+}
+
+// The token list that tokenize_each hands on for the text of `table`, which
+// the parser's lexer filled without an error, made from the table and its
+// comments rather than by lexing the text again: the same tokens, in the same
+// order, with the same texts and positions.
+void tokenize_from_table(const TokenTable& table, TokenSink sink);
+
+// The same with a callable taking a Token&&.
+template <class F>
+void tokenize_from_table(const TokenTable& table, F&& each) {
+  tokenize_from_table(table, token_sink(each));
 }
 
 // The parser's tokens: the filled table, always ending with one EndOfFile

@@ -7,6 +7,7 @@
 // and the bracket depth that the codes before it count; a table that stops at
 // an error holds a prefix of those tokens.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,36 @@ inline std::string sink_disagreement(std::string_view s, GrammarTier tier) {
              std::to_string(table.codes[i]) + " depth " + std::to_string(table.depths[i]) + "; list kind " +
              std::to_string(int(want.kind)) + " bytes " + std::to_string(want.start) + ".." +
              std::to_string(want.end) + " code " + std::to_string(code) + " depth " + std::to_string(depth);
+    }
+  }
+  return "";
+}
+
+// The first difference between the token list of s and the one made from the
+// parser's table of it (tokenize_from_table), or "". A text that the parser's
+// lexer refuses gives no table to make a list from; every text it reads, the
+// list's lexer reads too.
+inline std::string list_from_table_disagreement(std::string_view s, GrammarTier tier) {
+  const LexedTokens lexed = lex_for_parser(s, tier);
+  if (lexed.error) return "";
+  const auto list = tokenize(s, tier);
+  if (!list) return "the table was filled, the list refused: " + list.error().message;
+  std::vector<Token> made;
+  tokenize_from_table(lexed.table, [&](Token&& t) { made.push_back(std::move(t)); });
+  auto describe = [](const Token& t) {
+    return "kind " + std::to_string(int(t.kind)) + " bytes " + std::to_string(t.start) + ".." +
+           std::to_string(t.end) + " at " + std::to_string(t.line) + "," + std::to_string(t.col) + "-" +
+           std::to_string(t.end_line) + "," + std::to_string(t.end_col) +
+           (t.text ? " text «" + *t.text + "»" : " no text");
+  };
+  for (std::size_t i = 0; i < std::max(made.size(), list->size()); ++i) {
+    if (i >= made.size()) return "token " + std::to_string(i) + " missing; the list's: " + describe((*list)[i]);
+    if (i >= list->size()) return "token " + std::to_string(i) + " too many: " + describe(made[i]);
+    const Token& a = made[i];
+    const Token& b = (*list)[i];
+    if (a.kind != b.kind || a.start != b.start || a.end != b.end || a.line != b.line || a.col != b.col ||
+        a.end_line != b.end_line || a.end_col != b.end_col || a.text != b.text) {
+      return "token " + std::to_string(i) + ": made " + describe(a) + "; the list's " + describe(b);
     }
   }
   return "";

@@ -170,6 +170,9 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // Proof 1: the result parses and passes the compile-time checks. The last
   // layout pass read it already when it changed nothing.
   std::optional<bool> same_literals;
+  // The result's tokens from its parse below, for proof 3 when the literals
+  // are not compared on the reading's.
+  std::optional<TokenTable> after_tokens;
   auto compare_held_literals = [&] {
     LiteralTokens::Match match(literals_before);
     for (const FormatToken& t : reading.tokens->tokens) match.next(t.kind, t.text);
@@ -181,9 +184,10 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
     // literals are compared on them rather than on the result lexed again.
     if (holds_reading(reading, after, ReadingUse::Tokens)) compare_held_literals();
     reading = ParsedText{};
-    auto module = parse_for_check(after);
-    if (!module) return std::move(module.error());
-    reading.module = std::make_shared<const Module>(std::move(*module));
+    auto parsed = parse_for_check_keeping_tokens(after);
+    if (!parsed) return std::move(parsed.error());
+    reading.module = std::make_shared<const Module>(std::move(parsed->first));
+    if (!same_literals) after_tokens.emplace(std::move(parsed->second));
   } else {
     compare_held_literals();
   }
@@ -199,11 +203,9 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   reading = ParsedText{};
   // Proof 3: the same string and comment tokens, in order.
   if (!same_literals) {
+    ensure(after_tokens.has_value(), "the result's tokens kept from its parse");
     LiteralTokens::Match match(literals_before);
-    auto error = tokenize_each(after, current_grammar_tier(), [&](Token&& t) {
-      match.next(t.kind, token_text(t, after));
-    });
-    if (error) return Failed{std::move(error->message), error->line};
+    tokenize_from_table(*after_tokens, [&](Token&& t) { match.next(t.kind, token_text(t, after)); });
     same_literals = match.all_same();
   }
   if (!*same_literals) return Refused{TOKENS_CHANGED_MESSAGE};

@@ -100,6 +100,16 @@ std::optional<FormatResult> check_module(std::string_view text, const Module& mo
   return std::nullopt;
 }
 
+// The module of a text, checked as parse_for_check checks it or not at all as
+// parse_text, with the parser's token table, from which the text's token list
+// is made without lexing it again.
+std::expected<ParsedSource, FormatResult> parse_keeping_tokens(std::string_view text, bool checks) {
+  const FrontOptions options{.comments = false, .token_table = true};
+  auto parsed = checks ? check_text(text, options) : parse_source(text, options);
+  if (!parsed) return std::unexpected(front_failure(std::move(parsed.error())));
+  return std::move(*parsed);
+}
+
 }  // namespace
 
 std::expected<Module, FormatResult> parse_text(std::string_view text) {
@@ -112,6 +122,12 @@ std::expected<Module, FormatResult> parse_for_check(std::string_view text) {
   auto checked = check_text(text, {.comments = false});
   if (!checked) return std::unexpected(front_failure(std::move(checked.error())));
   return std::move(checked->module);
+}
+
+std::expected<std::pair<Module, TokenTable>, FormatResult> parse_for_check_keeping_tokens(std::string_view text) {
+  auto parsed = parse_keeping_tokens(text, true);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return std::pair{std::move(parsed->module), std::move(*parsed->token_table)};
 }
 
 namespace {
@@ -155,25 +171,46 @@ class TokenBlocks {
   std::vector<std::vector<FormatToken>> more_;
 };
 
-}  // namespace
-
-std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text,
-                                                          std::shared_ptr<const std::string> owner) {
+// The FormatTokens of `text` from the token list that `run` hands to the sink
+// it is given, or the lexical error it gives.
+template <class Run>
+std::expected<FormatTokens, LexError> collect_format_tokens(std::string_view text,
+                                                            std::shared_ptr<const std::string> owner, Run&& run) {
   FormatTokens out;
   out.source = std::move(owner);
   out.own_texts = std::make_shared<std::deque<std::string>>();
   TokenBlocks blocks(text.size());
   std::deque<std::string>& own_texts = *out.own_texts;
-  auto error = tokenize_each(text, current_grammar_tier(), [&](Token&& t) {
+  auto each = [&](Token&& t) {
     // The slice of the text, or a text of the token's own kept beside it.
     std::string_view piece = token_text(t, text);
     if (t.text) piece = t.text->empty() ? std::string_view() : own_texts.emplace_back(std::move(*t.text));
     blocks.push(FormatToken{piece, t.line, t.col, t.end_line, t.end_col, t.kind});
-  });
-  if (error) return std::unexpected(std::move(*error));
+  };
+  if (std::optional<LexError> error = run(token_sink(each))) return std::unexpected(std::move(*error));
   out.tokens = blocks.take();
   out.lines = split_at_newlines(text);
   return out;
+}
+
+// The FormatTokens of the text of `table`, which the parser's lexer read
+// without an error, made from the table.
+FormatTokens format_tokens_from_table(const TokenTable& table, std::shared_ptr<const std::string> owner) {
+  auto tokens = collect_format_tokens(table.source, std::move(owner), [&](TokenSink sink) {
+    tokenize_from_table(table, sink);
+    return std::optional<LexError>();
+  });
+  ensure(tokens.has_value(), "a token list made from a table gives no error");
+  return std::move(*tokens);
+}
+
+}  // namespace
+
+std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text,
+                                                          std::shared_ptr<const std::string> owner) {
+  return collect_format_tokens(text, std::move(owner), [&](TokenSink sink) {
+    return tokenize_each(text, current_grammar_tier(), sink);
+  });
 }
 
 std::expected<FormatTokens, LexError> tokenize_for_format(std::string_view text) {
@@ -251,10 +288,11 @@ std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text
   const bool large = is_large_text(source);
   auto parse = [&](bool checks) -> std::optional<FormatResult> {
     if (!reading.module) {
-      auto module = checks ? parse_for_check(source) : parse_text(source);
-      if (!module) return std::move(module.error());
-      reading.module = std::make_shared<const Module>(std::move(*module));
+      auto parsed = parse_keeping_tokens(source, checks);
+      if (!parsed) return std::move(parsed.error());
+      reading.module = std::make_shared<const Module>(std::move(parsed->module));
       reading.checked = checks;
+      if (!reading.tokens) reading.token_table = std::move(parsed->token_table);
     } else if (checks && !reading.checked) {
       if (auto failed = check_module(source, *reading.module)) return failed;
       reading.checked = true;
@@ -273,6 +311,11 @@ std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text
   };
   auto tokenize = [&]() -> std::optional<FormatResult> {
     if (reading.tokens) return std::nullopt;
+    if (reading.token_table) {
+      reading.tokens.emplace(format_tokens_from_table(*reading.token_table, reading.owned));
+      reading.token_table.reset();
+      return std::nullopt;
+    }
     auto tokens = tokenize_for_format(source, reading.owned);
     if (!tokens) return FormatResult{Failed{std::move(tokens.error().message), tokens.error().line}};
     reading.tokens.emplace(std::move(*tokens));

@@ -123,6 +123,10 @@ class LineSet {
 // error is Failed with its reported message and line.
 std::expected<Module, FormatResult> parse_for_check(std::string_view text);
 
+// The same with the parser's token table of the text, from which its token
+// list is made without lexing it again (tokenize_from_table).
+std::expected<std::pair<Module, TokenTable>, FormatResult> parse_for_check_keeping_tokens(std::string_view text);
+
 // The module of a text for the current grammar tier, without the NUL guard
 // and the compile-time checks; a syntax error is Failed with its reported
 // message and line.
@@ -149,6 +153,9 @@ struct ParsedText {
   bool checked = false;                      // the module passed the NUL guard and compile-time checks
   std::optional<LineSet> string_lines;
   std::optional<FormatTokens> tokens;
+  // The parser's tokens of the text, held from its parse until its token list
+  // is made from them.
+  std::optional<TokenTable> token_table;
 };
 
 // A text of this many bytes or more is large: its readings never hold its

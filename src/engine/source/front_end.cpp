@@ -27,29 +27,35 @@ std::expected<ParsedSource, FrontFailure> parse_source(std::string_view text, co
     SyntaxErrorReport report = locate_syntax_error(std::move(error), text);
     return FrontFailure{FrontStep::Parse, {std::move(report.message), report.line, report.offset}};
   };
-  if (!options.tokens) {
+  if (!options.tokens && !options.token_table) {
     if (!options.comments) {
       ModuleResult module = parse_module_body(text);
       if (!module) return std::unexpected(syntax_failure(std::move(module.error())));
-      return ParsedSource{text, std::move(*module), {}, {}, {}};
+      return ParsedSource{text, std::move(*module), {}, {}, {}, {}};
     }
     auto parsed = parse_module_with_comments(text);
     if (!parsed) return std::unexpected(syntax_failure(std::move(parsed.error())));
-    return ParsedSource{text, std::move(parsed->first), std::move(parsed->second), {}, {}};
+    return ParsedSource{text, std::move(parsed->first), std::move(parsed->second), {}, {}, {}};
   }
   Parser parser = Parser::create(text, current_grammar_tier());
   std::vector<std::pair<uint64_t, uint64_t>> comments;
-  comments.reserve(parser.comment_ranges().size());
-  for (const ByteRange& r : parser.comment_ranges()) comments.emplace_back(r.start, r.end);
+  if (options.comments) {
+    comments.reserve(parser.comment_ranges().size());
+    for (const ByteRange& r : parser.comment_ranges()) comments.emplace_back(r.start, r.end);
+  }
   std::vector<SpannedToken> tokens;
-  const TokenRangeView ranges = parser.token_ranges();
-  const std::span<const TokenKind> kinds = parser.token_kinds();
-  const std::size_t count = std::min(ranges.size(), kinds.size());
-  tokens.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
+  if (options.tokens) {
+    const TokenRangeView ranges = parser.token_ranges();
+    const std::span<const TokenKind> kinds = parser.token_kinds();
+    const std::size_t count = std::min(ranges.size(), kinds.size());
+    tokens.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
+  }
   auto module = std::move(parser).parse_module();
   if (!module) return std::unexpected(syntax_failure(std::move(module.error())));
-  return ParsedSource{text, std::move(*module), std::move(comments), std::move(tokens), {}};
+  ParsedSource parsed{text, std::move(*module), std::move(comments), std::move(tokens), {}, {}};
+  if (options.token_table) parsed.token_table.emplace(std::move(parser).take_token_table());
+  return parsed;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/source/compat_finding.hpp"
+#include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
 #include "parser/symtable/symbol_table.hpp"
 
@@ -51,6 +52,7 @@ struct FrontOptions {
   bool comments = true;     // the comments' byte ranges
   bool tokens = false;      // the token list (no NL and no Comment tokens)
   bool keep_table = false;  // the symbol table, every scope analysed
+  bool token_table = false;  // the parser's token table, taken from it after the parse
 };
 
 // A text that parsed and (but from parse_source) passed the compile-time
@@ -61,6 +63,7 @@ struct ParsedSource {
   std::vector<std::pair<uint64_t, uint64_t>> comments;
   std::vector<SpannedToken> tokens;
   std::optional<SymbolTable> table;
+  std::optional<TokenTable> token_table;
 };
 
 // The bytes decoded, then the steps of check_text, the coding declaration

@@ -61,6 +61,21 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   return p;
 }
 
+TokenTable Parser::take_token_table() && {
+  TokenTable t;
+  t.kinds = std::move(kinds);
+  t.codes = std::move(codes);
+  t.depths = std::move(depths);
+  t.spans = std::move(spans);
+  t.own_locs = std::move(own_locs);
+  t.text_overrides = std::move(text_overrides);
+  t.comments = std::move(comments);
+  t.source = source;
+  ranges = TokenRangeView();
+  locs = TokenLocView();
+  return t;
+}
+
 Parser::~Parser() {
   if (ParseWorkspace* workspace = ParseWorkspace::of_this_thread()) workspace->take_back(*this);
 }

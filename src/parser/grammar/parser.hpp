@@ -162,6 +162,10 @@ class Parser {
   TokenRangeView token_ranges() const noexcept { return ranges; }
   std::span<const TokenKind> token_kinds() const noexcept { return {kinds.data(), kinds.size()}; }
   std::span<const ByteRange> comment_ranges() const noexcept { return comments; }
+  // The lexer's arrays moved back into a table (its source the parsed text),
+  // for a road that reads the tokens on after the parse; the parser keeps
+  // none of them.
+  TokenTable take_token_table() &&;
 
  private:
   // Everything below belongs to the rules. The scopes that switch modes and

@@ -1,12 +1,13 @@
 // How often one format_source call lexes (counted by the lexer's run
-// counters): each text it reads is lexed once for the parser and once for the
-// token list, however many steps read it; a large text, whose reading never
-// holds its tree and its tokens at once, is read again where a smaller one's
-// reading is kept.
+// counters): each text it reads is lexed once, for the parser, however many
+// steps read it; its token list is made from the parser's table rather than by
+// lexing it again. A large text, whose reading never holds its tree and its
+// tokens at once, is read again where a smaller one's reading is kept.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "../../work_growth.hpp"
@@ -23,11 +24,11 @@ std::string long_call(std::size_t arguments) {
   return out + ")\n";
 }
 
-TEST(FormatLexing, EachTextReadIsLexedOncePerSink) {
+TEST(FormatLexing, EachTextReadIsLexedOnce) {
   struct Case {
     const char* name;
     std::string text;
-    std::uint64_t width;
+    std::optional<std::uint64_t> width;
     bool hug;
     std::uint64_t parser_runs;
     std::uint64_t list_runs;
@@ -35,16 +36,18 @@ TEST(FormatLexing, EachTextReadIsLexedOncePerSink) {
   const std::string large = long_call(100000);
   ASSERT_TRUE(is_large_text(large));
   const Case cases[] = {
-      {"unchanged", "x = 1\n", 88, false, 1, 1},
-      {"unchanged with CRLF", "x = 1\r\ny = 2\r\n", 88, false, 1, 1},
-      {"layout only", "x=1\ny = [1,2]\n", 88, false, 2, 2},
+      {"unchanged", "x = 1\n", 88, false, 1, 0},
+      {"unchanged with CRLF", "x = 1\r\ny = 2\r\n", 88, false, 1, 0},
+      {"layout only", "x=1\ny = [1,2]\n", 88, false, 2, 0},
+      // The result's literals are compared on the tokens of its proof's parse.
+      {"layout only, no width", "x=1\ny = [1,2]  # c\n", std::nullopt, false, 2, 0},
       // The input and the wrapped text (which the layout leaves as it is).
-      {"wrapped", long_call(6), 40, false, 2, 2},
-      {"wrapped with hug", long_call(6), 40, true, 2, 2},
-      // The wrapped text's tree is parsed again for the layout (and its tokens
-      // made again once the tree is let go of) and for the proof, and the
-      // input's tree for the proof.
-      {"large and wrapped", large, 88, false, 5, 3},
+      {"wrapped", long_call(6), 40, false, 2, 0},
+      {"wrapped with hug", long_call(6), 40, true, 2, 0},
+      // The wrapped text's tree is parsed again for the layout (its tokens
+      // made from that parse once the tree is let go of) and for the proof,
+      // and the input's tree for the proof.
+      {"large and wrapped", large, 88, false, 5, 0},
       // A text that does not parse gets no token list.
       {"a syntax error", "x = (\n", 88, false, 1, 0},
   };

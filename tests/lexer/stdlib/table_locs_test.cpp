@@ -3,8 +3,9 @@
 // byte column of its range's ends, except where the table's own rules place it
 // (a Newline that takes over a trailing comment's start, the end-of-text
 // tokens, zero-width pieces); depths never go below zero; the table ends with
-// one EndOfFile token; over the libraries the table also agrees with the token
-// list (sink_comparison.hpp).
+// one EndOfFile token; over the libraries and the generated texts the token
+// list made from the table is the lexer's list, and over the libraries the
+// table also agrees with the token list (sink_comparison.hpp).
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ void check_library(int minor) {
     tokens += lexed.table.size();
     std::string problem = check_table(text, lexed);
     if (problem.empty()) problem = sink_disagreement(text, tier);
+    if (problem.empty()) problem = list_from_table_disagreement(text, tier);
     if (lexed.error) {
       ++refused;
       if (!known_broken(it->path())) problem += " refused: " + lexed.error->message;
@@ -141,7 +143,8 @@ TEST(TableLocs, GeneratedTexts) {
     for (int k = 0; k < n; ++k) s += kPieces[rng() % std::size(kPieces)];
     for (int tier = 0; tier < 3; ++tier) {
       const LexedTokens lexed = lex_for_parser(s, static_cast<GrammarTier>(tier));
-      const std::string problem = check_table(s, lexed);
+      std::string problem = check_table(s, lexed);
+      if (problem.empty()) problem = list_from_table_disagreement(s, static_cast<GrammarTier>(tier));
       if (!problem.empty() && ++problems <= 10) ADD_FAILURE() << "«" << s << "» tier " << tier << ": " << problem;
       // The token list covers the same text without failing on any input.
       (void)tokenize(s, static_cast<GrammarTier>(tier));

@@ -1,5 +1,6 @@
-// The parser's table agrees with the token list (see sink_comparison.hpp) on
-// the places where the table's line loop hands over, and on generated texts;
+// The parser's table agrees with the token list, and the list made from the
+// table is the lexer's list (see sink_comparison.hpp), on the places where the
+// table's line loop hands over, and on generated texts;
 // the standard libraries are compared in stdlib/table_locs_test.cpp.
 
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ TEST(SinksAgree, WhereTheLineLoopHandsOver) {
   for (const std::string& s : cases) {
     for (GrammarTier tier : kTiers) {
       EXPECT_EQ(sink_disagreement(s, tier), "") << "«" << s << "» tier " << static_cast<int>(tier);
+      EXPECT_EQ(list_from_table_disagreement(s, tier), "") << "«" << s << "» tier " << static_cast<int>(tier);
     }
   }
 }
@@ -94,7 +96,8 @@ TEST(SinksAgree, GeneratedTexts) {
       s += rare ? kRarePieces[rng() % std::size(kRarePieces)] : kPieces[rng() % std::size(kPieces)];
     }
     for (GrammarTier tier : kTiers) {
-      const std::string problem = sink_disagreement(s, tier);
+      std::string problem = sink_disagreement(s, tier);
+      if (problem.empty()) problem = list_from_table_disagreement(s, tier);
       if (!problem.empty() && ++problems <= 10) {
         ADD_FAILURE() << "«" << s << "» tier " << static_cast<int>(tier) << ": " << problem;
       }
