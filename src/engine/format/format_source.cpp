@@ -171,7 +171,8 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // layout pass read it already when it changed nothing.
   std::optional<bool> same_literals;
   // The result's tokens from its parse below, for proof 3 when the literals
-  // are not compared on the reading's.
+  // are not compared on the reading's. A large result is lexed again instead,
+  // so that its table is not held beside two trees.
   std::optional<TokenTable> after_tokens;
   auto compare_held_literals = [&] {
     LiteralTokens::Match match(literals_before);
@@ -187,7 +188,7 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
     auto parsed = parse_for_check_keeping_tokens(after);
     if (!parsed) return std::move(parsed.error());
     reading.module = std::make_shared<const Module>(std::move(parsed->first));
-    if (!same_literals) after_tokens.emplace(std::move(parsed->second));
+    if (!same_literals && !is_large_text(after)) after_tokens.emplace(std::move(parsed->second));
   } else {
     compare_held_literals();
   }
@@ -203,9 +204,13 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   reading = ParsedText{};
   // Proof 3: the same string and comment tokens, in order.
   if (!same_literals) {
-    ensure(after_tokens.has_value(), "the result's tokens kept from its parse");
     LiteralTokens::Match match(literals_before);
-    tokenize_from_table(*after_tokens, [&](Token&& t) { match.next(t.kind, token_text(t, after)); });
+    auto literal = [&](Token&& t) { match.next(t.kind, token_text(t, after)); };
+    if (after_tokens) {
+      tokenize_from_table(*after_tokens, literal);
+    } else if (auto error = tokenize_each(after, current_grammar_tier(), literal)) {
+      return Failed{std::move(error->message), error->line};
+    }
     same_literals = match.all_same();
   }
   if (!*same_literals) return Refused{TOKENS_CHANGED_MESSAGE};

@@ -292,7 +292,9 @@ std::optional<FormatResult> read_text(ParsedText& reading, std::string_view text
       if (!parsed) return std::move(parsed.error());
       reading.module = std::make_shared<const Module>(std::move(parsed->module));
       reading.checked = checks;
-      if (!reading.tokens) reading.token_table = std::move(parsed->token_table);
+      // A large text's token list is lexed again after its tree is let go
+      // of, rather than made from a table held beside the tree.
+      if (!reading.tokens && !large) reading.token_table = std::move(parsed->token_table);
     } else if (checks && !reading.checked) {
       if (auto failed = check_module(source, *reading.module)) return failed;
       reading.checked = true;

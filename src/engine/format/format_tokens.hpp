@@ -153,8 +153,8 @@ struct ParsedText {
   bool checked = false;                      // the module passed the NUL guard and compile-time checks
   std::optional<LineSet> string_lines;
   std::optional<FormatTokens> tokens;
-  // The parser's tokens of the text, held from its parse until its token list
-  // is made from them.
+  // The parser's tokens of the text (not large), held from its parse until its
+  // token list is made from them.
   std::optional<TokenTable> token_table;
 };
 

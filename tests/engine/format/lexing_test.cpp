@@ -2,7 +2,8 @@
 // counters): each text it reads is lexed once, for the parser, however many
 // steps read it; its token list is made from the parser's table rather than by
 // lexing it again. A large text, whose reading never holds its tree and its
-// tokens at once, is read again where a smaller one's reading is kept.
+// tokens at once, is read again where a smaller one's reading is kept, and its
+// token lists are lexed apart from its parse.
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,11 @@ TEST(FormatLexing, EachTextReadIsLexedOnce) {
       // The input and the wrapped text (which the layout leaves as it is).
       {"wrapped", long_call(6), 40, false, 2, 0},
       {"wrapped with hug", long_call(6), 40, true, 2, 0},
-      // The wrapped text's tree is parsed again for the layout (its tokens
-      // made from that parse once the tree is let go of) and for the proof,
-      // and the input's tree for the proof.
-      {"large and wrapped", large, 88, false, 5, 0},
+      // The wrapped text's tree is parsed again for the layout and for the
+      // proof, and the input's tree for the proof; a large text's token lists
+      // are lexed once its tree is let go of, so that no table is held beside
+      // a tree (the input, the wrapped text, and the result for proof 3).
+      {"large and wrapped", large, 88, false, 5, 3},
       // A text that does not parse gets no token list.
       {"a syntax error", "x = (\n", 88, false, 1, 0},
   };
