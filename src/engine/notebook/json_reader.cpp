@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "parser/literals/constant_repr.hpp"
 #include "parser/literals/unicode.hpp"
 #include "support/ascii.hpp"
@@ -356,7 +358,7 @@ std::expected<std::string, JsonError> parse_json_string(NotebookJsonParser& pars
         break;
       default:
         return std::unexpected(
-            json_error_text(text, "Invalid \\escape: " + escape_char_text(text, backslash + 1), backslash));
+            json_error_text(text, fmt::format("Invalid \\escape: {}", escape_char_text(text, backslash + 1)), backslash));
     }
     auto unit = parse_unicode_escape(text, p);
     if (!unit) return std::unexpected(std::move(unit.error()));
@@ -391,10 +393,7 @@ std::string json_error_text(std::string_view text, std::string_view message, std
   const std::size_t column = last_newline == std::string_view::npos
                                  ? chars + 1
                                  : count_utf8_chars(before.substr(last_newline + 1)) + 1;
-  std::string out(message);
-  out += ": line " + std::to_string(line) + " column " + std::to_string(column) + " (char " +
-         std::to_string(chars) + ")";
-  return out;
+  return fmt::format("{}: line {} column {} (char {})", message, line, column, chars);
 }
 
 std::expected<JsonDocument, JsonError> read_json_document(std::string_view text) {
