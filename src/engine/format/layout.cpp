@@ -87,7 +87,7 @@ FormatResult normalize_layout(std::string_view text, ParsedText* reading, bool b
   auto find_operators = [&](const Module& module, std::string_view normalized) {
     text_lines = split_at_newlines(normalized);
     collector.emplace(text_lines);
-    for (const Stmt* stmt : module.body) collect_operator_positions(*collector, *stmt);
+    collect_operator_positions(*collector, module.body);
     text_lines = std::vector<std::string_view>();
   };
   if (auto failed = read_text(read, text, ReadingUse::Layout, borrow, find_operators)) return std::move(*failed);

@@ -175,9 +175,9 @@ class OperatorWalk : public TreeWalker<OperatorWalk> {
 
 }  // namespace
 
-void collect_operator_positions(OperatorCollector& context, const Stmt& stmt) {
+void collect_operator_positions(OperatorCollector& context, NodeList<Stmt*> body) {
   OperatorWalk walk(context);
-  walk.stmt(stmt);
+  walk.stmts(body);
 }
 
 }  // namespace qm

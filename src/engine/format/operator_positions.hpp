@@ -88,9 +88,9 @@ class OperatorCollector {
   std::uint64_t examined_ = 0;
 };
 
-// Records the operators of one statement, nested statements included, in the
-// context. One context serves all statements of a module.
-void collect_operator_positions(OperatorCollector& context, const Stmt& stmt);
+// Records the operators of a module's statements, nested statements included,
+// in the context.
+void collect_operator_positions(OperatorCollector& context, NodeList<Stmt*> body);
 
 // The source text of a binary or comparison operator ("+", "is not", ...), and
 // of the augmented assignment of a binary operator ("+=").

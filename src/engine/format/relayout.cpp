@@ -10,6 +10,7 @@
 #include "engine/format/line_slices.hpp"
 #include "engine/format/protected_lines.hpp"
 #include "engine/format/statement_layout.hpp"
+#include "support/ascii.hpp"
 #include "support/work_counter.hpp"
 
 namespace qm {
@@ -27,8 +28,8 @@ bool is_layout_token(TokenKind kind) {
 
 // A decimal integer literal: digits and underscores, a digit first.
 bool is_decimal_integer(std::string_view text) {
-  return !text.empty() && text.front() >= '0' && text.front() <= '9' &&
-         std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '_'; });
+  return !text.empty() && is_ascii_digit(text.front()) &&
+         std::ranges::all_of(text, [](char c) { return is_ascii_digit(c) || c == '_'; });
 }
 
 constexpr std::array<std::string_view, 11> HEADER_WORDS = {"if",    "for",   "def",   "elif",  "with",  "case",
@@ -74,7 +75,7 @@ std::optional<OperatorPositions> confirmed_operators(const ParsedText& reading) 
   }
   const std::vector<std::string_view> text_lines = split_at_newlines(reading.text);
   OperatorCollector collector(text_lines);
-  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  collect_operator_positions(collector, module->body);
   module.reset();
   return collector.resolve(*reading.tokens);
 }

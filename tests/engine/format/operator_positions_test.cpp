@@ -20,7 +20,7 @@ std::vector<std::string> operators_of(std::string_view text) {
   EXPECT_TRUE(module && tokens) << text;
   if (!module || !tokens) return {};
   OperatorCollector collector(tokens->lines);
-  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  collect_operator_positions(collector, module->body);
   const OperatorPositions positions = collector.resolve(*tokens);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < tokens->tokens.size(); ++i) {

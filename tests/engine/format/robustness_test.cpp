@@ -46,7 +46,7 @@ std::uint64_t tokens_examined(const std::string& text) {
   EXPECT_TRUE(module && tokens);
   if (!module || !tokens) return 0;
   OperatorCollector collector(tokens->lines);
-  for (const Stmt* stmt : module->body) collect_operator_positions(collector, *stmt);
+  collect_operator_positions(collector, module->body);
   collector.resolve(*tokens);
   return collector.tokens_examined();
 }
