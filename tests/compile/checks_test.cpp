@@ -178,6 +178,18 @@ const Case CASES[] = {
     {"def f[T: [x async for x in y]](): pass", nullptr, nullptr,
      "asynchronous comprehension outside of an asynchronous function @1:10"},
     {"type __debug__ = f(a=1, a=2)", nullptr, "keyword argument repeated: a @1:25", "cannot assign to __debug__ @1:6"},
+    // A generic class's bases and keywords and a generic def's annotations are
+    // compiled in the code of its type parameters, not in the async def
+    // around it (from 3.14 on the table refuses first, in its own order).
+    {"async def g():\n    class C[T]([i async for i in a]): pass", nullptr, nullptr,
+     "asynchronous comprehension outside of an asynchronous function @2:16"},
+    {"async def g():\n    def f[T](x: h(a=1, a=2)) -> [i async for i in a]: pass", nullptr,
+     "keyword argument repeated: a @2:24", "asynchronous comprehension outside of an asynchronous function @2:33"},
+    {"async def g():\n    def f[T](x=[i async for i in a]): pass", nullptr, nullptr, ""},
+    // From 3.14 on the table binds a late future import's names first.
+    {"def f():\n    from __future__ import *", nullptr, nullptr, "import * only allowed at module level @2:28"},
+    {"def f():\n    from __future__ import a as __debug__", nullptr,
+     "from __future__ imports must occur at the beginning of the file @2:5", "cannot assign to __debug__ @2:28"},
     // Keyword names: the first keyword that is __debug__ or that a later one
     // repeats, before anything else of the call; parameter names before the
     // decorators. From 3.14 on the table refuses __debug__ in its own order.

@@ -350,6 +350,23 @@ CASES = [
     ("type_param_default_after_defaults", "def g[T: h(b=1, b=2)](x=k(a=1, a=2)): pass", False),
     ("alias_debug_value", "type __debug__ = h(a=1, a=2)", False),
     ("alias_debug_bound", "type __debug__[T: h(a=1, a=2)] = int", False),
+    # a generic class's bases and keywords, and a generic def's annotations,
+    # are compiled in the code of the type parameters, which is no async
+    # function (the defaults and decorators are not)
+    ("generic_base_async_comp", "class K[T]([x async for x in y]): pass", False),
+    ("generic_keyword_await_comp", "class K[T](B, metaclass={k: await v for k, v in y}): pass", False),
+    ("generic_base_async_comp_iter", "class K[T]([x for x in [a async for a in y]]): pass", False),
+    ("generic_base_async_genexp", "class K[T]((x async for x in y)): pass", False),
+    ("generic_base_async_comp_body_first", "class K[T]([x async for x in y]):\n    return", False),
+    ("generic_annotation_async_comp", "def g[T](x: [z async for z in w]): pass", False),
+    ("generic_return_async_comp", "def g[T]() -> [z async for z in w]: pass", False),
+    ("generic_annotation_kw_first", "def g[T](x: h(a=1, a=2), y: [z async for z in w]): pass", False),
+    ("generic_default_async_comp", "@d([z async for z in v])\ndef g[T](x=[z async for z in w]): pass", False),
+    ("future_generic_annotation_async_comp",
+     "from __future__ import annotations\nasync def f():\n    def g[T](x: [z async for z in w]): pass", False),
+    # names a late future import binds are refused before its place
+    ("import_star_future", "from __future__ import *", False),
+    ("import_future_debug", "from __future__ import annotations as __debug__", False),
     # plain statements that compile (near-valid twins)
     ("ok_def", "def g(a, *b, c=1, **d):\n    return a", False),
     ("ok_async", "async def g():\n    async for x in y:\n        await x\n    async with a:\n        pass\n    return [x async for x in y]", False),

@@ -229,6 +229,11 @@ FIXED = [
     # annotations the interpreters never compile
     "def f():\n    x: g(a=1, a=2) = 1\n    y: [z async for z in w]\n",
     "x.y: (lambda: 1)\nclass C:\n    (z): [w for w in v]\n",
+    # a late future import's names are bound (and refused) before its place is
+    # (3.14)
+    "def f():\n    from __future__ import *\n",
+    "import os\nfrom __future__ import annotations as __debug__\n",
+    "class C:\n    from __future__ import a, b as __debug__\n",
 ]
 
 NAMES = ["x", "y", "z", "a", "__p", "__p", "__q__", "super", "__class__", "T", "self", "_"]

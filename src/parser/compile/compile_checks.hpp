@@ -49,7 +49,7 @@ enum class FrameKind : std::uint8_t {
   AsyncFunction = 1, // body of an async def
   Module = 2,
   Class = 3,         // body of a class
-  Lambda = 5,        // body of a lambda, value of a type statement
+  Lambda = 5,        // body of a lambda, value of a type statement, code of type parameters
   GeneratorExp = 6,  // a generator expression but its first iterable
 };
 
@@ -119,6 +119,17 @@ class CompileChecker {
   void pop_frame() { frames_.pop_back(); }
   Status visit_optional(const Expr* e, ExprSite site) { return e ? visit_expression(*e, site) : Status{}; }
   Status visit_in_frame(FrameKind kind, const Expr& e);
+  // Runs `visit` in the code of a generic definition's type parameters (a
+  // frame of its own, which is no async function) when `generic`, else where
+  // the walk stands.
+  template <class Visit>
+  Status in_type_params_code(bool generic, Visit&& visit) {
+    if (!generic) return visit();
+    push_frame(FrameKind::Lambda);
+    Status r = visit();
+    pop_frame();
+    return r;
+  }
   Status visit_body_in_frame(FrameKind kind, bool async_generator, std::uint32_t own_blocks,
                              const NodeList<Stmt*>& body);
   Status visit_loop(const Expr* target, const NodeList<Stmt*>& body);

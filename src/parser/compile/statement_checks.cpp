@@ -181,10 +181,14 @@ CompileChecker::Status CompileChecker::visit_function_def(const Def& def, const 
   QM_COMPILE_TRY(visit_expressions(def.decorator_list, ExprSite::Plain));
   QM_COMPILE_TRY(visit_defaults(*def.args));
   QM_COMPILE_TRY(check_type_params(def.type_params));
-  // Under 'from __future__ import annotations' annotations stay text.
+  // Under 'from __future__ import annotations' annotations stay text. A
+  // generic def's annotations are compiled in the code of its type
+  // parameters, which is no async function.
   if (!future_annotations_) {
-    QM_COMPILE_TRY(visit_parameter_annotations(*def.args));
-    QM_COMPILE_TRY(visit_optional(def.returns, ExprSite::Plain));
+    QM_COMPILE_TRY(in_type_params_code(!def.type_params.empty(), [&]() -> Status {
+      QM_COMPILE_TRY(visit_parameter_annotations(*def.args));
+      return visit_optional(def.returns, ExprSite::Plain);
+    }));
   }
   // The compiler takes a def for a coroutine when it is an async def or its
   // own scope awaits (refused later in a plain def, but a return with a value
@@ -208,10 +212,12 @@ CompileChecker::Status CompileChecker::visit_class_def(const ast::ClassDef& c, c
   QM_COMPILE_TRY(check_type_params(c.type_params));
   QM_COMPILE_TRY(visit_body_in_frame(FrameKind::Class, false, 0, c.body));
   // The bases and keywords are a call's arguments: its keywords are validated
-  // first.
+  // first. A generic class's are compiled in the code of its type parameters.
   QM_COMPILE_TRY(validate_keywords(c.keywords));
-  QM_COMPILE_TRY(visit_expressions(c.bases, ExprSite::Argument));
-  QM_COMPILE_TRY(check_keywords(c.keywords));
+  QM_COMPILE_TRY(in_type_params_code(!c.type_params.empty(), [&]() -> Status {
+    QM_COMPILE_TRY(visit_expressions(c.bases, ExprSite::Argument));
+    return check_keywords(c.keywords);
+  }));
   if (c.name == "__debug__") return error_at(std::string(ASSIGN_DEBUG), s.loc);
   return {};
 }

@@ -133,13 +133,15 @@ Status SymbolTableBuilder::visit_statement(const Stmt& s) {
       return {};
     case StmtKind::ImportFrom: {
       // 3.14 refuses, while it builds the table, a 'from __future__' import
-      // after the leading block (earlier tiers leave it to the compiler).
+      // after the leading block (earlier tiers leave it to the compiler),
+      // once its names are bound: 'import *' outside the module and a name
+      // bound as __debug__ are refused first.
       auto& f = s.as<ast::ImportFrom>();
+      for (const Alias* a : f.names) QM_SYMTABLE_TRY(visit_import_alias(*a));
       if (tier_ == GrammarTier::Py314 && f.level == 0 && f.module && *f.module == "__future__" &&
           s.loc.line > future_line_) {
         return error_at("from __future__ imports must occur at the beginning of the file", s.loc);
       }
-      for (const Alias* a : f.names) QM_SYMTABLE_TRY(visit_import_alias(*a));
       return {};
     }
     case StmtKind::Global: return visit_global_nonlocal(s.as<ast::Global>().names, true, s.loc);
