@@ -115,12 +115,6 @@ DELIBERATE = [
         and o.get("offset", 0) < t.get("offset", 0),
     ),
     (
-        "starred alone in parentheses",
-        "a starred expression alone in parentheses is reported at the ')'",
-        lambda t, o, text: same_line_message(t, o, ("cannot use starred expression here",))
-        and char_at(text, o["lineno"], o["offset"]) == ")",
-    ),
-    (
         "bare star in a lambda",
         "a bare '*' with no named parameter after it is reported at the '*', "
         "in a lambda as in a def (the interpreters point at the lambda's last token)",

@@ -42,8 +42,10 @@ PResult<Expr*> Parser::paren_form_rest(std::uint64_t open, PResult<Expr*> first)
     return arena->node<ast::GeneratorExp>(node_loc(open), *first, *generators);
   }
   if (at_op(OperatorCode::RPar)) {
-    if ((*first)->kind == ExprKind::Starred) {
-      return std::unexpected(pass_error(error_here("cannot use starred expression here")));
+    // A starred expression alone in parentheses is refused at its "*".
+    if (const Expr* star = *first; star->kind == ExprKind::Starred) {
+      return std::unexpected(
+          pass_error(ParseError::make(star->loc.line, star->loc.col, "cannot use starred expression here")));
     }
     advance();
     return first;
@@ -231,7 +233,7 @@ std::optional<ParseError> Parser::starred_first_element_error(std::uint64_t open
   if (!operand) {
     if (!operand.error().is_invalid_syntax()) err = std::move(operand.error());
   } else if (close == OperatorCode::RPar && at_op(OperatorCode::RPar)) {
-    err = pass_error(error_here("cannot use starred expression here"));
+    err = pass_error(ParseError::make(locs[star].line, locs[star].col, "cannot use starred expression here"));
   } else if (at_for()) {
     err = pass_error(
         ParseError::make(locs[star].line, locs[star].col, "iterable unpacking cannot be used in comprehension"));
