@@ -237,17 +237,27 @@ std::optional<ParseError> Parser::invalid_legacy_expression() {
 //    "else", "=" where an expression ends, a header without its colon or
 //    block, a parenthesised parameter list, misordered parameters or
 //    arguments, an import's "as" followed by more than a name, ...), except
-//    two: a name "print" or "exec" not followed by "(" that an expression
-//    follows (`print -1`, `x = exec [y]`), and a "match" that begins a
+//    three: a name "print" or "exec" not followed by "(" that an expression
+//    follows (`print -1`, `x = exec [y]`); a "match" that begins a
 //    statement and is followed by an expression and the end of the line
-//    (`match (x)`, `match -x`: "expected ':'").
+//    (`match (x)`, `match -x`: "expected ':'"); and a type alias with type
+//    parameters, whose name and parameters the assignment rules read first
+//    as an expression (`type X[T = int] = int`: a misplaced "=").
 // A statement without these parses in the second pass as it did in the first,
-// and is not read again. The screen is coarser than the two rules: it keeps
+// and is not read again. The screen is coarser than the three rules: it keeps
 // any statement with a "print" or "exec" before a token that can begin an
-// expression other than "(", or with a "match" after the start of a line, an
-// indent, a dedent, ";" or ":" and before such a token. Names are compared by
-// their normalised text, as the interpreters compare them.
+// expression other than "(", with a "match" after the start of a line, an
+// indent, a dedent, ";" or ":" and before such a token, or with a "type"
+// there before a name and "[". Names are compared by their normalised text,
+// as the interpreters compare them.
 bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) const {
+  auto begins_statement = [&](std::uint64_t i) {
+    if (i == start) return true;
+    const TokenKind k = kinds[i - 1];
+    const std::uint8_t c = codes[i - 1];
+    if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return true;
+    return k == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon));
+  };
   for (std::uint64_t i = start; i + 1 < end; ++i) {
     if (kinds[i] != TokenKind::Name || is_hard_keyword(codes[i]) || !begins_expression(i + 1)) {
       continue;
@@ -258,13 +268,11 @@ bool Parser::second_pass_may_stop_in(std::uint64_t start, std::uint64_t end) con
       const bool call = kinds[i + 1] == TokenKind::Op && codes[i + 1] == code_of(OperatorCode::LPar);
       if (!call) return true;
     } else if (text == "match") {
-      if (i == start) return true;
-      const TokenKind k = kinds[i - 1];
-      const std::uint8_t c = codes[i - 1];
-      if (k == TokenKind::Newline || k == TokenKind::Indent || k == TokenKind::Dedent) return true;
-      if (k == TokenKind::Op && (c == code_of(OperatorCode::Semi) || c == code_of(OperatorCode::Colon))) {
-        return true;
-      }
+      if (begins_statement(i)) return true;
+    } else if (text == "type") {
+      const bool params = i + 2 < end && kinds[i + 1] == TokenKind::Name && kinds[i + 2] == TokenKind::Op &&
+                          codes[i + 2] == code_of(OperatorCode::LSqb);
+      if (params && begins_statement(i)) return true;
     }
   }
   return false;

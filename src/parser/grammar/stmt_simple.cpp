@@ -266,7 +266,16 @@ PResult<Stmt*> Parser::small_statement() {
     case KC::Type:
       if (kind_ahead(1) == TokenKind::Name && !is_hard_keyword(codes[std::min(pos + 1, last_index())])) {
         const std::uint8_t after = code_ahead(2);
-        if (after == code_of(OC::Equal) || after == code_of(OC::LSqb)) return type_alias();
+        if (after == code_of(OC::Equal) || after == code_of(OC::LSqb)) {
+          // The interpreters try an assignment before a type alias: its rules
+          // read `type` as a name and what follows it as an expression
+          // (`X[T = int]` there is a misplaced "="), also where the alias
+          // itself would parse.
+          if (second_pass) {
+            if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
+          }
+          return type_alias();
+        }
       }
       return expression_statement();
     default: return expression_statement();
