@@ -26,7 +26,7 @@ def emit(text):
 RIGHTS = ["()", "(a,)", "(a, b)", "(a, b, c)", "(a, b, c, x)", "(*args,)", "(a, *args)", "{}", "{'a': 1}",
           "{'a': 1, 'b': 2}", "{'a': 1, **kwargs}", "{'a': 1, x: 2}", "{k: 1 for k in x}", "x", "f(x)", "x.y",
           "x[0]", "[a]", "[a, b]", "{a, b}", "(i for i in x)", "[i for i in x]", "1", "'s'", "f'{x}'", "b'b'",
-          "-x", "a + b", "(x)"]
+          "-x", "a + b", "(x)", "dict()", "{1: a}"]
 FORMATS = ["", "%s", "%s %s", "%s %s %s", "%d%%", "%%", "100%% done", "%5%", "%(a)s", "%(a)s %(b)s",
            "%(a)s %(a)r", "%(b)s", "%(a)s %s", "%*d", "%.*f", "%*.*f", "%(a)*d", "%#x", "%0-5d", "% +d",
            "%-10.3s", "%.f", "%5.d", "%hd %ld %Lf", "%c %r %a %i %o %u %X %e %E %F %g %G", "%(a(b)c)s",
@@ -44,7 +44,7 @@ TEMPLATES = ["", "{}", "{} {}", "{0}", "{0} {1}", "{1}", "{0} {}", "{a}", "{a} {
              "{.real}", "{0.real}", "{a.b}", "{0[0]}", "{a[k]}", "{[0]}", "{0[}]}", "{:{}}", "{0:{1}}",
              "{:{}.{}}", "{a:{b}}", "{:{:{}}}", "{0!r}", "{!s:>5}", "{!x}", "{{}}", "{{{}}}", "{10}{2}",
              "{", "}", "{0[", "{0!", "{0!rx}", "{a{b}", "{:{", "{!r", "{0", "a}b", "{:}}", "{:{!}}"]
-ARGS = ["", "1", "1, 2", "1, 2, 3", "*args", "1, *args", "1, *args, 2", "a=1", "a=1, b=2", "b=1",
+ARGS = ["", "1", "1, 2", "1, 2, 3", "*args", "1, *args", "1, *args, 2", "*args, 1", "1, 2, *args", "a=1", "a=1, b=2", "b=1",
         "**kwargs", "a=1, **kwargs", "1, a=1", "1, 2, a=1, b=2"]
 for template in TEMPLATES:
     for args in ARGS:
@@ -68,6 +68,8 @@ for key in KEYS:
     emit(f"d = {{{key}: 1, {key}: 2, {key}: 3}}")
     emit(f"d = {{{key}: 1, **x, {key}: 2}}")
 for k1, k2 in itertools.combinations(["1", "1.0", "True", "16", "0x10", "'ab'", "'a' 'b'"], 2):
+    emit(f"d = {{{k1}: 1, {k2}: 2}}")
+for k1, k2 in itertools.combinations(["0", "False", "0.0", "0j", "(0, 1)", "(False, True)", "(0.0, 1.0)"], 2):
     emit(f"d = {{{k1}: 1, {k2}: 2}}")
 emit("d = {1: {1: a, 1: b}, 1: c}")
 emit("d = {x: 1,\n     x: 2}")
@@ -95,7 +97,8 @@ for exc in ["NotImplemented", "NotImplemented()", "NotImplemented('m')", "NotImp
     emit(f"def g():\n    raise {exc}")
 
 # String annotations.
-for text in ["int", "List[int]", "List[int", "", "  ", " int ", "int; str", "y = 1", "import os", "a b",
+for text in ["int", "List[int]", "List[int", "", "  ", " int ", " int", "\\tint", "int ", "int\\n", "int\\n ",
+             "int\\u3000", "int; str", "y = 1", "import os", "a b",
              "it's", "a\\tb", "\\nint", "yield", "(a,\\n b)", "int # c", "x := 1", "lambda: 1", "*a"]:
     quoted = f'"{text}"' if "'" in text else f"'{text}'"
     emit(f"v1: {quoted}")

@@ -7,6 +7,7 @@
 #include "engine/compat_pyflakes/percent_format.hpp"
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
 #include "engine/compat_pyflakes/str_format.hpp"
+#include "engine/correctness/literal_keys.hpp"
 #include "parser/ast/key_text.hpp"
 #include "parser/ast/walk.hpp"
 
@@ -57,12 +58,22 @@ bool is_literal_like(const Expr& e) {
   }
 }
 
+struct LiteralKeyHash {
+  std::size_t operator()(const LiteralKey& k) const { return hash_literal_key(k); }
+};
+
+// Literal keys are compared by value, as the dictionary compares them (1, 1.0
+// and True are one key, and the display keeps one entry for them); any other
+// key by its structure and names.
 [[gnu::noinline]] void check_repeated_keys(PyflakesChecker& checker, const ast::Dict& dict) {
-  std::unordered_set<std::string> seen;
+  std::unordered_set<LiteralKey, LiteralKeyHash> values;
+  std::unordered_set<std::string> structures;
   checker.steps += dict.keys.size();
   for (const Expr* key : dict.keys) {
     if (key == nullptr) continue;
-    if (seen.insert(dictionary_key_text(*key)).second) continue;
+    const bool added = is_literal_key(*key) ? values.insert(literal_key_of(*key)).second
+                                            : structures.insert(dictionary_key_text(*key)).second;
+    if (added) continue;
     switch (key->kind) {
       case ExprKind::JoinedStr:
       case ExprKind::Constant:

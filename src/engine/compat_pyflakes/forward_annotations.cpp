@@ -4,11 +4,9 @@
 #include <vector>
 
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
-#include "engine/source/unicode_classes.hpp"
+#include "engine/source/forward_reference.hpp"
 #include "parser/ast/walk.hpp"
-#include "parser/grammar/parser.hpp"
 #include "parser/literals/unicode.hpp"
-#include "support/grammar_version.hpp"
 
 namespace qm {
 
@@ -25,17 +23,10 @@ struct ChildCollector : TreeWalker<ChildCollector> {
   void expr(const Expr& e) { stack.push_back(&e); }
 };
 
-// Whether the text, trimmed of White_Space, parses as a module of exactly one
-// expression statement.
+// Whether the text, read as the interpreter reads a forward reference, is one
+// expression.
 bool is_one_expression(std::u32string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && is_white_space(text[first])) ++first;
-  while (last > first && is_white_space(text[last - 1])) --last;
-  if (first == last) return false;
-  const std::string source = code_points_to_utf8(text.substr(first, last - first));
-  auto module = Parser::create(source, current_grammar_tier()).parse_module();
-  return module && module->body.size() == 1 && module->body[0]->kind == StmtKind::Expr;
+  return parse_forward_reference(code_points_to_utf8(text)).has_value();
 }
 
 // The word naming a subscripted value: a name's identifier or an attribute's name.

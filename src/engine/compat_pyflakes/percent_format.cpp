@@ -42,8 +42,35 @@ std::optional<std::u32string> format_code_points(const Expr& left) {
   return std::nullopt;
 }
 
+// Whether the right operand is visibly a value that "%" takes for a mapping: any
+// value with item access other than a tuple or a string of the format's own
+// type (a dictionary, a list, their comprehensions, a call of dict, locals,
+// globals or vars, a bytes constant beside a str format, a str constant beside
+// a bytes format). A format without placeholders leaves such a value unused
+// without an error.
+bool is_taken_for_mapping(const Expr& right, bool bytes_format) {
+  switch (right.kind) {
+    case ExprKind::Dict:
+    case ExprKind::DictComp:
+    case ExprKind::List:
+    case ExprKind::ListComp: return true;
+    case ExprKind::Call: {
+      const auto* name = right.as<ast::Call>().func->get_if<ast::Name>();
+      if (name == nullptr) return false;
+      const std::string_view id = name->id.as_str();
+      return id == "dict" || id == "locals" || id == "globals" || id == "vars";
+    }
+    case ExprKind::Constant: {
+      const ConstantValue& v = right.as<ast::Constant>().value;
+      return bytes_format ? v.is_str() : v.is_bytes();
+    }
+    default: return false;
+  }
+}
+
 // The number of values the right operand supplies, when the tree tells it.
-std::optional<uint64_t> substitution_count(const Expr& right, uint64_t positional) {
+std::optional<uint64_t> substitution_count(const Expr& right, uint64_t positional, bool bytes_format) {
+  if (positional == 0 && is_taken_for_mapping(right, bytes_format)) return 0;
   switch (right.kind) {
     case ExprKind::Dict:
     case ExprKind::Set:
@@ -192,7 +219,8 @@ void check_percent_format(PyflakesChecker& checker, const ast::BinOp& binop) {
   if (summary.positional > 0 && !summary.named.empty()) push_finding(checker, "F506", loc, std::string(F506));
   if (!summary.named.empty() && is_sequence_display(right)) push_finding(checker, "F502", loc, std::string(F502));
   if (summary.named.empty()) {
-    const std::optional<uint64_t> count = substitution_count(right, summary.positional);
+    const bool bytes_format = binop.left->as<ast::Constant>().value.is_bytes();
+    const std::optional<uint64_t> count = substitution_count(right, summary.positional, bytes_format);
     if (count && *count != summary.positional) {
       push_finding(checker, "F507", loc,
                    fill_message(F507, {std::to_string(summary.positional), std::to_string(*count)}));

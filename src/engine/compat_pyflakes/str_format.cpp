@@ -184,12 +184,14 @@ void check_format_call(PyflakesChecker& checker, const Loc& loc, const Expr& fun
   if (!unused_names.empty())
     push_finding(checker, "F522", loc, fill_message(F522, {sorted_joined(std::move(unused_names))}));
 
+  // An argument after a "*" argument has an index that depends on the length
+  // of what is unpacked: only those before the first one are judged.
   bool has_starred = false;
   std::string unused_positions;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i]->is<ast::Starred>()) {
       has_starred = true;
-      continue;
+      break;
     }
     if (used(i)) continue;
     if (!unused_positions.empty()) unused_positions += ", ";

@@ -2,9 +2,7 @@
 // module walk, at positions inside the string; the arguments of typing.Literal
 // are values, and only the first argument of typing.Annotated is an annotation.
 #include "engine/compat_scope/scope_model.hpp"
-#include "engine/source/unicode_classes.hpp"
-#include "parser/grammar/parser.hpp"
-#include "support/utf8.hpp"
+#include "engine/source/forward_reference.hpp"
 
 namespace qm {
 
@@ -79,21 +77,6 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
 
 
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
-  // Trim White_Space from both ends.
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const DecodedChar d = utf8_char_at(text, start);
-    if (!is_white_space(d.cp)) break;
-    start += d.size;
-  }
-  std::size_t end = text.size();
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
-    if (!is_white_space(utf8_char_at(text, begin).cp)) break;
-    end = begin;
-  }
-  if (start == end) return nullptr;
   // The tree keeps the text it was parsed from alive with it: some of its
   // nodes may view that text.
   struct ParsedText {
@@ -101,10 +84,9 @@ std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
     Module module;
   };
   auto holder = std::make_shared<ParsedText>();
-  holder->text.assign(text.substr(start, end - start));
-  ModuleResult parsed = parse_module_body(holder->text);
+  holder->text.assign(text);
+  std::optional<Module> parsed = parse_forward_reference(holder->text);
   if (!parsed) return nullptr;
-  if (parsed->body.size() != 1 || parsed->body[0]->kind != StmtKind::Expr) return nullptr;
   holder->module = std::move(*parsed);
   return std::shared_ptr<const Module>(holder, &holder->module);
 }

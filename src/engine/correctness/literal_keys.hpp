@@ -2,7 +2,8 @@
 // Repeated literal keys in dictionary displays (QK102). Keys are compared by
 // Python's equality of dictionary keys, computed from the tree alone: 1, 1.0
 // and True are one key, "a" and b"a" are two. Each literal key is normalised
-// into a LiteralKey; two keys are equal exactly when their LiteralKeys are.
+// into a LiteralKey; two keys are equal exactly when their LiteralKeys are. The
+// pyflakes-like repeated-key check (F601) compares literal keys the same way.
 
 #include <cstddef>
 #include <string>

@@ -31,7 +31,12 @@ TEST(StrFormat, Arguments) {
           {"'{a}'.format(**kw)", {}},
           {"'{a}'.format(b=1, **kw)", {"F522 1:1" + S + "has unused named argument(s): b."}},
           {"'{} {}'.format(1, *rest)", {}},
-          {"'{}'.format(1, *rest, 2)", {"F523 1:1" + S + "has unused positional argument(s): 2."}},
+          // After a "*" argument an argument's index depends on the length of
+          // what is unpacked ('{}'.format(*[], 2) uses the 2): not judged.
+          {"'{}'.format(1, *rest, 2)", {}},
+          {"'{}'.format(*args, 2)", {}},
+          {"'{0}'.format(*args, 2, 3)", {}},
+          {"'{}'.format(1, 2, *rest, 3)", {"F523 1:1" + S + "has unused positional argument(s): 1."}},
           {"'{:{}}'.format(1, 2)", {}},
           {"'{:{}}'.format(1)", {"F524 1:1" + S + "is missing argument(s) for placeholder(s): 1."}},
           {"'{0:{a}}'.format(1, a=2)", {}},

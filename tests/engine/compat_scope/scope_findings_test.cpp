@@ -181,6 +181,11 @@ TEST(ScopeFindings, Annotations) {
        {"F821 1:10 Undefined name `Later`."}},
       {"string annotation deferred", "def f(x: \"Later\"):\n    pass\nclass Later:\n    pass\n", {}},
       {"unparsable strings skipped", "x: \"a b\"\ny: \"\"\n", {}},
+      // Read as the interpreter reads a forward reference: leading white space
+      // indents (unparsable), trailing white space is allowed.
+      {"leading space unparsable", "x: \" Undefined\"\ny: \"\\tUndefined\"\n", {}},
+      {"trailing space", "x: \"Undefined \\n\"\n", {"F821 1:5 Undefined name `Undefined`."}},
+      {"unended indented last line", "x: \"Undefined\\n \"\n", {}},
       {"nested string", "from typing import List\nx: \"List['Foo']\"\n", {"F821 2:11 Undefined name `Foo`."}},
       {"non-ascii before", "é: \"Undefined\"\n", {"F821 1:5 Undefined name `Undefined`."}},
       {"type statement", "type A = B\n", {"F821 1:10 Undefined name `B`."}},

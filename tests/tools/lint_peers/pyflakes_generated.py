@@ -34,6 +34,8 @@ def f(*a, **k):
 '' % -x
 '' % a + b
 '' % (x)
+'' % dict()
+'' % {1: a}
 b'' % (a,)
 '%s' % ()
 '%s' % (a,)
@@ -64,6 +66,8 @@ b'' % (a,)
 '%s' % -x
 '%s' % a + b
 '%s' % (x)
+'%s' % dict()
+'%s' % {1: a}
 b'%s' % (a,)
 '%s %s' % ()
 '%s %s' % (a,)
@@ -94,6 +98,8 @@ b'%s' % (a,)
 '%s %s' % -x
 '%s %s' % a + b
 '%s %s' % (x)
+'%s %s' % dict()
+'%s %s' % {1: a}
 b'%s %s' % (a,)
 '%s %s %s' % ()
 '%s %s %s' % (a,)
@@ -124,6 +130,8 @@ b'%s %s' % (a,)
 '%s %s %s' % -x
 '%s %s %s' % a + b
 '%s %s %s' % (x)
+'%s %s %s' % dict()
+'%s %s %s' % {1: a}
 b'%s %s %s' % (a,)
 '%d%%' % ()
 '%d%%' % (a,)
@@ -154,6 +162,8 @@ b'%s %s %s' % (a,)
 '%d%%' % -x
 '%d%%' % a + b
 '%d%%' % (x)
+'%d%%' % dict()
+'%d%%' % {1: a}
 b'%d%%' % (a,)
 '%%' % ()
 '%%' % (a,)
@@ -184,6 +194,8 @@ b'%d%%' % (a,)
 '%%' % -x
 '%%' % a + b
 '%%' % (x)
+'%%' % dict()
+'%%' % {1: a}
 b'%%' % (a,)
 '100%% done' % ()
 '100%% done' % (a,)
@@ -214,6 +226,8 @@ b'%%' % (a,)
 '100%% done' % -x
 '100%% done' % a + b
 '100%% done' % (x)
+'100%% done' % dict()
+'100%% done' % {1: a}
 b'100%% done' % (a,)
 '%5%' % ()
 '%5%' % (a,)
@@ -244,6 +258,8 @@ b'100%% done' % (a,)
 '%5%' % -x
 '%5%' % a + b
 '%5%' % (x)
+'%5%' % dict()
+'%5%' % {1: a}
 b'%5%' % (a,)
 '%(a)s' % ()
 '%(a)s' % (a,)
@@ -274,6 +290,8 @@ b'%5%' % (a,)
 '%(a)s' % -x
 '%(a)s' % a + b
 '%(a)s' % (x)
+'%(a)s' % dict()
+'%(a)s' % {1: a}
 b'%(a)s' % (a,)
 '%(a)s %(b)s' % ()
 '%(a)s %(b)s' % (a,)
@@ -304,6 +322,8 @@ b'%(a)s' % (a,)
 '%(a)s %(b)s' % -x
 '%(a)s %(b)s' % a + b
 '%(a)s %(b)s' % (x)
+'%(a)s %(b)s' % dict()
+'%(a)s %(b)s' % {1: a}
 b'%(a)s %(b)s' % (a,)
 '%(a)s %(a)r' % ()
 '%(a)s %(a)r' % (a,)
@@ -334,6 +354,8 @@ b'%(a)s %(b)s' % (a,)
 '%(a)s %(a)r' % -x
 '%(a)s %(a)r' % a + b
 '%(a)s %(a)r' % (x)
+'%(a)s %(a)r' % dict()
+'%(a)s %(a)r' % {1: a}
 b'%(a)s %(a)r' % (a,)
 '%(b)s' % ()
 '%(b)s' % (a,)
@@ -364,6 +386,8 @@ b'%(a)s %(a)r' % (a,)
 '%(b)s' % -x
 '%(b)s' % a + b
 '%(b)s' % (x)
+'%(b)s' % dict()
+'%(b)s' % {1: a}
 b'%(b)s' % (a,)
 '%(a)s %s' % ()
 '%(a)s %s' % (a,)
@@ -394,6 +418,8 @@ b'%(b)s' % (a,)
 '%(a)s %s' % -x
 '%(a)s %s' % a + b
 '%(a)s %s' % (x)
+'%(a)s %s' % dict()
+'%(a)s %s' % {1: a}
 b'%(a)s %s' % (a,)
 '%*d' % ()
 '%*d' % (a,)
@@ -424,6 +450,8 @@ b'%(a)s %s' % (a,)
 '%*d' % -x
 '%*d' % a + b
 '%*d' % (x)
+'%*d' % dict()
+'%*d' % {1: a}
 b'%*d' % (a,)
 '%.*f' % ()
 '%.*f' % (a,)
@@ -454,6 +482,8 @@ b'%*d' % (a,)
 '%.*f' % -x
 '%.*f' % a + b
 '%.*f' % (x)
+'%.*f' % dict()
+'%.*f' % {1: a}
 b'%.*f' % (a,)
 '%*.*f' % ()
 '%*.*f' % (a,)
@@ -484,6 +514,8 @@ b'%.*f' % (a,)
 '%*.*f' % -x
 '%*.*f' % a + b
 '%*.*f' % (x)
+'%*.*f' % dict()
+'%*.*f' % {1: a}
 b'%*.*f' % (a,)
 '%(a)*d' % ()
 '%(a)*d' % (a,)
@@ -514,6 +546,8 @@ b'%*.*f' % (a,)
 '%(a)*d' % -x
 '%(a)*d' % a + b
 '%(a)*d' % (x)
+'%(a)*d' % dict()
+'%(a)*d' % {1: a}
 b'%(a)*d' % (a,)
 '%#x' % ()
 '%#x' % (a,)
@@ -544,6 +578,8 @@ b'%(a)*d' % (a,)
 '%#x' % -x
 '%#x' % a + b
 '%#x' % (x)
+'%#x' % dict()
+'%#x' % {1: a}
 b'%#x' % (a,)
 '%0-5d' % ()
 '%0-5d' % (a,)
@@ -574,6 +610,8 @@ b'%#x' % (a,)
 '%0-5d' % -x
 '%0-5d' % a + b
 '%0-5d' % (x)
+'%0-5d' % dict()
+'%0-5d' % {1: a}
 b'%0-5d' % (a,)
 '% +d' % ()
 '% +d' % (a,)
@@ -604,6 +642,8 @@ b'%0-5d' % (a,)
 '% +d' % -x
 '% +d' % a + b
 '% +d' % (x)
+'% +d' % dict()
+'% +d' % {1: a}
 b'% +d' % (a,)
 '%-10.3s' % ()
 '%-10.3s' % (a,)
@@ -634,6 +674,8 @@ b'% +d' % (a,)
 '%-10.3s' % -x
 '%-10.3s' % a + b
 '%-10.3s' % (x)
+'%-10.3s' % dict()
+'%-10.3s' % {1: a}
 b'%-10.3s' % (a,)
 '%.f' % ()
 '%.f' % (a,)
@@ -664,6 +706,8 @@ b'%-10.3s' % (a,)
 '%.f' % -x
 '%.f' % a + b
 '%.f' % (x)
+'%.f' % dict()
+'%.f' % {1: a}
 b'%.f' % (a,)
 '%5.d' % ()
 '%5.d' % (a,)
@@ -694,6 +738,8 @@ b'%.f' % (a,)
 '%5.d' % -x
 '%5.d' % a + b
 '%5.d' % (x)
+'%5.d' % dict()
+'%5.d' % {1: a}
 b'%5.d' % (a,)
 '%hd %ld %Lf' % ()
 '%hd %ld %Lf' % (a,)
@@ -724,6 +770,8 @@ b'%5.d' % (a,)
 '%hd %ld %Lf' % -x
 '%hd %ld %Lf' % a + b
 '%hd %ld %Lf' % (x)
+'%hd %ld %Lf' % dict()
+'%hd %ld %Lf' % {1: a}
 b'%hd %ld %Lf' % (a,)
 '%c %r %a %i %o %u %X %e %E %F %g %G' % ()
 '%c %r %a %i %o %u %X %e %E %F %g %G' % (a,)
@@ -754,6 +802,8 @@ b'%hd %ld %Lf' % (a,)
 '%c %r %a %i %o %u %X %e %E %F %g %G' % -x
 '%c %r %a %i %o %u %X %e %E %F %g %G' % a + b
 '%c %r %a %i %o %u %X %e %E %F %g %G' % (x)
+'%c %r %a %i %o %u %X %e %E %F %g %G' % dict()
+'%c %r %a %i %o %u %X %e %E %F %g %G' % {1: a}
 b'%c %r %a %i %o %u %X %e %E %F %g %G' % (a,)
 '%(a(b)c)s' % ()
 '%(a(b)c)s' % (a,)
@@ -784,6 +834,8 @@ b'%c %r %a %i %o %u %X %e %E %F %g %G' % (a,)
 '%(a(b)c)s' % -x
 '%(a(b)c)s' % a + b
 '%(a(b)c)s' % (x)
+'%(a(b)c)s' % dict()
+'%(a(b)c)s' % {1: a}
 b'%(a(b)c)s' % (a,)
 '%()s' % ()
 '%()s' % (a,)
@@ -814,6 +866,8 @@ b'%(a(b)c)s' % (a,)
 '%()s' % -x
 '%()s' % a + b
 '%()s' % (x)
+'%()s' % dict()
+'%()s' % {1: a}
 b'%()s' % (a,)
 '%' % ()
 '%' % (a,)
@@ -844,6 +898,8 @@ b'%()s' % (a,)
 '%' % -x
 '%' % a + b
 '%' % (x)
+'%' % dict()
+'%' % {1: a}
 b'%' % (a,)
 '%-' % ()
 '%-' % (a,)
@@ -874,6 +930,8 @@ b'%' % (a,)
 '%-' % -x
 '%-' % a + b
 '%-' % (x)
+'%-' % dict()
+'%-' % {1: a}
 b'%-' % (a,)
 '%5' % ()
 '%5' % (a,)
@@ -904,6 +962,8 @@ b'%-' % (a,)
 '%5' % -x
 '%5' % a + b
 '%5' % (x)
+'%5' % dict()
+'%5' % {1: a}
 b'%5' % (a,)
 '%.3' % ()
 '%.3' % (a,)
@@ -934,6 +994,8 @@ b'%5' % (a,)
 '%.3' % -x
 '%.3' % a + b
 '%.3' % (x)
+'%.3' % dict()
+'%.3' % {1: a}
 b'%.3' % (a,)
 '%(a)' % ()
 '%(a)' % (a,)
@@ -964,6 +1026,8 @@ b'%.3' % (a,)
 '%(a)' % -x
 '%(a)' % a + b
 '%(a)' % (x)
+'%(a)' % dict()
+'%(a)' % {1: a}
 b'%(a)' % (a,)
 '%(a' % ()
 '%(a' % (a,)
@@ -994,6 +1058,8 @@ b'%(a)' % (a,)
 '%(a' % -x
 '%(a' % a + b
 '%(a' % (x)
+'%(a' % dict()
+'%(a' % {1: a}
 b'%(a' % (a,)
 '%y' % ()
 '%y' % (a,)
@@ -1024,6 +1090,8 @@ b'%(a' % (a,)
 '%y' % -x
 '%y' % a + b
 '%y' % (x)
+'%y' % dict()
+'%y' % {1: a}
 b'%y' % (a,)
 '%z.1f' % ()
 '%z.1f' % (a,)
@@ -1054,6 +1122,8 @@ b'%y' % (a,)
 '%z.1f' % -x
 '%z.1f' % a + b
 '%z.1f' % (x)
+'%z.1f' % dict()
+'%z.1f' % {1: a}
 b'%z.1f' % (a,)
 '%s %y' % ()
 '%s %y' % (a,)
@@ -1084,6 +1154,8 @@ b'%z.1f' % (a,)
 '%s %y' % -x
 '%s %y' % a + b
 '%s %y' % (x)
+'%s %y' % dict()
+'%s %y' % {1: a}
 b'%s %y' % (a,)
 '%l' % ()
 '%l' % (a,)
@@ -1114,6 +1186,8 @@ b'%s %y' % (a,)
 '%l' % -x
 '%l' % a + b
 '%l' % (x)
+'%l' % dict()
+'%l' % {1: a}
 b'%l' % (a,)
 '%*' % ()
 '%*' % (a,)
@@ -1144,6 +1218,8 @@ b'%l' % (a,)
 '%*' % -x
 '%*' % a + b
 '%*' % (x)
+'%*' % dict()
+'%*' % {1: a}
 b'%*' % (a,)
 x %= (a, b)
 f'%s' % (a, b)
@@ -1156,6 +1232,8 @@ f'%s' % (a, b)
 ''.format(*args)
 ''.format(1, *args)
 ''.format(1, *args, 2)
+''.format(*args, 1)
+''.format(1, 2, *args)
 ''.format(a=1)
 ''.format(a=1, b=2)
 ''.format(b=1)
@@ -1170,6 +1248,8 @@ f'%s' % (a, b)
 '{}'.format(*args)
 '{}'.format(1, *args)
 '{}'.format(1, *args, 2)
+'{}'.format(*args, 1)
+'{}'.format(1, 2, *args)
 '{}'.format(a=1)
 '{}'.format(a=1, b=2)
 '{}'.format(b=1)
@@ -1184,6 +1264,8 @@ f'%s' % (a, b)
 '{} {}'.format(*args)
 '{} {}'.format(1, *args)
 '{} {}'.format(1, *args, 2)
+'{} {}'.format(*args, 1)
+'{} {}'.format(1, 2, *args)
 '{} {}'.format(a=1)
 '{} {}'.format(a=1, b=2)
 '{} {}'.format(b=1)
@@ -1198,6 +1280,8 @@ f'%s' % (a, b)
 '{0}'.format(*args)
 '{0}'.format(1, *args)
 '{0}'.format(1, *args, 2)
+'{0}'.format(*args, 1)
+'{0}'.format(1, 2, *args)
 '{0}'.format(a=1)
 '{0}'.format(a=1, b=2)
 '{0}'.format(b=1)
@@ -1212,6 +1296,8 @@ f'%s' % (a, b)
 '{0} {1}'.format(*args)
 '{0} {1}'.format(1, *args)
 '{0} {1}'.format(1, *args, 2)
+'{0} {1}'.format(*args, 1)
+'{0} {1}'.format(1, 2, *args)
 '{0} {1}'.format(a=1)
 '{0} {1}'.format(a=1, b=2)
 '{0} {1}'.format(b=1)
@@ -1226,6 +1312,8 @@ f'%s' % (a, b)
 '{1}'.format(*args)
 '{1}'.format(1, *args)
 '{1}'.format(1, *args, 2)
+'{1}'.format(*args, 1)
+'{1}'.format(1, 2, *args)
 '{1}'.format(a=1)
 '{1}'.format(a=1, b=2)
 '{1}'.format(b=1)
@@ -1240,6 +1328,8 @@ f'%s' % (a, b)
 '{0} {}'.format(*args)
 '{0} {}'.format(1, *args)
 '{0} {}'.format(1, *args, 2)
+'{0} {}'.format(*args, 1)
+'{0} {}'.format(1, 2, *args)
 '{0} {}'.format(a=1)
 '{0} {}'.format(a=1, b=2)
 '{0} {}'.format(b=1)
@@ -1254,6 +1344,8 @@ f'%s' % (a, b)
 '{a}'.format(*args)
 '{a}'.format(1, *args)
 '{a}'.format(1, *args, 2)
+'{a}'.format(*args, 1)
+'{a}'.format(1, 2, *args)
 '{a}'.format(a=1)
 '{a}'.format(a=1, b=2)
 '{a}'.format(b=1)
@@ -1268,6 +1360,8 @@ f'%s' % (a, b)
 '{a} {b}'.format(*args)
 '{a} {b}'.format(1, *args)
 '{a} {b}'.format(1, *args, 2)
+'{a} {b}'.format(*args, 1)
+'{a} {b}'.format(1, 2, *args)
 '{a} {b}'.format(a=1)
 '{a} {b}'.format(a=1, b=2)
 '{a} {b}'.format(b=1)
@@ -1282,6 +1376,8 @@ f'%s' % (a, b)
 '{0} {a}'.format(*args)
 '{0} {a}'.format(1, *args)
 '{0} {a}'.format(1, *args, 2)
+'{0} {a}'.format(*args, 1)
+'{0} {a}'.format(1, 2, *args)
 '{0} {a}'.format(a=1)
 '{0} {a}'.format(a=1, b=2)
 '{0} {a}'.format(b=1)
@@ -1296,6 +1392,8 @@ f'%s' % (a, b)
 '{} {a}'.format(*args)
 '{} {a}'.format(1, *args)
 '{} {a}'.format(1, *args, 2)
+'{} {a}'.format(*args, 1)
+'{} {a}'.format(1, 2, *args)
 '{} {a}'.format(a=1)
 '{} {a}'.format(a=1, b=2)
 '{} {a}'.format(b=1)
@@ -1310,6 +1408,8 @@ f'%s' % (a, b)
 '{.real}'.format(*args)
 '{.real}'.format(1, *args)
 '{.real}'.format(1, *args, 2)
+'{.real}'.format(*args, 1)
+'{.real}'.format(1, 2, *args)
 '{.real}'.format(a=1)
 '{.real}'.format(a=1, b=2)
 '{.real}'.format(b=1)
@@ -1324,6 +1424,8 @@ f'%s' % (a, b)
 '{0.real}'.format(*args)
 '{0.real}'.format(1, *args)
 '{0.real}'.format(1, *args, 2)
+'{0.real}'.format(*args, 1)
+'{0.real}'.format(1, 2, *args)
 '{0.real}'.format(a=1)
 '{0.real}'.format(a=1, b=2)
 '{0.real}'.format(b=1)
@@ -1338,6 +1440,8 @@ f'%s' % (a, b)
 '{a.b}'.format(*args)
 '{a.b}'.format(1, *args)
 '{a.b}'.format(1, *args, 2)
+'{a.b}'.format(*args, 1)
+'{a.b}'.format(1, 2, *args)
 '{a.b}'.format(a=1)
 '{a.b}'.format(a=1, b=2)
 '{a.b}'.format(b=1)
@@ -1352,6 +1456,8 @@ f'%s' % (a, b)
 '{0[0]}'.format(*args)
 '{0[0]}'.format(1, *args)
 '{0[0]}'.format(1, *args, 2)
+'{0[0]}'.format(*args, 1)
+'{0[0]}'.format(1, 2, *args)
 '{0[0]}'.format(a=1)
 '{0[0]}'.format(a=1, b=2)
 '{0[0]}'.format(b=1)
@@ -1366,6 +1472,8 @@ f'%s' % (a, b)
 '{a[k]}'.format(*args)
 '{a[k]}'.format(1, *args)
 '{a[k]}'.format(1, *args, 2)
+'{a[k]}'.format(*args, 1)
+'{a[k]}'.format(1, 2, *args)
 '{a[k]}'.format(a=1)
 '{a[k]}'.format(a=1, b=2)
 '{a[k]}'.format(b=1)
@@ -1380,6 +1488,8 @@ f'%s' % (a, b)
 '{[0]}'.format(*args)
 '{[0]}'.format(1, *args)
 '{[0]}'.format(1, *args, 2)
+'{[0]}'.format(*args, 1)
+'{[0]}'.format(1, 2, *args)
 '{[0]}'.format(a=1)
 '{[0]}'.format(a=1, b=2)
 '{[0]}'.format(b=1)
@@ -1394,6 +1504,8 @@ f'%s' % (a, b)
 '{0[}]}'.format(*args)
 '{0[}]}'.format(1, *args)
 '{0[}]}'.format(1, *args, 2)
+'{0[}]}'.format(*args, 1)
+'{0[}]}'.format(1, 2, *args)
 '{0[}]}'.format(a=1)
 '{0[}]}'.format(a=1, b=2)
 '{0[}]}'.format(b=1)
@@ -1408,6 +1520,8 @@ f'%s' % (a, b)
 '{:{}}'.format(*args)
 '{:{}}'.format(1, *args)
 '{:{}}'.format(1, *args, 2)
+'{:{}}'.format(*args, 1)
+'{:{}}'.format(1, 2, *args)
 '{:{}}'.format(a=1)
 '{:{}}'.format(a=1, b=2)
 '{:{}}'.format(b=1)
@@ -1422,6 +1536,8 @@ f'%s' % (a, b)
 '{0:{1}}'.format(*args)
 '{0:{1}}'.format(1, *args)
 '{0:{1}}'.format(1, *args, 2)
+'{0:{1}}'.format(*args, 1)
+'{0:{1}}'.format(1, 2, *args)
 '{0:{1}}'.format(a=1)
 '{0:{1}}'.format(a=1, b=2)
 '{0:{1}}'.format(b=1)
@@ -1436,6 +1552,8 @@ f'%s' % (a, b)
 '{:{}.{}}'.format(*args)
 '{:{}.{}}'.format(1, *args)
 '{:{}.{}}'.format(1, *args, 2)
+'{:{}.{}}'.format(*args, 1)
+'{:{}.{}}'.format(1, 2, *args)
 '{:{}.{}}'.format(a=1)
 '{:{}.{}}'.format(a=1, b=2)
 '{:{}.{}}'.format(b=1)
@@ -1450,6 +1568,8 @@ f'%s' % (a, b)
 '{a:{b}}'.format(*args)
 '{a:{b}}'.format(1, *args)
 '{a:{b}}'.format(1, *args, 2)
+'{a:{b}}'.format(*args, 1)
+'{a:{b}}'.format(1, 2, *args)
 '{a:{b}}'.format(a=1)
 '{a:{b}}'.format(a=1, b=2)
 '{a:{b}}'.format(b=1)
@@ -1464,6 +1584,8 @@ f'%s' % (a, b)
 '{:{:{}}}'.format(*args)
 '{:{:{}}}'.format(1, *args)
 '{:{:{}}}'.format(1, *args, 2)
+'{:{:{}}}'.format(*args, 1)
+'{:{:{}}}'.format(1, 2, *args)
 '{:{:{}}}'.format(a=1)
 '{:{:{}}}'.format(a=1, b=2)
 '{:{:{}}}'.format(b=1)
@@ -1478,6 +1600,8 @@ f'%s' % (a, b)
 '{0!r}'.format(*args)
 '{0!r}'.format(1, *args)
 '{0!r}'.format(1, *args, 2)
+'{0!r}'.format(*args, 1)
+'{0!r}'.format(1, 2, *args)
 '{0!r}'.format(a=1)
 '{0!r}'.format(a=1, b=2)
 '{0!r}'.format(b=1)
@@ -1492,6 +1616,8 @@ f'%s' % (a, b)
 '{!s:>5}'.format(*args)
 '{!s:>5}'.format(1, *args)
 '{!s:>5}'.format(1, *args, 2)
+'{!s:>5}'.format(*args, 1)
+'{!s:>5}'.format(1, 2, *args)
 '{!s:>5}'.format(a=1)
 '{!s:>5}'.format(a=1, b=2)
 '{!s:>5}'.format(b=1)
@@ -1506,6 +1632,8 @@ f'%s' % (a, b)
 '{!x}'.format(*args)
 '{!x}'.format(1, *args)
 '{!x}'.format(1, *args, 2)
+'{!x}'.format(*args, 1)
+'{!x}'.format(1, 2, *args)
 '{!x}'.format(a=1)
 '{!x}'.format(a=1, b=2)
 '{!x}'.format(b=1)
@@ -1520,6 +1648,8 @@ f'%s' % (a, b)
 '{{}}'.format(*args)
 '{{}}'.format(1, *args)
 '{{}}'.format(1, *args, 2)
+'{{}}'.format(*args, 1)
+'{{}}'.format(1, 2, *args)
 '{{}}'.format(a=1)
 '{{}}'.format(a=1, b=2)
 '{{}}'.format(b=1)
@@ -1534,6 +1664,8 @@ f'%s' % (a, b)
 '{{{}}}'.format(*args)
 '{{{}}}'.format(1, *args)
 '{{{}}}'.format(1, *args, 2)
+'{{{}}}'.format(*args, 1)
+'{{{}}}'.format(1, 2, *args)
 '{{{}}}'.format(a=1)
 '{{{}}}'.format(a=1, b=2)
 '{{{}}}'.format(b=1)
@@ -1548,6 +1680,8 @@ f'%s' % (a, b)
 '{10}{2}'.format(*args)
 '{10}{2}'.format(1, *args)
 '{10}{2}'.format(1, *args, 2)
+'{10}{2}'.format(*args, 1)
+'{10}{2}'.format(1, 2, *args)
 '{10}{2}'.format(a=1)
 '{10}{2}'.format(a=1, b=2)
 '{10}{2}'.format(b=1)
@@ -1562,6 +1696,8 @@ f'%s' % (a, b)
 '{'.format(*args)
 '{'.format(1, *args)
 '{'.format(1, *args, 2)
+'{'.format(*args, 1)
+'{'.format(1, 2, *args)
 '{'.format(a=1)
 '{'.format(a=1, b=2)
 '{'.format(b=1)
@@ -1576,6 +1712,8 @@ f'%s' % (a, b)
 '}'.format(*args)
 '}'.format(1, *args)
 '}'.format(1, *args, 2)
+'}'.format(*args, 1)
+'}'.format(1, 2, *args)
 '}'.format(a=1)
 '}'.format(a=1, b=2)
 '}'.format(b=1)
@@ -1590,6 +1728,8 @@ f'%s' % (a, b)
 '{0['.format(*args)
 '{0['.format(1, *args)
 '{0['.format(1, *args, 2)
+'{0['.format(*args, 1)
+'{0['.format(1, 2, *args)
 '{0['.format(a=1)
 '{0['.format(a=1, b=2)
 '{0['.format(b=1)
@@ -1604,6 +1744,8 @@ f'%s' % (a, b)
 '{0!'.format(*args)
 '{0!'.format(1, *args)
 '{0!'.format(1, *args, 2)
+'{0!'.format(*args, 1)
+'{0!'.format(1, 2, *args)
 '{0!'.format(a=1)
 '{0!'.format(a=1, b=2)
 '{0!'.format(b=1)
@@ -1618,6 +1760,8 @@ f'%s' % (a, b)
 '{0!rx}'.format(*args)
 '{0!rx}'.format(1, *args)
 '{0!rx}'.format(1, *args, 2)
+'{0!rx}'.format(*args, 1)
+'{0!rx}'.format(1, 2, *args)
 '{0!rx}'.format(a=1)
 '{0!rx}'.format(a=1, b=2)
 '{0!rx}'.format(b=1)
@@ -1632,6 +1776,8 @@ f'%s' % (a, b)
 '{a{b}'.format(*args)
 '{a{b}'.format(1, *args)
 '{a{b}'.format(1, *args, 2)
+'{a{b}'.format(*args, 1)
+'{a{b}'.format(1, 2, *args)
 '{a{b}'.format(a=1)
 '{a{b}'.format(a=1, b=2)
 '{a{b}'.format(b=1)
@@ -1646,6 +1792,8 @@ f'%s' % (a, b)
 '{:{'.format(*args)
 '{:{'.format(1, *args)
 '{:{'.format(1, *args, 2)
+'{:{'.format(*args, 1)
+'{:{'.format(1, 2, *args)
 '{:{'.format(a=1)
 '{:{'.format(a=1, b=2)
 '{:{'.format(b=1)
@@ -1660,6 +1808,8 @@ f'%s' % (a, b)
 '{!r'.format(*args)
 '{!r'.format(1, *args)
 '{!r'.format(1, *args, 2)
+'{!r'.format(*args, 1)
+'{!r'.format(1, 2, *args)
 '{!r'.format(a=1)
 '{!r'.format(a=1, b=2)
 '{!r'.format(b=1)
@@ -1674,6 +1824,8 @@ f'%s' % (a, b)
 '{0'.format(*args)
 '{0'.format(1, *args)
 '{0'.format(1, *args, 2)
+'{0'.format(*args, 1)
+'{0'.format(1, 2, *args)
 '{0'.format(a=1)
 '{0'.format(a=1, b=2)
 '{0'.format(b=1)
@@ -1688,6 +1840,8 @@ f'%s' % (a, b)
 'a}b'.format(*args)
 'a}b'.format(1, *args)
 'a}b'.format(1, *args, 2)
+'a}b'.format(*args, 1)
+'a}b'.format(1, 2, *args)
 'a}b'.format(a=1)
 'a}b'.format(a=1, b=2)
 'a}b'.format(b=1)
@@ -1702,6 +1856,8 @@ f'%s' % (a, b)
 '{:}}'.format(*args)
 '{:}}'.format(1, *args)
 '{:}}'.format(1, *args, 2)
+'{:}}'.format(*args, 1)
+'{:}}'.format(1, 2, *args)
 '{:}}'.format(a=1)
 '{:}}'.format(a=1, b=2)
 '{:}}'.format(b=1)
@@ -1716,6 +1872,8 @@ f'%s' % (a, b)
 '{:{!}}'.format(*args)
 '{:{!}}'.format(1, *args)
 '{:{!}}'.format(1, *args, 2)
+'{:{!}}'.format(*args, 1)
+'{:{!}}'.format(1, 2, *args)
 '{:{!}}'.format(a=1)
 '{:{!}}'.format(a=1, b=2)
 '{:{!}}'.format(b=1)
@@ -1847,6 +2005,27 @@ d = {16: 1, 'a' 'b': 2}
 d = {0x10: 1, 'ab': 2}
 d = {0x10: 1, 'a' 'b': 2}
 d = {'ab': 1, 'a' 'b': 2}
+d = {0: 1, False: 2}
+d = {0: 1, 0.0: 2}
+d = {0: 1, 0j: 2}
+d = {0: 1, (0, 1): 2}
+d = {0: 1, (False, True): 2}
+d = {0: 1, (0.0, 1.0): 2}
+d = {False: 1, 0.0: 2}
+d = {False: 1, 0j: 2}
+d = {False: 1, (0, 1): 2}
+d = {False: 1, (False, True): 2}
+d = {False: 1, (0.0, 1.0): 2}
+d = {0.0: 1, 0j: 2}
+d = {0.0: 1, (0, 1): 2}
+d = {0.0: 1, (False, True): 2}
+d = {0.0: 1, (0.0, 1.0): 2}
+d = {0j: 1, (0, 1): 2}
+d = {0j: 1, (False, True): 2}
+d = {0j: 1, (0.0, 1.0): 2}
+d = {(0, 1): 1, (False, True): 2}
+d = {(0, 1): 1, (0.0, 1.0): 2}
+d = {(False, True): 1, (0.0, 1.0): 2}
 d = {1: {1: a, 1: b}, 1: c}
 d = {x: 1,
      x: 2}
@@ -1986,6 +2165,42 @@ v2: List[' int ']
 v3: Literal[' int ']
 v4: Annotated[' int ', 'a b']
 def h(p: ' int ') -> ' int ':
+    pass
+v1: ' int'
+v2: List[' int']
+v3: Literal[' int']
+v4: Annotated[' int', 'a b']
+def h(p: ' int') -> ' int':
+    pass
+v1: '\tint'
+v2: List['\tint']
+v3: Literal['\tint']
+v4: Annotated['\tint', 'a b']
+def h(p: '\tint') -> '\tint':
+    pass
+v1: 'int '
+v2: List['int ']
+v3: Literal['int ']
+v4: Annotated['int ', 'a b']
+def h(p: 'int ') -> 'int ':
+    pass
+v1: 'int\n'
+v2: List['int\n']
+v3: Literal['int\n']
+v4: Annotated['int\n', 'a b']
+def h(p: 'int\n') -> 'int\n':
+    pass
+v1: 'int\n '
+v2: List['int\n ']
+v3: Literal['int\n ']
+v4: Annotated['int\n ', 'a b']
+def h(p: 'int\n ') -> 'int\n ':
+    pass
+v1: 'int\u3000'
+v2: List['int\u3000']
+v3: Literal['int\u3000']
+v4: Annotated['int\u3000', 'a b']
+def h(p: 'int\u3000') -> 'int\u3000':
     pass
 v1: 'int; str'
 v2: List['int; str']

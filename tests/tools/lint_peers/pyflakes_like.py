@@ -15,3 +15,21 @@ if 1 is not 2:
     pass
 raise NotImplemented
 print(f"é{name}", "é" is name)
+# A format without placeholders leaves a dict or a list unused and runs
+# ('hello' % [name] is 'hello'); the peer wants a mapping instead of the list.
+print('hello' % {}, 'hello' % dict(), 'hello' % locals(), 'hello' % {'k': 1})
+print('hello' % [name])
+# After a "*" argument an argument's index depends on what is unpacked:
+# "{}".format(*[], 2) is "2".
+print("{}".format(*[], 2))
+# 1, 1.0 and True are one key, so are 0 and False: the dictionary keeps one
+# entry ({1: "a", 1.0: "b", True: "c"} == {1: "c"}); the peer reports the
+# first key too.
+d = {1: "a", 1.0: "b", True: "c"}
+d = {0: "a", False: "b"}
+# typing.get_type_hints refuses a string annotation that starts with white
+# space (an unexpected indent) and reads one that ends with it.
+
+
+def annotated(p: " int", q: "int ") -> None:
+    pass
