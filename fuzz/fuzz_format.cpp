@@ -4,7 +4,8 @@
 // failure is a normal result. A formatted text must pass the three proofs,
 // checked here on their own: it parses and passes the compile-time checks,
 // its tree dumps to the same text as the input's, and it holds the same string
-// and comment tokens; and it must be stable: formatted again with the same
+// and comment tokens, which the interpreter's tokenize module reads wherever
+// it read the input's; and it must be stable: formatted again with the same
 // settings, it comes back unchanged. Anything else, a crash, a sanitizer report
 // or an internal failure is a finding.
 
@@ -18,6 +19,7 @@
 #include "target.hpp"
 #include "engine/format/format_source.hpp"
 #include "engine/format/format_tokens.hpp"
+#include "engine/format/tokenize_reading.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/grammar/parser.hpp"
 #include "support/internal_failure.hpp"
@@ -36,6 +38,14 @@ std::string literals_text(const qm::FormatTokens& tokens) {
   return out;
 }
 
+// What the interpreter's tokenize module makes of a text, whose
+// newline-normalised copy has the tokens.
+qm::TokenizeReading tokenize_reading(std::string_view text, const qm::FormatTokens& tokens) {
+  qm::TokenizeReader reader(text);
+  for (const qm::FormatToken& t : tokens.tokens) reader.token(t);
+  return reader.finish();
+}
+
 void check_proofs(std::string_view input, std::string_view output) {
   const std::string before = qm::normalize_newlines(input);
   const std::string after = qm::normalize_newlines(output);
@@ -50,6 +60,8 @@ void check_proofs(std::string_view input, std::string_view output) {
   if (!tokens_before || !tokens_after) finding("a formatted text, or its input, that does not tokenize");
   if (literals_text(*tokens_before) != literals_text(*tokens_after))
     finding("a formatted text whose string or comment tokens differ from the input's");
+  if (!qm::tokenize_reads_as_before(tokenize_reading(input, *tokens_before), tokenize_reading(output, *tokens_after)))
+    finding("a formatted text that the interpreter's tokenize module refuses, of an input that it reads");
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ FORMAT_SNIPPETS = [
     "a = 1; b = 2;\nclass C: pass\ndef f(): return 1\n",
     "@decorator_one\n@decorator_two(argument)\nclass C(Base, metaclass=Meta):\n    \"\"\"Doc.\"\"\"\n\n\n\n    x = 1\n",
     "x = 1\r\ny = 2\rz = (3,\r\n     4)\n",
+    "x=1\r  \r\ry = [1,2]\r \t\rif y: z = 1\r  \n  \r\n",
     "s = f'{value!r:>{width}}' + f\"{other:{fill}^{size}}\" + 'plain string that is rather long indeed'\n",
     "print(f'{a0}', f'{a1}', f'{a2}', f'{a3}', f'{a4}', f'{a5}', f'{a6}', f'{a7}', f'{a8}', f'{a9}')\n",
     "with open(first_path) as first_file, open(second_path) as second_file, open(third) as third_file:\n    pass\n",

@@ -43,4 +43,6 @@ void raise_os_error(std::string_view text) {
   if (object) PyErr_SetObject(PyExc_OSError, object.get());
 }
 
+void raise_thread_start_error(const ThreadStartError& error) { raise_os_error(thread_start_message(error)); }
+
 }  // namespace qm::py

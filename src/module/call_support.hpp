@@ -97,4 +97,9 @@ PyObject* unicode_of(std::string_view text);
 // Raises OSError with the text as its only argument.
 void raise_os_error(std::string_view text);
 
+// Raises what every function raises when an analysis thread or a pool worker
+// cannot be started: an ordinary OSError (thread_start_message), which an
+// `except Exception` catches, rather than the internal failure.
+void raise_thread_start_error(const ThreadStartError& error);
+
 }  // namespace qm::py

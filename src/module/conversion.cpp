@@ -196,6 +196,11 @@ Ref sequence_iterator(PyObject* object, std::size_t& size_hint) {
   }
   const Py_ssize_t hint = PyObject_Size(object);
   if (hint < 0) {
+    // A length that cannot be had only loses the hint; but an interrupt, an
+    // exit or exhausted memory (anything that is no Exception, and
+    // MemoryError) is no answer about the sequence, and goes on as list()
+    // lets it.
+    if (PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception)) return Ref();
     PyErr_Clear();
   } else {
     size_hint = std::min(static_cast<std::size_t>(hint), MAX_HINTED_ITEMS);

@@ -46,7 +46,9 @@ std::optional<std::string_view> bytes_of(PyObject* object);
 std::optional<uint64_t> unsigned_of(PyObject* object);
 // The iterator over a sequence other than a str, with its length as a size hint
 // (0 when the length cannot be asked). A str and an object that is no sequence
-// are refused as text lists refuse them.
+// are refused as text lists refuse them. A length that raises MemoryError, or
+// a BaseException that is no Exception (KeyboardInterrupt, SystemExit), raises
+// it; any other error of the length is dropped with the hint.
 Ref sequence_iterator(PyObject* object, std::size_t& size_hint);
 // The most items a size hint reserves room for. A length only hints: it may
 // overstate (range(10**12), a __len__ that lies), so beyond this the list of

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,11 +53,15 @@ PyObject* format_text(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     const std::optional<bool> notebook = flag_or_false("notebook", bound[4]);
     if (!notebook) return nullptr;
 
-    const std::optional<std::string> formatted = without_lock([&] {
+    const std::expected<std::optional<std::string>, ThreadStartError> formatted = without_lock([&] {
       return run_analysis_thread([&] { return format_document(*notebook, *text, *path, *width, *hug); });
     });
-    if (!formatted) return Py_NewRef(Py_None);
-    return result_text(*formatted);
+    if (!formatted) {
+      raise_thread_start_error(formatted.error());
+      return nullptr;
+    }
+    if (!*formatted) return Py_NewRef(Py_None);
+    return result_text(**formatted);
   });
 }
 

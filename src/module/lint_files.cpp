@@ -87,7 +87,7 @@ PyObject* lint_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
           start_kept_analysis_worker);
     });
     if (!results) {
-      raise_os_error(results.error().description());
+      raise_thread_start_error(results.error());
       return nullptr;
     }
     return file_results_to_python(std::move(*results));

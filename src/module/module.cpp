@@ -84,9 +84,13 @@ PyObject* check_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
     if (!raw) return nullptr;
     const std::optional<Settings> settings = settings_of(bound[2]);
     if (!settings) return nullptr;
-    CheckResult outcome =
+    std::expected<CheckResult, ThreadStartError> outcome =
         without_lock([&] { return run_analysis_thread([&] { return check_file_rules(*path, *raw, *settings); }); });
-    const std::optional<FileResult> result = resolve_compile_failure(*path, *raw, std::move(outcome), *settings);
+    if (!outcome) {
+      raise_thread_start_error(outcome.error());
+      return nullptr;
+    }
+    const std::optional<FileResult> result = resolve_compile_failure(*path, *raw, std::move(*outcome), *settings);
     if (!result) return nullptr;
     return file_result_to_python(*result);
   });
@@ -141,7 +145,7 @@ PyObject* check_files(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
           start_kept_analysis_worker);
     });
     if (!ran) {
-      raise_os_error(ran.error().description());
+      raise_thread_start_error(ran.error());
       return nullptr;
     }
     for (std::size_t i = 0; i < count; ++i) {

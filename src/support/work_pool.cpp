@@ -162,12 +162,16 @@ std::expected<void, ThreadStartError> run_pool(std::size_t inputs, std::size_t j
   Pool pool(inputs, threads, work);
   std::vector<StackThread> workers;
   workers.reserve(threads);
-  // Until every worker has started, the started ones wait; a failure to start
-  // one sends them home (before `workers` joins them) without any input taken.
+  // Until every worker has started, the started ones wait. A failure to start
+  // one sends them home (before `workers` joins them) without any input taken,
+  // unless the number was left to the pool: then the batch runs on the
+  // workers that did start, if any did. The queues of the workers that never
+  // came stay empty, and the started ones take every range from the first.
   try {
     for (std::size_t i = 0; i < threads; ++i) {
       auto worker = start_worker([&pool, i] { pool.run_worker(i); });
       if (!worker) {
+        if (jobs == 0 && !workers.empty()) break;
         pool.release(false);
         return std::unexpected(worker.error());
       }

@@ -33,9 +33,11 @@ std::size_t pool_thread_count(std::size_t jobs, std::size_t inputs);
 // Runs `work` once for each index below `inputs` on pool_thread_count(jobs,
 // inputs) workers and returns after every worker has stopped. The first
 // exception that leaves `work` stops the batch (no worker starts another input)
-// and is rethrown here. A worker thread that cannot be started is
-// ThreadStartError: the workers already started are stopped before they take
-// any input, and `work` runs for none.
+// and is rethrown here. A worker thread that cannot be started (the system's
+// limits on threads or on address space) is ThreadStartError: the workers
+// already started are stopped before they take any input, and `work` runs for
+// none. With `jobs` 0 the count is the pool's own choice, so there it is an
+// error only for the first worker: the batch runs on those that started.
 std::expected<void, ThreadStartError> run_pool(std::size_t inputs, std::size_t jobs,
                                                const std::function<void(std::size_t)>& work,
                                                const WorkerStarter& start_worker = start_analysis_worker);

@@ -1,5 +1,5 @@
-"""Calls that could end the interpreter come back as Python errors: lengths that overstate, allocations that fail,
-files too large to hold, analysis threads that cannot start. Each runs in a child interpreter, so that a crash shows
+"""Calls that could end the interpreter come back as Python errors: lengths that overstate or fail, allocations that
+fail, files too large to hold, analysis threads that cannot start. Each runs in a child interpreter, so that a crash shows
 as a failed case instead of ending the test run."""
 
 import os
@@ -60,7 +60,7 @@ def run_child(test, body, *args):
 
 
 class SizeHints(unittest.TestCase):
-    def test_lengths_that_overstate(self):
+    def test_lengths_that_overstate_or_fail(self):
         [good] = folder_with(self, [("good.py", b"import os\nx = 1\n")])
         stdout, _ = run_child(self, r'''
             class Overstated(list):
@@ -101,8 +101,26 @@ class SizeHints(unittest.TestCase):
                 print("hinted")
             assert core.check_files(LengthFails([good]), s) == core.check_files([good], s)
             print("hinted")
+            # An interrupt, an exit or exhausted memory while the length is asked
+            # is no answer about the sequence: it goes on, as from list().
+            for kind in (KeyboardInterrupt, SystemExit, MemoryError):
+                class LengthRaises(list):
+                    def __len__(self):
+                        raise kind("while asked for a length")
+
+                raised = (kind.__name__, "while asked for a length")
+                for call, note in [
+                    (lambda: core.check_files(LengthRaises([good]), s), ["while processing 'paths'"]),
+                    (lambda: core.lint_files(LengthRaises([snapshot]), [], []), ["while processing 'snapshots'"]),
+                    (lambda: core.lint_files([snapshot], LengthRaises(["F"]), []), ["while processing 'select'"]),
+                    (lambda: core.lint_files([snapshot], [], LengthRaises([])), ["while processing 'ignore'"]),
+                    (lambda: core.check_source("a.py", snapshot[1], Settings(ignore=LengthRaises([]))), []),
+                ]:
+                    got = outcome(call)
+                    assert got == raised + (note,), got
+                print("raised")
         ''', good)
-        self.assertEqual(stdout.split(), ["refused"] * 4 + ["hinted"] * 3)
+        self.assertEqual(stdout.split(), ["refused"] * 4 + ["hinted"] * 3 + ["raised"] * 3)
 
 
 class AllocationFailures(unittest.TestCase):
@@ -145,31 +163,65 @@ class AllocationFailures(unittest.TestCase):
         self.assertEqual(stderr, "")
 
 
-class InternalFailures(unittest.TestCase):
-    def test_threads_that_cannot_start(self):
+class ThreadsThatCannotStart(unittest.TestCase):
+    # An analysis thread that cannot be started is a limit of the machine: every
+    # entry raises the same OSError, which an `except Exception` catches, and
+    # reports nothing on standard error.
+    def test_no_thread_can_start(self):
         # Before any call no analysis thread exists; with the address space
-        # capped, none can be started: a single-file call raises the internal
-        # failure and reports it on standard error, a batch raises OSError.
-        stdout, stderr = run_child(self, r'''
+        # capped, none can be started.
+        stdout, stderr = run_child(self, r"""
+            good = sys.argv[1]
+            snapshots = [("a.py", b"x = 1\n"), ("b.py", b"y = 2\n")]
+            calls = [
+                lambda: core.check_source("a.py", b"x = 1\n", s),
+                lambda: core.format_text("x = 1\n", "a.py"),
+                lambda: core.check_files([good, good], s),
+                lambda: core.check_files([good, good], s, 2),
+                lambda: core.lint_files(snapshots, ["F"], []),
+                lambda: core.lint_files(snapshots, ["F"], [], 2),
+            ]
             cap_address_space(16 << 20)
-            start = "an analysis thread can be started: "
-            for call in (lambda: core.check_source("a.py", b"x = 1\n", s), lambda: core.format_text("x = 1\n", "a.py")):
+            expected = ("OSError", "an analysis thread cannot be started: " + os.strerror(errno.EAGAIN), [])
+            for call in calls:
                 try:
                     call()
-                except Exception:
-                    raise AssertionError("an Exception, not the internal failure")
-                except BaseException as e:
-                    assert type(e).__name__ == "InternalFailure", e
-                    assert str(e).startswith(start) and len(str(e)) > len(start), e
-                    print(str(e))
-            got = outcome(lambda: core.lint_files([("a.py", b"x = 1\n")], ["F"], []))
-            assert got[0] == "OSError" and got[1] and not got[1].startswith(start), got
+                except Exception as e:
+                    got = (type(e).__name__, str(e), getattr(e, "__notes__", []))
+                    assert got == expected, got
+                    print("refused")
             resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
             assert core.format_text("x=1\n", "a.py") == "x = 1\n"
-        ''')
-        reports = stdout.splitlines()
-        self.assertEqual(len(reports), 2)
-        self.assertEqual(stderr.splitlines(), reports)
+            assert core.lint_files(snapshots, ["F"], [], 2) == [[], []]
+        """, *folder_with(self, [("good.py", b"x = 1\n")]))
+        self.assertEqual(stdout.split(), ["refused"] * 6)
+        self.assertEqual(stderr, "")
+
+    def test_one_thread_and_no_room_for_more(self):
+        # One analysis thread is kept from the calls before, and the address
+        # space is capped: no other can be started. The single-file calls and
+        # the batches left to choose their threads (jobs 0) run on that one; a
+        # batch that asks for two raises OSError.
+        paths = folder_with(self, [("a.py", b"import os\n"), ("b.py", b"x=1\n"), ("c.py", b"def f(:\n"),
+                                   ("d.py", b"y = 2\n")])
+        stdout, stderr = run_child(self, r"""
+            paths = sys.argv[1:]
+            snapshots = [(p, open(p, "rb").read()) for p in paths]
+            calls = [lambda: core.check_files(paths, s, 1), lambda: core.lint_files(snapshots, ["F", "E"], [], 1),
+                     lambda: core.check_source(paths[0], snapshots[0][1], s),
+                     lambda: core.format_text("x=1\n", "a.py")]
+            expected = [call() for call in calls]
+            cap_address_space(16 << 20)
+            assert [core.check_files(paths, s), core.lint_files(snapshots, ["F", "E"], [])] == expected[:2]
+            assert [call() for call in calls] == expected
+            print("one thread")
+            for call in (lambda: core.check_files(paths, s, 2), lambda: core.lint_files(snapshots, ["F"], [], 2)):
+                got = outcome(call)
+                assert got == ("OSError", "an analysis thread cannot be started: " + os.strerror(errno.EAGAIN), []), got
+                print("refused")
+        """, *paths)
+        self.assertEqual(stdout.split(), ["one", "thread", "refused", "refused"])
+        self.assertEqual(stderr, "")
 
 
 if __name__ == "__main__":

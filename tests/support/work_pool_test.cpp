@@ -208,7 +208,7 @@ TEST(WorkPool, FirstFailureIsRethrownAfterEveryWorkerStopped) {
   EXPECT_EQ(ran, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST(WorkPool, AWorkerThatCannotStartIsAValueAndNothingRuns) {
+TEST(WorkPool, AWorkerThatCannotStartIsAValue) {
   for (std::size_t refuse_at : {0, 1, 3}) {
     CountingStarter starter;
     starter.refuse_at = refuse_at;
@@ -219,6 +219,25 @@ TEST(WorkPool, AWorkerThatCannotStartIsAValueAndNothingRuns) {
     EXPECT_EQ(ran.error().code, EAGAIN);
     EXPECT_FALSE(ran.error().description().empty());
     EXPECT_EQ(runs.load(), 0) << "refused at " << refuse_at;
+  }
+  // With the number left to the pool, the batch runs on the workers that
+  // started; only the first failing is an error.
+  const std::size_t chosen = pool_thread_count(0, 100);
+  for (std::size_t refuse_at : {0, 1, 3}) {
+    if (refuse_at >= chosen) continue;
+    CountingStarter starter;
+    starter.refuse_at = refuse_at;
+    WorkerLog log;
+    auto ran = run_pool(
+        100, 0, [&](std::size_t i) { log.record(i); }, starter.get());
+    if (refuse_at == 0) {
+      ASSERT_FALSE(ran.has_value());
+      EXPECT_EQ(log.size(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(ran.has_value()) << "refused at " << refuse_at;
+    EXPECT_EQ(log.size(), 100u);
+    EXPECT_LE(log.inputs_per_worker().size(), refuse_at);
   }
   // A stack the system refuses.
   auto refused = parallel_map(

@@ -5,17 +5,25 @@
       accepts as UTF-8 text (a BOM dropped; a coding declaration must name
       UTF-8) and writes their texts to IN.bundle: records of
       "<byte length> <name>\\n" followed by the UTF-8 text. With --every N only
-      every N-th accepted file is kept (a fixed sample).
+      every N-th accepted file is kept (a fixed sample). One kept file in
+      LONE_CR_EVERY, if small, comes again, named with "#cr" added, with its
+      lines ended by a lone "\\r" and blanks on its empty lines.
 
   safety.py check IN.bundle OUT.bundle
       OUT.bundle is format_dump's answer (records of
       "<byte length> <status> <name>\\n" and a payload). For every changed
       text: the result compiles, has the same ast.dump as the input, every
       node on the same lines, and the same STRING and COMMENT tokens
-      (tokenize). A text the formatter could not
-      parse must be one the interpreter refuses too; a refusal must be a text
-      holding NUL; an unstable or internal outcome always fails. Prints the
-      figures and exits 1 on any failure.
+      (tokenize, which must read the result wherever it read the input). A
+      text the formatter could not parse must be one the interpreter refuses
+      too; a refusal must be a text holding NUL; an unstable or internal
+      outcome always fails. Prints the figures and exits 1 on any failure.
+
+  safety.py tokenize IN.bundle
+      Each record's name begins with "read" or "refused": what the tokenize
+      module must make of its text, which the interpreter must compile. Exits 1
+      on any other answer (the formatter's model of the tokenize module,
+      tokenize_reading.hpp, against the interpreter).
 
   safety.py check-widths IN.bundle WIDTH OUT.bundle [WIDTH OUT.bundle ...]
       Each OUT.bundle is format_dump's answer at that width (format_source).
@@ -61,19 +69,31 @@ def read_bundle(path, with_status):
     return records
 
 
-def literal_tokens(text, newline=None):
+def literal_tokens(text, newline="\n"):
+    """The STRING and COMMENT tokens, or None when the tokenize module refuses the text. Its lines are cut at
+    "\n" only, as from a file opened in binary; with `newline` "", at every kind of line end."""
     toks = tokenize.generate_tokens(io.StringIO(text, newline=newline).readline)
-    return [(t.type, t.string) for t in toks if t.type in (tokenize.STRING, tokenize.COMMENT)]
-
-
-def same_literal_tokens(before, after):
-    # The tokenize module reads lines split at "\n" only; a lone "\r" followed
-    # by a tab or another "\r" inside such a line stops it. Such texts are
-    # read with lines split at every kind of line end instead, both alike.
     try:
-        return literal_tokens(before) == literal_tokens(after)
-    except tokenize.TokenError:
-        return literal_tokens(before, "") == literal_tokens(after, "")
+        return [(t.type, t.string) for t in toks if t.type in (tokenize.STRING, tokenize.COMMENT)]
+    except (tokenize.TokenError, SyntaxError, ValueError):
+        return None
+
+
+def literal_tokens_problem(before, after):
+    """Why the result's STRING and COMMENT tokens are not the input's, or None."""
+    # The tokenize module reads lines cut at "\n" only, and takes a lone "\r"
+    # for no line end: a "\r" followed by a tab or another "\r" stops it, and
+    # one followed by a "#" has it read the comment as code. Every tool that
+    # tokenizes a file fails on a result it refuses, so it must read the
+    # result wherever it read the input; the tokens themselves are compared
+    # with the lines cut at every kind of line end, as the compiler cuts them.
+    any_cr = "\r" in before or "\r" in after
+    if any_cr and literal_tokens(before) is not None and literal_tokens(after) is None:
+        return "the tokenize module refuses the result"
+    newline = "" if any_cr else "\n"
+    if literal_tokens(before, newline) != literal_tokens(after, newline):
+        return "STRING or COMMENT tokens differ"
+    return None
 
 
 def node_lines(tree):
@@ -112,9 +132,30 @@ def prepare(args):
             kept += 1
             if (kept - 1) % every:
                 continue
-            data = text.encode("utf-8")
-            bundle.write(b"%d %s\n" % (len(data), path.encode("utf-8")))
-            bundle.write(data)
+            write_record(bundle, path, text)
+            if (kept - 1) // every % LONE_CR_EVERY == 0 and len(text) <= LONE_CR_MAX_BYTES:
+                write_record(bundle, path + "#cr", lone_cr_variant(text))
+
+
+# One sampled file in this many comes again as lone_cr_variant, when it is no
+# larger than this: the tokenize module gives each token the whole line it is
+# on, and such a text is one line to it.
+LONE_CR_EVERY = 4
+LONE_CR_MAX_BYTES = 16 << 10
+
+
+def lone_cr_variant(text):
+    """The text with a lone "\r" ending every line, and blanks on every empty line: a
+    file the compiler reads as the text, and the tokenize module reads in a way of its
+    own (tokenize_reading.hpp)."""
+    lines = text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
+    return "\r".join(line if line.strip(" \t") else line + "  " for line in lines)
+
+
+def write_record(bundle, name, text):
+    data = text.encode("utf-8")
+    bundle.write(b"%d %s\n" % (len(data), name.encode("utf-8")))
+    bundle.write(data)
 
 
 def check(args):
@@ -166,8 +207,9 @@ def check(args):
             # The layout moves no token to another line.
             failures.append((name, "a node's lines differ"))
             continue
-        if not same_literal_tokens(before, after):
-            failures.append((name, "STRING or COMMENT tokens differ"))
+        problem = literal_tokens_problem(before, after)
+        if problem is not None:
+            failures.append((name, problem))
     for name, why in failures:
         print("FAIL %s: %s" % (name, why))
     figures = ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()))
@@ -219,15 +261,28 @@ def check_one_width(inputs, width, outputs, failures):
             same_tree = ast.dump(ast.parse(before)) == ast.dump(ast.parse(after))
         except (RecursionError, MemoryError):
             continue
+        problem = literal_tokens_problem(before, after) if same_tree else None
         if not same_tree:
             failures.append((name, "w%d: ast.dump differs" % width))
-        elif not same_literal_tokens(before, after):
-            failures.append((name, "w%d: STRING or COMMENT tokens differ" % width))
+        elif problem is not None:
+            failures.append((name, "w%d: %s" % (width, problem)))
         elif comment_lines(before) != comment_lines(after):
             failures.append((name, "w%d: comment lines differ" % width))
         elif not terminator_kinds(after) <= (terminator_kinds(before) or {"\n"}):
             failures.append((name, "w%d: line terminators differ" % width))
     return counts
+
+
+def check_tokenize(args):
+    failures = 0
+    for name, _, text in read_bundle(args[0], False):
+        expected = name.split("-", 1)[0]
+        got = "read" if literal_tokens(text) is not None else "refused"
+        problem = compiles(text, name)
+        if problem is not None or got != expected:
+            failures += 1
+            print("FAIL %s %r: %s" % (name, text, problem or "tokenize: " + got))
+    return 1 if failures else 0
 
 
 def check_widths(args):
@@ -261,6 +316,8 @@ def main():
         return 0
     if sys.argv[1] == "check":
         return check(sys.argv[2:])
+    if sys.argv[1] == "tokenize":
+        return check_tokenize(sys.argv[2:])
     if sys.argv[1] == "check-widths":
         return check_widths(sys.argv[2:])
     print(__doc__)

@@ -11,6 +11,7 @@
 #include "engine/format/layout.hpp"
 #include "engine/format/line_measures.hpp"
 #include "engine/format/same_tree.hpp"
+#include "engine/format/tokenize_reading.hpp"
 #include "engine/format/wrap.hpp"
 
 namespace qm {
@@ -133,6 +134,14 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // every later reading.
   const std::string_view before = reading.text;
   const LiteralTokens literals_before(reading);  // keeps `before` alive
+  // How the interpreter's tokenize module reads the input, when it reads it
+  // otherwise than the compiler (the text has a lone "\r").
+  TokenizeReading tokenize_before;
+  if (has_lone_cr(text)) {
+    TokenizeReader reader(text);
+    for (const FormatToken& t : reading.tokens->tokens) reader.token(t);
+    tokenize_before = reader.finish();
+  }
   const std::shared_ptr<const Module> tree_before = is_large_text(before) ? nullptr : reading.module;
 
   // The layout pass depends on its text alone: when it left the input as it
@@ -170,13 +179,20 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // Proof 1: the result parses and passes the compile-time checks. The last
   // layout pass read it already when it changed nothing.
   std::optional<bool> same_literals;
+  // Proof 3 reads the result's tokens once, for its literals and, when the
+  // result has a lone "\r", for what the tokenize module makes of it.
+  std::optional<TokenizeReader> tokenize_after;
+  if (!tokenize_before.refused && has_lone_cr(candidate)) tokenize_after.emplace(candidate);
   // The result's tokens from its parse below, for proof 3 when the literals
   // are not compared on the reading's. A large result is lexed again instead,
   // so that its table is not held beside two trees.
   std::optional<TokenTable> after_tokens;
   auto compare_held_literals = [&] {
     LiteralTokens::Match match(literals_before);
-    for (const FormatToken& t : reading.tokens->tokens) match.next(t.kind, t.text);
+    for (const FormatToken& t : reading.tokens->tokens) {
+      match.next(t.kind, t.text);
+      if (tokenize_after) tokenize_after->token(t);
+    }
     same_literals = match.all_same();
     reading.tokens.reset();
   };
@@ -205,7 +221,11 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
   // Proof 3: the same string and comment tokens, in order.
   if (!same_literals) {
     LiteralTokens::Match match(literals_before);
-    auto literal = [&](Token&& t) { match.next(t.kind, token_text(t, after)); };
+    auto literal = [&](Token&& t) {
+      const std::string_view token = token_text(t, after);
+      match.next(t.kind, token);
+      if (tokenize_after) tokenize_after->token(t.kind, t.line, t.col, t.end_line, token);
+    };
     if (after_tokens) {
       tokenize_from_table(*after_tokens, literal);
     } else if (auto error = tokenize_each(after, current_grammar_tier(), literal)) {
@@ -214,6 +234,11 @@ FormatResult format_source(std::string_view text, std::optional<std::uint64_t> w
     same_literals = match.all_same();
   }
   if (!*same_literals) return Refused{TOKENS_CHANGED_MESSAGE};
+  // And the interpreter's tokenize module reads the result wherever it read
+  // the input: every tool that tokenizes the file goes on reading it.
+  if (tokenize_after && !tokenize_reads_as_before(tokenize_before, tokenize_after->finish())) {
+    return Refused{TOKENS_CHANGED_MESSAGE};
+  }
   return Formatted{std::move(candidate)};
 }
 

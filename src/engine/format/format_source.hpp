@@ -2,8 +2,10 @@
 // The formatter's entry: the layout normalised, long lines wrapped when a width
 // is given, and the result proved before it is returned: it parses (and passes
 // the compile-time checks), its syntax tree dumps to the same text as the
-// input's, and it holds the same string and comment tokens. What cannot be
-// proved is refused; the outcome is all or nothing.
+// input's, and it holds the same string and comment tokens, which the
+// interpreter's tokenize module reads wherever it read the input's (a lone
+// "\r" is no line end to it: tokenize_reading.hpp). What cannot be proved is
+// refused; the outcome is all or nothing.
 
 #include <cstdint>
 #include <optional>

@@ -119,10 +119,13 @@ FormatResult normalize_layout(std::string_view text, ParsedText* reading, bool b
       }
       const std::size_t line_start = out.size();
       rewrite_line(content, line_tokens, operator_cursor, edits, out);
-      // A line of blanks emptied between a lone "\r" and a "\n" would join
-      // the two into one "\r\n", and every later line would move up: such a
-      // line keeps its blanks.
-      if (out.size() == line_start && !content.empty() && previous_terminator == "\r" && terminator == "\n") {
+      // A line of blanks emptied after a lone "\r" would change what
+      // follows it: before a "\n" the two would make one "\r\n", and every
+      // later line would move up; before a "\r" or a "\r\n" the
+      // interpreter's tokenize module, which takes a lone "\r" for no line
+      // end, would refuse the text (tokenize_reading.hpp). Such a line keeps
+      // its blanks; at the end of the text nothing follows, and it is emptied.
+      if (out.size() == line_start && !content.empty() && previous_terminator == "\r" && !terminator.empty()) {
         out += content;
       }
     }

@@ -2,7 +2,6 @@
 
 #include "parser/grammar/workspace.hpp"
 #include "support/big_blocks.hpp"
-#include "support/internal_failure.hpp"
 
 namespace qm {
 
@@ -22,13 +21,18 @@ class ReleasesThreadStorage {
 
 }  // namespace
 
-void run_analysis_job(const std::function<void()>& job) {
+std::expected<void, ThreadStartError> run_analysis_job(const std::function<void()>& job) {
   auto thread = StackThread::start_kept(ANALYSIS_STACK_BYTES, [&job] {
     ReleasesThreadStorage releases;
     job();
   });
-  if (!thread) throw InternalFailure("an analysis thread can be started: " + thread.error().description());
+  if (!thread) return std::unexpected(thread.error());
   if (std::exception_ptr thrown = thread->join()) std::rethrow_exception(thrown);
+  return {};
+}
+
+std::string thread_start_message(const ThreadStartError& error) {
+  return "an analysis thread cannot be started: " + error.description();
 }
 
 std::expected<StackThread, ThreadStartError> start_kept_analysis_worker(std::function<void()> work) {

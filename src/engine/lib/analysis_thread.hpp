@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -18,23 +19,29 @@ namespace qm {
 
 // Runs `job` on a kept thread with the analysis stack and waits for it. An
 // exception that ends the job (the internal failure above all) is rethrown
-// here. A thread that cannot be started is an internal failure whose message
-// is "an analysis thread can be started: " and the system's description of the
-// error.
-void run_analysis_job(const std::function<void()>& job);
+// here. A thread that cannot be started (address-space or process limits) is
+// a condition of the machine, not a broken invariant: ThreadStartError, with
+// the job not run.
+std::expected<void, ThreadStartError> run_analysis_job(const std::function<void()>& job);
 
 // run_analysis_job for a job with a value: gives that value.
 template <class Job>
-std::invoke_result_t<Job&> run_analysis_thread(Job&& job) {
+std::expected<std::invoke_result_t<Job&>, ThreadStartError> run_analysis_thread(Job&& job) {
   using Result = std::invoke_result_t<Job&>;
   if constexpr (std::is_void_v<Result>) {
-    run_analysis_job(job);
+    return run_analysis_job(job);
   } else {
     std::optional<Result> result;
-    run_analysis_job([&] { result.emplace(job()); });
+    auto ran = run_analysis_job([&] { result.emplace(job()); });
+    if (!ran) return std::unexpected(ran.error());
     return std::move(*result);
   }
 }
+
+// The text of every module call whose analysis thread or pool worker cannot
+// be started: "an analysis thread cannot be started: " and the system's
+// description of the error.
+std::string thread_start_message(const ThreadStartError& error);
 
 // Starts a pool worker on a kept thread with the analysis stack (the pool's
 // WorkerStarter).

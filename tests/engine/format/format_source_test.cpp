@@ -106,6 +106,17 @@ const std::vector<WidthCase> NUMBERS_BEFORE_A_DOT = {
      "x = (\n    0x1f.real\n    + " + A + "\n    + " + B + ",\n    1.5.real\n)\n"},
 };
 
+// Lone "\r" line ends: a line of blanks after one keeps its blanks (the
+// interpreter's tokenize module refuses a lone "\r" that another "\r"
+// follows), and the lines that a wrap adds end as the line they came from.
+const std::vector<WidthCase> LONE_CRS = {
+    {40, false, "x=1\r  \ry = [" + A + ", " + B + ", " + C + "]\r \t\r",
+     "x = 1\r  \ry = [\r    " + A + ",\r    " + B + ",\r    " + C + "\r]\r \t\r"},
+    {40, false, "if True:\r    x = [" + A + ", " + B + ", " + C + "]\r  \r    y=2\r",
+     "if True:\r    x = [\r        " + A + ",\r        " + B + ",\r        " + C + "\r    ]\r  \r    y = 2\r"},
+    {40, false, "from m import " + A + ", " + B + "\r  \r", "from m import (\r    " + A + ",\r    " + B + "\r)\r  \r"},
+};
+
 void expect_formats(const std::vector<WidthCase>& cases) {
   MinorVersion version(12);
   for (const WidthCase& c : cases) {
@@ -117,11 +128,12 @@ void expect_formats(const std::vector<WidthCase>& cases) {
 
 TEST(FormatSource, FormFeedsInTheMargin) { expect_formats(FORM_FEEDS); }
 TEST(FormatSource, NumbersBeforeADot) { expect_formats(NUMBERS_BEFORE_A_DOT); }
+TEST(FormatSource, LoneCrLineEnds) { expect_formats(LONE_CRS); }
 
 // The tables' outputs, checked by each tier's interpreter.
 void expect_interpreter_agrees(std::uint32_t minor) {
   std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  for (const auto* table : {&FORM_FEEDS, &NUMBERS_BEFORE_A_DOT}) {
+  for (const auto* table : {&FORM_FEEDS, &NUMBERS_BEFORE_A_DOT, &LONE_CRS}) {
     for (const WidthCase& c : *table) pairs.emplace_back(c.input, c.output);
   }
   test::expect_interpreter_accepts(minor, "format_source_tables", pairs);

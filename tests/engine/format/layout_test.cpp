@@ -131,12 +131,18 @@ const std::vector<Case> TEXT_FORMS = {
     {"\u00e9t\u00e9=\u00e0+1  \n", "\u00e9t\u00e9 = \u00e0 + 1\n"},
     {"s='\u4e2d\u6587'+'\U0001F600',x\n", "s = '\u4e2d\u6587' + '\U0001F600', x\n"},
     {"x=1 \f\n", "x = 1 \f\n"},
-    // A line of blanks between a lone "\r" and a "\n" keeps its blanks:
-    // emptied, it would join the two into one "\r\n", a line fewer. Between
-    // other terminators it is emptied.
+    // A line of blanks after a lone "\r" keeps its blanks: emptied before a
+    // "\n", it would join the two into one "\r\n", a line fewer; before a
+    // "\r" or a "\r\n", the interpreter's tokenize module would refuse the
+    // text. After other terminators, and at the end of the text, it is
+    // emptied.
     {"import sys\r \nx=1\n", "import sys\r \nx = 1\n"},
     {"x=1\r\t\n\r \t\ny=2\n", "x = 1\r\t\n\r \t\ny = 2\n"},
-    {"x=1\r  \r\ny=2\r  \r", "x = 1\r\r\ny = 2\r\r"},
+    {"x=1\r  \r\ny=2\r  \r", "x = 1\r  \r\ny = 2\r  \r"},
+    {"x = 1\r \r", "x = 1\r \r"},
+    {"if x:\r    y=1\r  \t\r    z=2\r", "if x:\r    y = 1\r  \t\r    z = 2\r"},
+    {"x=(1,\r  \r2)\r", "x = (1,\r  \r2)\r"},
+    {"x=1\r \r\r\n", "x = 1\r \r\r\n"},
     {"x=1\n  \ry=2\r\n \n", "x = 1\n\ry = 2\r\n\n"},
     {"x=1\r  ", "x = 1\r"},
 };

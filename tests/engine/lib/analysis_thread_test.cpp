@@ -1,11 +1,12 @@
 // The analysis thread of single-file calls: the job's value comes back, the job
 // runs off the calling thread with the analysis stack, what ended it is raised
 // again on the caller, the thread serves the next call holding no storage of
-// the last, and a thread that cannot start is an internal failure.
+// the last, and a thread that cannot start is a value (ThreadStartError).
 
 #include "engine/lib/analysis_thread.hpp"
 
 #include <sys/resource.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(AnalysisThread, GivesTheJobsValueFromAnotherThreadWithTheAnalysisStack) {
   const std::thread::id caller = std::this_thread::get_id();
   std::thread::id ran_on;
   std::size_t stack = 0;
-  const std::string text = run_analysis_thread([&] {
+  const auto text = run_analysis_thread([&] {
     ran_on = std::this_thread::get_id();
     stack = test::own_stack_size();
     return std::string("formatted");
@@ -47,7 +48,7 @@ TEST(AnalysisThread, GivesTheJobsValueFromAnotherThreadWithTheAnalysisStack) {
   EXPECT_EQ(run_analysis_thread([] { return deep(40'000); }), 40'000u);
 
   bool ran = false;
-  run_analysis_thread([&] { ran = true; });
+  EXPECT_TRUE(run_analysis_thread([&] { ran = true; }).has_value());
   EXPECT_TRUE(ran);
 }
 
@@ -64,7 +65,7 @@ TEST(AnalysisThread, TheNextCallFindsTheThreadHoldingNothingOfTheLast) {
   std::string source;
   for (int i = 0; i < 20'000; ++i) source += "value_" + std::to_string(i) + " = call(i, [1, 2], {'k': 3})\n";
   std::thread::id first, second;
-  run_analysis_thread([&] {
+  (void)run_analysis_thread([&] {
     first = std::this_thread::get_id();
     ASSERT_TRUE(parse_module_body(source).has_value());
     ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
@@ -72,7 +73,7 @@ TEST(AnalysisThread, TheNextCallFindsTheThreadHoldingNothingOfTheLast) {
     EXPECT_GT(workspace->tokens.kinds.capacity(), 100'000u);
   });
   std::size_t kept_tokens = SIZE_MAX, kept_statements = SIZE_MAX;
-  run_analysis_thread([&] {
+  (void)run_analysis_thread([&] {
     second = std::this_thread::get_id();
     ParseWorkspace* workspace = ParseWorkspace::of_this_thread();
     kept_tokens = workspace->tokens.kinds.capacity();
@@ -98,20 +99,20 @@ void start_under_a_capped_address_space() {
   getrlimit(RLIMIT_AS, &capped);
   capped.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (std::size_t{16} << 20);
   if (setrlimit(RLIMIT_AS, &capped) != 0) _exit(10);
-  std::string message;
   bool ran = false;
+  int failed = 0;
   try {
-    run_analysis_thread([&] { ran = true; });
-  } catch (const InternalFailure& e) {
-    message = e.what();
+    auto started = run_analysis_thread([&] { ran = true; });
+    if (started) failed |= 1;
+    else if (started.error().code != EAGAIN) failed |= 2;
+  } catch (...) {
+    failed |= 8;
   }
-  const std::string start = "an analysis thread can be started: ";
-  int failed = ran ? 1 : 0;
-  if (!message.starts_with(start) || message.size() == start.size()) failed |= 2;
+  if (ran) failed |= 16;
   _exit(failed);
 }
 
-TEST(AnalysisThread, AThreadThatCannotStartIsAnInternalFailure) {
+TEST(AnalysisThread, AThreadThatCannotStartIsAValue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(start_under_a_capped_address_space(), testing::ExitedWithCode(0), "");
 }
