@@ -118,6 +118,12 @@ check context_missing 1 "^F405 +0 +1 +0 +0 +1 +0" -- --ours-output "$work/ours_g
 printf 'def f():\n    global x\nprint(x)\n' > "$g"
 check context_present 0 "^F405 +0 +1 +0 +0 +0 +1$" -- --ours-output "$work/ours_g" --peer-output "$work/peer_g" \
   --allowed "$work/allowed8" "$g"
+# A global statement of the module's own code declares nothing.
+printf 'global x\nprint(x)\n' > "$work/module_global.py"
+sed "s|$g|$work/module_global.py|" "$work/peer_g" > "$work/peer_mg"
+sed "s|$g|$work/module_global.py|" "$work/ours_g" > "$work/ours_mg"
+check context_module_level_global 1 "^F405 +0 +1 +0 +0 +1 +0" -- --ours-output "$work/ours_mg" \
+  --peer-output "$work/peer_mg" --allowed "$work/allowed8" "$work/module_global.py"
 sed 's/(?P<name>\\w+)/(?P<name>y)/' "$work/allowed8" > "$work/allowed9"
 check name_pin 1 "^F405 +0 +1 +0 +0 +1 +0" -- --ours-output "$work/ours_g" --peer-output "$work/peer_g" \
   --allowed "$work/allowed9" "$g"

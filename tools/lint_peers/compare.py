@@ -222,6 +222,87 @@ class Source:
                 inner = n
         return inner
 
+    def declared_global_inside(self, name):
+        """Whether a def or class of the file declares the name global."""
+        work = [(n, False) for n in (self.tree.body if self.tree else [])]
+        while work:
+            node, inside = work.pop()
+            if inside and isinstance(node, ast.Global) and name in node.names:
+                return True
+            inner = inside or isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef))
+            work.extend((n, inner) for n in ast.iter_child_nodes(node))
+        return False
+
+    def in_type_checking_block(self, line):
+        """Whether the line lies in the body of an if whose test is the name
+        TYPE_CHECKING or an attribute of that name."""
+        for n in ast.walk(self.tree or ast.Module(body=[], type_ignores=[])):
+            if isinstance(n, ast.If) and n.body and n.body[0].lineno <= line <= (n.body[-1].end_lineno or 0) and (
+                    isinstance(n.test, ast.Name) and n.test.id == "TYPE_CHECKING" or
+                    isinstance(n.test, ast.Attribute) and n.test.attr == "TYPE_CHECKING"):
+                return True
+        return False
+
+    def class_namespace_has(self, line, name):
+        """Whether the innermost def or class around the line is a class whose
+        namespace holds the name before its body runs: __module__ and
+        __qualname__, __doc__ with a docstring, __annotations__ when the body
+        (its blocks included, not its defs and classes) annotates."""
+        scopes = [n for n in ast.walk(self.tree or ast.Module(body=[], type_ignores=[]))
+                  if isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef)) and
+                  n.lineno <= line <= (n.end_lineno or n.lineno)]
+        inner = max(scopes, key=lambda n: n.lineno, default=None)
+        if not isinstance(inner, ast.ClassDef):
+            return False
+        if name == "__doc__":
+            return ast.get_docstring(inner, clean=False) is not None
+        if name == "__annotations__":
+            work = list(inner.body)
+            while work:
+                n = work.pop()
+                if isinstance(n, ast.AnnAssign):
+                    return True
+                if isinstance(n, ast.stmt) and not isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef)):
+                    work.extend(c for c in ast.iter_child_nodes(n) if isinstance(c, (ast.stmt, ast.excepthandler,
+                                                                                     getattr(ast, "match_case", ast.stmt))))
+            return False
+        return name in ("__module__", "__qualname__")
+
+    def in_module_code(self, line):
+        """Whether the line lies in no def or class."""
+        return not any(isinstance(n, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef)) and
+                       n.lineno <= line <= (n.end_lineno or n.lineno)
+                       for n in ast.walk(self.tree or ast.Module(body=[], type_ignores=[])))
+
+    def deleted_in_block_before(self, line, name):
+        """Whether a del before the line, inside an if, try, match or loop
+        block, deletes the name."""
+        blocks = (ast.If, ast.For, ast.AsyncFor, ast.While, ast.Try, getattr(ast, "TryStar", ast.Try), ast.Match)
+        work = [(n, False) for n in (self.tree.body if self.tree else [])]
+        while work:
+            node, inside = work.pop()
+            if inside and isinstance(node, ast.Delete) and node.lineno < line and any(
+                    isinstance(t, ast.Name) and t.id == name for target in node.targets for t in ast.walk(target)):
+                return True
+            inner = inside or isinstance(node, blocks)
+            work.extend((n, inner) for n in ast.iter_child_nodes(node))
+        return False
+
+    def file_noqa_peer_ignores(self, code):
+        """Whether a comment of the file is a file-level suppression comment
+        that covers the code on the road ("# flake8: noqa" or "# ruff: noqa",
+        with or without codes, anywhere) and that flake8 does not take as one
+        (its own form alone on its line)."""
+        for text in self.lines:
+            m = re.search(r"#\s*(flake8|ruff)\s*:\s*noqa\b(?::\s*(?P<codes>[A-Za-z0-9]+(?:[\s,]+[A-Za-z0-9]+)*))?",
+                          text, re.I)
+            if not m or re.match(r"\s*# flake8[:=]\s*noqa", text, re.I):
+                continue
+            codes = m.group("codes")
+            if not codes or any(code.startswith(c.upper()) for c in re.split(r"[\s,]+", codes)):
+                return True
+        return False
+
     def last_binding_is_handler(self, line, name):
         """Whether the nearest line before `line` that binds the name (a
         deletion aside) is an except handler's."""
@@ -277,27 +358,31 @@ def earlier_line(finding):
     return int(m.group(1)) if m else 0
 
 
-MODULE_NAMES = {"__file__", "__name__", "__doc__", "__package__", "__spec__", "__loader__", "__builtins__",
-                "__annotations__", "__path__", "__cached__", "__dict__", "__debug__"}
-
 # The classes whose differences depend on more of the file than the finding's
 # line; the entry's pattern pins the finding, the check here the context.
 CONTEXT_CHECKS = {
     # __all__.extend(...) and __all__.append(...) name the import.
     "all-extend-append": lambda src, f: src.has(r"__all__\.(extend|append)\([^)]*['\"]{name}['\"]", f[3]),
-    # Some function declares the name global.
-    "global-declaration": lambda src, f: src.has(r"^\s*global\b[^#\n]*{name}", f[3]),
+    # A def or class declares the name global (a module's own global
+    # statement declares nothing).
+    "global-declaration": lambda src, f: src.declared_global_inside(f[3]),
     # The function around the finding, or one nested in it, declares the name
     # nonlocal.
     "nonlocal-declaration": lambda src, f: any(
         isinstance(n, ast.Nonlocal) and f[3] in n.names for n in ast.walk(src.function_around(f[0]))),
     # The file deletes the name.
     "del-marks-used": lambda src, f: src.has(r"^\s*del\b[^#\n]*{name}", f[3]),
-    # Another del statement of the file deletes the name as well.
-    "del-in-block": lambda src, f: sum(1 for line in src.lines if re.match(
-        r"\s*del\b[^#]*\b" + re.escape(f[3]) + r"\b", line)) > 1,
-    # The deleted name is a builtin.
-    "del-of-builtin": lambda src, f: f[3] in dir(builtins) or f[3] in MODULE_NAMES,
+    # The del stands directly in a class body whose namespace holds the name
+    # before the body runs.
+    "del-of-class-attribute": lambda src, f: src.class_namespace_has(f[0], f[3]),
+    # A del inside an if, try, match or loop block, before the finding, deletes
+    # the name.
+    "del-in-block": lambda src, f: src.deleted_in_block_before(f[0], f[3]),
+    # The del stands in the module's own code (in no def or class), of a
+    # builtin (the road's side) or of a module attribute pyflakes does not know
+    # (the peer's side).
+    "del-at-module-level": lambda src, f: src.in_module_code(f[0]) and (
+        f[3] in dir(builtins) or f[3] == "WindowsError" or f[3] in ("__cached__", "__path__")),
     # A type comment of the file names the import.
     "type-comment-use": lambda src, f: src.has(r"#\s*type:[^\n]*{name}", f[3].rsplit(".", 1)[-1]),
     # A scope around the read has an except handler of the name, and the
@@ -313,9 +398,19 @@ CONTEXT_CHECKS = {
     # The redefined binding is an assignment.
     "replaces-assignment": lambda src, f: 0 < earlier_line(f) <= len(src.lines) and re.search(
         r"\b" + re.escape(f[3]) + r"\s*(=|:[^=])", src.lines[earlier_line(f) - 1]) is not None,
-    # The two bindings lie on different alternatives of if, try or match.
+    # The later binding lies inside an alternative of an if, try or match that
+    # does not hold the earlier one.
     "other-branch": lambda src, f: src.branch_path(f[0]) is not None and
-    src.branch_path(f[0]) != src.branch_path(earlier_line(f)),
+    src.branch_path(earlier_line(f))[:len(src.branch_path(f[0]))] != src.branch_path(f[0]),
+    # The earlier binding lies in the body of an "if TYPE_CHECKING:".
+    "type-checking-import": lambda src, f: src.in_type_checking_block(earlier_line(f)),
+    # No import of the file binds Literal from typing or typing_extensions (a
+    # vendored copy included).
+    "literal-not-from-typing": lambda src, f: not src.has(
+        r"^\s*from\s+(\S*\.)?typing(_extensions)?\s+import\b[^#\n]*\bLiteral\b", "Literal"),
+    # A file-level suppression comment that flake8 does not honour (the other
+    # form, or not alone on its line) covers the finding's code.
+    "file-noqa-other-form": lambda src, f: src.file_noqa_peer_ignores(f[2]),
     # The name read is the alias of an import of the module the finding names.
     "aliased-module-read": lambda src, f: src.has(r"\bimport\s+{name}\s+as\s+\w+", f[3]),
     # The imported name's own line holds a suppression comment.

@@ -91,28 +91,58 @@ std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
   return std::shared_ptr<const Module>(holder, &holder->module);
 }
 
+namespace {
+
+// Whether the module text is typing, typing_extensions, or a copy of
+// typing_extensions inside another package ("pip._vendor.typing_extensions",
+// ".typing_extensions").
+bool is_typing_module_text(std::string_view module) {
+  return module == "typing" || module == "typing_extensions" || module.ends_with(".typing_extensions");
+}
+
+// Whether an import's qualified name is the member of a typing module.
+bool is_typing_member_text(std::string_view qualified, std::string_view member) {
+  if (qualified.size() <= member.size() + 1 || !qualified.ends_with(member)) return false;
+  const std::string_view module = qualified.substr(0, qualified.size() - member.size());
+  return module.ends_with('.') && is_typing_module_text(module.substr(0, module.size() - 1));
+}
+
+// Whether the name, where the walk stands, is bound by an import that
+// `matches`: the binding a read sees, or another binding of the name in the
+// same scope. A fallback beside the typing import ("except ImportError:
+// Literal = None", or an import from a vendored copy) leaves the name the
+// typing member wherever the typing import ran.
+template <class Matches>
+bool bound_by_import(const CompatChecker& c, std::string_view name, const Matches& matches) {
+  const std::optional<uint64_t> b = lookup_visible_binding(c, name);
+  if (!b) return false;
+  const CompatBinding& binding = c.bindings[*b];
+  if (matches(binding.qualified_name)) return true;
+  const ScopeName* entry = find_scope_name(c, binding.scope, name);
+  return entry != nullptr && entry->typing_import != ScopeName::NONE &&
+         matches(c.bindings[entry->typing_import].qualified_name);
+}
+
+}  // namespace
+
+bool is_typing_import(const CompatBinding& b) {
+  if (b.kind != CompatBindingKind::Import) return false;
+  const std::string_view q = b.qualified_name;
+  const std::size_t dot = q.rfind('.');
+  return is_typing_module_text(q) || (dot != std::string_view::npos && is_typing_module_text(q.substr(0, dot)));
+}
+
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member) {
   if (const auto* name = e.get_if<ast::Name>()) {
-    const std::optional<uint64_t> b = lookup_visible_binding(c, name->id.as_str());
-    if (!b) return false;
-    const std::string_view q = c.bindings[*b].qualified_name;
-    for (std::string_view module : {std::string_view("typing."), std::string_view("typing_extensions.")}) {
-      if (q.size() == module.size() + member.size() && q.starts_with(module) && q.ends_with(member)) return true;
-    }
-    return false;
+    return bound_by_import(c, name->id.as_str(),
+                           [&](std::string_view q) { return is_typing_member_text(q, member); });
   }
   if (const auto* attr = e.get_if<ast::Attribute>()) {
     if (attr->attr != member) return false;
     const auto* base = attr->value->get_if<ast::Name>();
-    if (base == nullptr) return false;
-    const std::optional<uint64_t> b = lookup_visible_binding(c, base->id.as_str());
-    return b && is_typing_module_binding(c.bindings[*b]);
+    return base != nullptr && bound_by_import(c, base->id.as_str(), is_typing_module_text);
   }
   return false;
-}
-
-bool is_typing_module_binding(const CompatBinding& b) {
-  return b.qualified_name == "typing" || b.qualified_name == "typing_extensions";
 }
 
 }  // namespace qm

@@ -16,6 +16,27 @@ bool is_ascii_alnum(char ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
+// Whether `outer` is `inner` or one of the paths it lies inside: a binding
+// made under `outer` runs whenever one made under `inner` did.
+bool encloses_path(const BranchPath& outer, const BranchPath& inner) {
+  const uint64_t outer_depth = outer ? outer->depth : 0;
+  BranchPath p = inner;
+  while (p && p->depth > outer_depth) p = p->next;
+  return same_branch_path(outer, p);
+}
+
+// Whether the later binding b certainly replaces the earlier e when it runs,
+// so that e is redefined unless something read it in between: both lie on
+// the same alternatives of the same if/try/match statements, or b lies outside
+// the blocks that hold e (the statements after them). Two alternatives of one
+// statement replace nothing, nor does a binding inside a block replace one
+// made outside it, unless it is a match capture (which replaces whatever the
+// name held when its case is taken).
+bool replaces_on_every_path(const CompatBinding& e, const CompatBinding& b) {
+  if (encloses_path(b.branch_path, e.branch_path)) return true;
+  return b.capture && encloses_path(e.branch_path, b.branch_path);
+}
+
 void report_shadowed_import(CompatChecker& c, const CompatBinding& loop_var, uint64_t import_index) {
   const uint32_t line = binding_at(c, import_index).anchor.loc.line;
   push_compat_finding(c, "F402", loop_var.anchor,
@@ -40,6 +61,9 @@ bool is_submodule_import(const CompatBinding& b) {
 
 bool is_same_package_import(const CompatBinding& e, const CompatBinding& b) {
   if (e.kind != CompatBindingKind::Import || b.kind != CompatBindingKind::Import) return false;
+  // A from-import binds a member of the package, never the package itself:
+  // "from os import sep as os" replaces "import os".
+  if (e.from_import || b.from_import) return false;
   if (e.qualified_name == b.qualified_name) return false;
   if (e.qualified_name.find('.') == std::string::npos && b.qualified_name.find('.') == std::string::npos) {
     return false;
@@ -90,6 +114,7 @@ void add_binding(CompatChecker& c, uint64_t i) {
     }
     PendingImports& pending = c.pending_imports[entry.pending_imports];
     (is_submodule_import(binding_at(c, i)) ? pending.submodules : pending.others).push_back(i);
+    if (entry.typing_import == ScopeName::NONE && is_typing_import(binding_at(c, i))) entry.typing_import = i;
   }
 
   const ScopeName* existing = c.names.find(target, name, hash);
@@ -102,7 +127,7 @@ void add_binding(CompatChecker& c, uint64_t i) {
       c.names.get(target, name, hash).binding = i;
       return;
     }
-    if (local && same_branch_path(e.branch_path, b.branch_path)) {
+    if (local && replaces_on_every_path(e, b)) {
       if (e.kind == CompatBindingKind::Import && b.kind == CompatBindingKind::LoopVariable) {
         report_shadowed_import(c, b, ei);
       } else {

@@ -37,7 +37,9 @@ void report_unused_locals(CompatChecker& c, uint64_t scope_index, const ScopeBin
     if (b.used || is_unused_local_exempt(b.name)) continue;
     const ScopeName* entry = find_scope_name(c, scope_index, b.name);
     if (entry != nullptr && entry->global) continue;
-    if (b.kind == CompatBindingKind::Assignment) {
+    // The starred element of an unpacking takes what is left over: no
+    // position of the value needs a name for it ("*_" serves).
+    if (b.kind == CompatBindingKind::Assignment || (b.kind == CompatBindingKind::UnpackedAssignment && b.starred)) {
       push_compat_finding(c, "F841", b.anchor, fmt::format("Local variable `{}` is assigned to but never used.", b.name),
                           0);
     } else if (b.kind == CompatBindingKind::Annotation) {
@@ -77,7 +79,7 @@ void report_exports(CompatChecker& c) {
       mark_binding_used(c, *bound);
       continue;
     }
-    if (BUILTIN_NAMES.contains(entry.name)) continue;
+    if (is_builtin_name(c, entry.name)) continue;
     if (module.star_imports > 0) {
       push_compat_finding(c, "F405", anchor_at(entry.loc),
                           fmt::format("`{}` may be undefined, or defined from star imports.", entry.name), entry.line);

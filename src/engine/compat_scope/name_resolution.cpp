@@ -23,15 +23,19 @@ void resolve_name_load(CompatChecker& c, std::string_view name, Loc loc) {
       cur.kind == CompatScopeKind::Function ? c.names.find(current_scope(c), name, hash) : nullptr;
   if (here != nullptr && here->local && here->binding == ScopeName::NONE && !here->global &&
       here->nonlocal_scope == ScopeName::NONE && visible) {
-    push_compat_finding(c, "F823", anchor, fmt::format("Local variable `{}` referenced before assignment.", name),
-                        0);
+    // A function nested here that declares the name nonlocal may have bound
+    // it by now.
+    if (!nested_nonlocal(c, current_scope(c), name)) {
+      push_compat_finding(c, "F823", anchor, fmt::format("Local variable `{}` referenced before assignment.", name),
+                          0);
+    }
     return;
   }
   if (visible) {
     mark_binding_used(c, *visible);
     return;
   }
-  if (BUILTIN_NAMES.contains(name)) return;
+  if (is_builtin_name(c, name) || bound_by_nested_nonlocal(c, name)) return;
   if (cur.kind == CompatScopeKind::Class && (name == "__qualname__" || name == "__module__")) return;
   if (name == "__class__") {
     for (std::size_t k = 0; k + 1 < c.scope_stack.size(); ++k) {

@@ -18,11 +18,13 @@ namespace qm {
 // whether the file is a package's `__init__.py`, whose `__all__` may name the
 // package's modules found beside it.
 // What the scope analysis gathers from the whole module before its walk: every
-// `global` declaration (name, statement) in order, and every name read. A visit
+// `global` and every `nonlocal` declaration (name, statement) in order, and
+// every name read. A visit
 // for a SharedWalk (parser/ast/shared_walk.hpp), so that a road can gather it
 // in a walk it shares with other passes.
 struct ScopePrescan {
   std::vector<std::pair<std::string_view, Loc>> globals;
+  std::vector<std::pair<std::string_view, Loc>> nonlocals;
   std::vector<std::string_view> loaded;
 
   void enter(const Stmt& s);

@@ -3,6 +3,7 @@
 // read sees, and the placing of findings at their anchors.
 #include "engine/compat_scope/scope_model.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "data/lexical_builtins.hpp"
@@ -155,7 +156,9 @@ CompatBinding& binding_at(CompatChecker& c, uint64_t index) {
 }
 
 void push_scope(CompatChecker& c, CompatScopeKind kind) {
-  c.scopes.push_back(CompatScope{.kind = kind});
+  CompatScope scope;
+  scope.kind = kind;
+  c.scopes.push_back(scope);
   c.scope_stack.push_back(c.scopes.size() - 1);
 }
 
@@ -190,6 +193,38 @@ std::optional<uint64_t> scope_binding(const CompatChecker& c, uint64_t scope, st
 bool is_loaded_name(CompatChecker& c, std::string_view name) {
   if (!c.loaded_names) c.loaded_names.emplace(c.loaded_name_list.begin(), c.loaded_name_list.end());
   return c.loaded_names->contains(name);
+}
+
+bool is_builtin_name(const CompatChecker& c, std::string_view name) {
+  // Only a package's module has a `__path__`.
+  return BUILTIN_NAMES.contains(name) && (name != "__path__" || c.is_init_file);
+}
+
+bool nested_nonlocal(const CompatChecker& c, uint64_t scope, std::string_view name) {
+  ensure(scope < c.scopes.size(), "scope index out of range");
+  const Loc& span = c.scopes[scope].body_span;
+  if (span.line == 0) return false;
+  ++c.steps;
+  const auto found = c.nonlocal_declarations.find(name);
+  if (found == c.nonlocal_declarations.end()) return false;
+  // A declaration inside the body is one of a function nested in it: the
+  // body's own declarations make the name not local, and this is not asked.
+  const std::vector<std::pair<uint32_t, uint32_t>>& at = found->second;
+  const auto first = std::ranges::lower_bound(at, std::pair{span.line, span.col});
+  return first != at.end() && *first <= std::pair{span.end_line, span.end_col};
+}
+
+bool bound_by_nested_nonlocal(const CompatChecker& c, std::string_view name) {
+  if (c.nonlocal_declarations.empty()) return false;
+  for (std::size_t k = c.scope_stack.size(); k-- > 0;) {
+    const uint64_t index = c.scope_stack[k];
+    ensure(index < c.scopes.size(), "scope index out of range");
+    ++c.steps;
+    if (c.scopes[index].kind != CompatScopeKind::Function) continue;
+    const ScopeName* entry = find_scope_name(c, index, name);
+    if (entry != nullptr && entry->bound) return nested_nonlocal(c, index, name);
+  }
+  return false;
 }
 
 ScopeBindingLists list_scope_bindings(const CompatChecker& c) {

@@ -82,6 +82,14 @@ enum class CompatScopeKind : uint8_t { Module, Class, Function, ComprehensionBod
 
 struct CompatScope {
   uint64_t star_imports = 0;
+  // A def's body: from the start of its first statement to the end of its
+  // last (line 0: none, as for a lambda or any other scope).
+  Loc body_span;
+  // A class body: what the interpreter puts in its namespace before the body
+  // runs, besides __module__ and __qualname__ (a docstring's __doc__, and
+  // __annotations__ when the body annotates anything).
+  bool docstring = false;
+  bool annotates = false;
   bool uses_locals = false;
   CompatScopeKind kind = CompatScopeKind::Module;
 };
@@ -92,8 +100,12 @@ struct ScopeName {
   uint64_t binding = NONE;          // the scope's binding of the name, the one a read there sees
   uint64_t nonlocal_scope = NONE;   // declared nonlocal: the function scope that binds it
   uint64_t pending_imports = NONE;  // index in CompatChecker::pending_imports
+  uint64_t typing_import = NONE;    // the scope's first import of the name from a typing module
   bool global = false;              // declared global in the scope
   bool local = false;               // a function scope binds it somewhere in its body
+  // A function scope binds it somewhere in its body, except names and match
+  // captures included: what a nested function's `nonlocal` may refer to.
+  bool bound = false;
 };
 
 // The Import bindings of one scope and name that a read may still have to mark
@@ -137,6 +149,8 @@ struct CompatBinding {
   bool in_type_checking = false;
   bool overload = false;
   bool accessor = false;
+  bool capture = false;  // a capture of a match pattern
+  bool starred = false;  // the starred element of an unpacking target ("*rest")
   CompatBindingKind kind = CompatBindingKind::Assignment;
 };
 
@@ -194,6 +208,9 @@ struct CompatChecker {
   std::vector<bool> name_error_guards;
   uint64_t name_error_guards_on = 0;  // how many entries of name_error_guards are true
   std::vector<ExportEntry> exports;
+  // The positions (line, column) of the `nonlocal` declarations of each name,
+  // in source order.
+  std::unordered_map<std::string_view, std::vector<std::pair<uint32_t, uint32_t>>> nonlocal_declarations;
   std::vector<CompatFinding> findings;
   std::optional<std::string> package_dir;
   const SourceFile& source;
@@ -204,9 +221,13 @@ struct CompatChecker {
   // Scratch lists of the function-body walk, kept for their room.
   std::vector<std::string_view> bound_scratch;
   std::vector<std::string_view> declared_scratch;
+  std::vector<std::string_view> other_scratch;
   BranchPath branch_path;
   PositionOverride position_override;
   bool in_type_checking = false;
+  // How many loop bodies (for, async for, while) of the current scope's walk
+  // hold the statement being walked.
+  uint32_t loop_depth = 0;
   // Set while an annotation that is evaluated late (a string, or any annotation
   // under 'from __future__ import annotations') is resolved: its reads also see
   // names that are only annotated.
@@ -232,6 +253,18 @@ ScopeName& scope_name(CompatChecker& c, uint64_t scope, std::string_view name);
 std::optional<uint64_t> scope_binding(const CompatChecker& c, uint64_t scope, std::string_view name);
 // Whether some read anywhere in the module names it.
 bool is_loaded_name(CompatChecker& c, std::string_view name);
+// Whether a read finds the name without a binding: a builtin, or a module
+// attribute every module has (`__path__` only in a package's `__init__.py`).
+bool is_builtin_name(const CompatChecker& c, std::string_view name);
+// Whether the scope is a def's body in which a function nested in it declares
+// the name nonlocal: such a function may bind the name again at any call, so
+// an unbinding in the scope's own walk (a del, the end of an except handler)
+// is not final.
+bool nested_nonlocal(const CompatChecker& c, uint64_t scope, std::string_view name);
+// Whether the function a read or del of the name refers to (the innermost on
+// the stack that binds the name in its body) has a nested function that
+// declares it nonlocal: the name may be bound there whatever the walk saw.
+bool bound_by_nested_nonlocal(const CompatChecker& c, std::string_view name);
 
 // Per scope, in binding order: its current bindings (the values of its name
 // table) and its import bindings. Made once the walk is over.
@@ -285,8 +318,14 @@ void visit_annotation(CompatChecker& c, const Expr* e);
 void visit_string_annotation(CompatChecker& c, const Expr* e);
 void resolve_loads_in(CompatChecker& c, const Expr& e);
 std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
+// Whether the expression stands for the member of typing (or of
+// typing_extensions, or of a copy of it vendored in a package): a name that an
+// import of the member binds, or an attribute of a name that an import of the
+// module binds. Any import of the name in the scope where a read finds it
+// counts, not only the binding the read sees.
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
-bool is_typing_module_binding(const CompatBinding& b);
+// Whether the binding is an import of a typing module or of one of its members.
+bool is_typing_import(const CompatBinding& b);
 
 // ---- walk (scope_walk.cpp)
 void visit_statements(CompatChecker& c, NodeList<Stmt*> stmts);

@@ -13,14 +13,35 @@ namespace qm {
 namespace {
 
 // The names a function body binds anywhere and the names it declares global or
-// nonlocal. Nested defs and classes contribute their names and whatever their
-// decorators bind; lambdas and comprehensions are not entered.
+// nonlocal; apart, the names of its except handlers and match captures, which
+// bind too but are not counted among its local names. Nested defs and classes
+// contribute their names and whatever their decorators bind; lambdas and
+// comprehensions are not entered.
 struct LocalNames : TreeWalker<LocalNames> {
   std::vector<std::string_view>& bound;
   std::vector<std::string_view>& declared;
+  std::vector<std::string_view>& handlers_and_captures;
 
-  LocalNames(std::vector<std::string_view>& bound_names, std::vector<std::string_view>& declared_names)
-      : bound(bound_names), declared(declared_names) {}
+  LocalNames(std::vector<std::string_view>& bound_names, std::vector<std::string_view>& declared_names,
+             std::vector<std::string_view>& other_names)
+      : bound(bound_names), declared(declared_names), handlers_and_captures(other_names) {}
+
+  void except_handler(const ExceptHandler& h) {
+    if (h.name) handlers_and_captures.push_back(h.name->as_str());
+    walk_children(h);
+  }
+  void pattern(const Pattern& p) {
+    if (const auto* as = p.get_if<ast::MatchAs>(); as != nullptr && as->name) {
+      handlers_and_captures.push_back(as->name->as_str());
+    }
+    if (const auto* star = p.get_if<ast::MatchStar>(); star != nullptr && star->name) {
+      handlers_and_captures.push_back(star->name->as_str());
+    }
+    if (const auto* mapping = p.get_if<ast::MatchMapping>(); mapping != nullptr && mapping->rest) {
+      handlers_and_captures.push_back(mapping->rest->as_str());
+    }
+    walk_children(p);
+  }
 
   void stmt(const Stmt& s) {
     if (for_each_statement_name(s, [&](std::string_view name) { bound.push_back(name); })) {
@@ -46,6 +67,23 @@ struct LocalNames : TreeWalker<LocalNames> {
   }
 };
 
+// The `global` statements of the module's own code: in its blocks, not in
+// its defs or classes. Expressions are not entered.
+struct ModuleGlobals : TreeWalker<ModuleGlobals> {
+  std::vector<std::pair<uint32_t, uint32_t>>& found;
+  explicit ModuleGlobals(std::vector<std::pair<uint32_t, uint32_t>>& out) : found(out) {}
+  void stmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::FunctionDef:
+      case StmtKind::AsyncFunctionDef:
+      case StmtKind::ClassDef: return;
+      case StmtKind::Global: found.emplace_back(s.loc.line, s.loc.col); return;
+      default: walk_children(s); return;
+    }
+  }
+  void expr(const Expr&) {}
+};
+
 void bind_parameters(CompatChecker& c, const Arguments& a) {
   auto bind = [&](const Arg* p) {
     CompatBinding b;
@@ -64,9 +102,11 @@ void bind_parameters(CompatChecker& c, const Arguments& a) {
 void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
   std::vector<std::string_view>& bound = c.bound_scratch;
   std::vector<std::string_view>& declared = c.declared_scratch;
+  std::vector<std::string_view>& others = c.other_scratch;
   bound.clear();
   declared.clear();
-  LocalNames collector(bound, declared);
+  others.clear();
+  LocalNames collector(bound, declared, others);
   if (item.lambda_body != nullptr) {
     collector.expr(*item.lambda_body);
   } else {
@@ -74,9 +114,20 @@ void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
   }
   push_scope(c, CompatScopeKind::Function);
   const uint64_t scope = current_scope(c);
+  if (item.body.size() > 0) {
+    const Loc& first = item.body[0]->loc;
+    const Loc& last = item.body[item.body.size() - 1]->loc;
+    scope_at(c, scope).body_span = Loc{first.line, first.col, last.end_line, last.end_col};
+  }
   std::ranges::sort(declared);
   for (std::string_view name : bound) {
-    if (!std::ranges::binary_search(declared, name)) scope_name(c, scope, name).local = true;
+    if (std::ranges::binary_search(declared, name)) continue;
+    ScopeName& entry = scope_name(c, scope, name);
+    entry.local = true;
+    entry.bound = true;
+  }
+  for (std::string_view name : others) {
+    if (!std::ranges::binary_search(declared, name)) scope_name(c, scope, name).bound = true;
   }
   if (item.args != nullptr) bind_parameters(c, *item.args);
   if (item.lambda_body != nullptr) {
@@ -92,6 +143,8 @@ void process(CompatChecker& c, DeferredFunction& item) {
   std::vector<uint64_t> saved_stack = std::exchange(c.scope_stack, std::move(item.scope_stack));
   BranchPath saved_path = std::exchange(c.branch_path, std::move(item.branch_path));
   const PositionOverride saved_override = std::exchange(c.position_override, item.position_override);
+  // The work runs once, whatever loop held the place it was queued from.
+  const uint32_t saved_loop_depth = std::exchange(c.loop_depth, 0);
   switch (item.kind) {
     case DeferredKind::FunctionBody: walk_function_body(c, item); break;
     case DeferredKind::DeferredAnnotation:
@@ -113,6 +166,7 @@ void process(CompatChecker& c, DeferredFunction& item) {
   c.scope_stack = std::move(saved_stack);
   c.branch_path = std::move(saved_path);
   c.position_override = saved_override;
+  c.loop_depth = saved_loop_depth;
 }
 
 }  // namespace
@@ -120,6 +174,9 @@ void process(CompatChecker& c, DeferredFunction& item) {
 void ScopePrescan::enter(const Stmt& s) {
   if (const auto* g = s.get_if<ast::Global>()) {
     for (const SmallStr& n : g->names) globals.emplace_back(n.as_str(), s.loc);
+  }
+  if (const auto* n = s.get_if<ast::Nonlocal>()) {
+    for (const SmallStr& id : n->names) nonlocals.emplace_back(id.as_str(), s.loc);
   }
 }
 
@@ -146,7 +203,13 @@ void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts, ScopePrescan presca
   c.names.reserve(c.loaded_name_list.size() / 4);
   c.scopes.assign(1, CompatScope{});
   c.scope_stack.assign(1, 0);
+  // A `global` statement of the module's own code declares nothing: only those
+  // of functions and classes give their names a placeholder.
+  std::vector<std::pair<uint32_t, uint32_t>> module_level;
+  if (!prescan.globals.empty()) ModuleGlobals{module_level}.stmts(stmts);
+  std::ranges::sort(module_level);
   for (const auto& [name, loc] : prescan.globals) {
+    if (std::ranges::binary_search(module_level, std::pair{loc.line, loc.col})) continue;
     if (scope_binding(c, 0, name)) continue;
     CompatBinding b;
     b.kind = CompatBindingKind::GlobalDeclaration;
@@ -155,6 +218,13 @@ void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts, ScopePrescan presca
     b.used = true;
     c.bindings.push_back(std::move(b));
     scope_name(c, 0, name).binding = c.bindings.size() - 1;
+  }
+
+  for (const auto& [name, loc] : prescan.nonlocals) c.nonlocal_declarations[name].emplace_back(loc.line, loc.col);
+  // Met in source order already; sorted only should that ever not hold.
+  for (auto& [name, at] : c.nonlocal_declarations) {
+    c.steps += at.size();
+    if (!std::ranges::is_sorted(at)) std::ranges::sort(at);
   }
 
   visit_statements(c, stmts);

@@ -31,7 +31,11 @@ bool is_name(const Expr* e, std::string_view id) {
 }
 
 void bind_target(CompatChecker& c, const Expr* target, CompatBindingKind kind) {
-  while (const auto* star = target->get_if<ast::Starred>()) target = star->value;
+  bool starred = false;
+  while (const auto* star = target->get_if<ast::Starred>()) {
+    target = star->value;
+    starred = true;
+  }
   const NodeList<Expr*>* elements = nullptr;
   if (const auto* t = target->get_if<ast::Tuple>()) elements = &t->elts;
   if (const auto* l = target->get_if<ast::List>()) elements = &l->elts;
@@ -42,7 +46,9 @@ void bind_target(CompatChecker& c, const Expr* target, CompatBindingKind kind) {
     return;
   }
   if (const auto* name = target->get_if<ast::Name>()) {
-    bind_name(c, kind, name->loc, name->id.as_str());
+    CompatBinding b = make_binding(kind, anchor_at(name->loc), name->id.as_str());
+    b.starred = starred;
+    add_new_binding(c, std::move(b));
     return;
   }
   visit_expression(c, target);
@@ -178,7 +184,8 @@ void visit_function_def(CompatChecker& c, const Stmt& s, const F& f) {
   const std::string_view name = f.name.as_str();
   CompatBinding b = make_binding(CompatBindingKind::FunctionDefinition, {AnchorKind::TextAfter, s.loc, name}, name);
   for (const Expr* d : f.decorator_list) {
-    if (is_name(d, "overload")) b.overload = true;
+    // typing's overload under any name that an import gives it.
+    if (is_name(d, "overload") || is_typing_member(c, *d, "overload")) b.overload = true;
     if (const auto* attr = d->get_if<ast::Attribute>()) {
       if (attr->attr == "overload") b.overload = true;
       if (is_name(attr->value, name)) b.accessor = true;
@@ -187,17 +194,65 @@ void visit_function_def(CompatChecker& c, const Stmt& s, const F& f) {
   add_new_binding(c, std::move(b));
 }
 
+// Whether the statements annotate anything, in their blocks too (not in the
+// defs and classes among them): the compiler then sets up __annotations__.
+bool annotates(NodeList<Stmt*> stmts) {
+  struct Finder : TreeWalker<Finder> {
+    bool found = false;
+    void stmt(const Stmt& s) {
+      if (found || s.kind == StmtKind::FunctionDef || s.kind == StmtKind::AsyncFunctionDef ||
+          s.kind == StmtKind::ClassDef) {
+        return;
+      }
+      found = s.kind == StmtKind::AnnAssign;
+      walk_children(s);
+    }
+    void expr(const Expr&) {}
+  } finder;
+  finder.stmts(stmts);
+  return finder.found;
+}
+
 void visit_class_def(CompatChecker& c, const Stmt& s, const ast::ClassDef& k) {
   for (const Expr* d : k.decorator_list) visit_expression(c, d);
   const bool pushed = push_type_param_scope(c, k.type_params);
   for (const Expr* base : k.bases) visit_expression(c, base);
   for (const Keyword* kw : k.keywords) visit_expression(c, kw->value);
   push_scope(c, CompatScopeKind::Class);
+  CompatScope& scope = scope_at(c, current_scope(c));
+  const auto* first = k.body.size() > 0 ? k.body[0]->get_if<ast::ExprStmt>() : nullptr;
+  scope.docstring = first != nullptr && docstring_text(*first->value).has_value();
+  scope.annotates = annotates(k.body);
   visit_statements(c, k.body);
   pop_scope(c);
   if (pushed) pop_scope(c);
   const std::string_view name = k.name.as_str();
   add_new_binding(c, make_binding(CompatBindingKind::ClassDefinition, {AnchorKind::TextAfter, s.loc, name}, name));
+}
+
+// The names a del may remove from a scope whose walk made no binding of
+// them: the attributes every module has (not the builtins, which live in
+// another namespace), and what the interpreter puts in a class body's
+// namespace before its statements run (`__module__`, `__qualname__`, from 3.13
+// `__firstlineno__`, `__doc__` with a docstring, `__annotations__` when the
+// body annotates; from 3.14 annotations are made on demand, and the name is
+// taken as there all the same).
+bool deletable_without_binding(const CompatChecker& c, uint64_t scope, std::string_view name) {
+  static constexpr std::string_view MODULE_ATTRIBUTES[] = {"__file__",   "__name__",    "__doc__",
+                                                           "__package__", "__spec__",   "__loader__",
+                                                           "__builtins__", "__cached__", "__annotations__"};
+  const CompatScope& s = c.scopes[scope];
+  switch (s.kind) {
+    case CompatScopeKind::Module:
+      return std::ranges::find(MODULE_ATTRIBUTES, name) != std::end(MODULE_ATTRIBUTES) ||
+             (name == "__path__" && c.is_init_file);
+    case CompatScopeKind::Class:
+      // A class body that reads `locals` may have bound any name through it.
+      return s.uses_locals || name == "__module__" || name == "__qualname__" ||
+             (name == "__firstlineno__" && GRAMMAR_MINOR_VERSION.load(std::memory_order_relaxed) >= 13) ||
+             (name == "__doc__" && s.docstring) || (name == "__annotations__" && s.annotates);
+    default: return false;
+  }
 }
 
 void delete_target(CompatChecker& c, const Expr* target) {
@@ -214,16 +269,30 @@ void delete_target(CompatChecker& c, const Expr* target) {
     visit_expression(c, target);
     return;
   }
+  // A del unbinds the name in the scope it is bound in at compile time: the
+  // module's when declared global, the enclosing function's when declared
+  // nonlocal, else its own scope, whatever an enclosing scope or the builtins
+  // bind (in a function a builtin's name becomes local, so the del fails).
   const std::string_view id = name->id.as_str();
-  const ScopeName* here = find_scope_name(c, current_scope(c), id);
+  const uint64_t cur = current_scope(c);
+  const ScopeName* here = find_scope_name(c, cur, id);
   const bool global = here != nullptr && here->global;
-  ScopeName* entry = c.names.find(global ? 0 : current_scope(c), id, ScopeNames::hash_name(id));
+  const uint64_t nonlocal = here != nullptr ? here->nonlocal_scope : ScopeName::NONE;
+  const uint64_t s = global ? 0 : nonlocal != ScopeName::NONE ? nonlocal : cur;
+  ScopeName* entry = c.names.find(s, id, ScopeNames::hash_name(id));
   if (entry != nullptr && entry->binding != ScopeName::NONE) {
     binding_at(c, entry->binding).used = true;
-    if (!c.branch_path && !global) entry->binding = ScopeName::NONE;
-  } else if (!lookup_visible_binding(c, id) && !BUILTIN_NAMES.contains(id)) {
-    push_compat_finding(c, "F821", anchor_at(target->loc), fmt::format("Undefined name `{}`.", id), 0);
+    // Inside a block or a loop the del may not run; a function nested in the
+    // scope that declares the name nonlocal may bind it again.
+    if (!c.branch_path && c.loop_depth == 0 && s == cur && !nested_nonlocal(c, s, id)) {
+      entry->binding = ScopeName::NONE;
+    }
+    return;
   }
+  // A method's `nonlocal __class__` refers to the cell the class makes.
+  if (nonlocal != ScopeName::NONE && c.scopes[s].kind == CompatScopeKind::Class) return;
+  if (deletable_without_binding(c, s, id) || bound_by_nested_nonlocal(c, id)) return;
+  push_compat_finding(c, "F821", anchor_at(target->loc), fmt::format("Undefined name `{}`.", id), 0);
 }
 
 void visit_delete(CompatChecker& c, const ast::Delete& d) {
@@ -257,6 +326,12 @@ void visit_assign(CompatChecker& c, const ast::Assign& a) {
   collect_all_entries(c, a.targets, a.value);
 }
 
+void bind_capture(CompatChecker& c, const Loc& loc, std::string_view name) {
+  CompatBinding b = make_binding(CompatBindingKind::Assignment, anchor_at(loc), name);
+  b.capture = true;
+  add_new_binding(c, std::move(b));
+}
+
 void visit_match(CompatChecker& c, const Stmt& s, const ast::Match& m) {
   visit_expression(c, m.subject);
   const BranchPath start = c.branch_path;
@@ -269,14 +344,14 @@ void visit_match(CompatChecker& c, const Stmt& s, const ast::Match& m) {
       if (const auto* v = p->get_if<ast::MatchValue>()) visit_expression(c, v->value);
       if (const auto* mm = p->get_if<ast::MatchMapping>()) {
         for (const Expr* key : mm->keys) visit_expression(c, key);
-        if (mm->rest) bind_name(c, CompatBindingKind::Assignment, p->loc, mm->rest->as_str());
+        if (mm->rest) bind_capture(c, p->loc, mm->rest->as_str());
       }
       if (const auto* cls = p->get_if<ast::MatchClass>()) visit_expression(c, cls->cls);
       if (const auto* star = p->get_if<ast::MatchStar>(); star != nullptr && star->name) {
-        bind_name(c, CompatBindingKind::Assignment, p->loc, star->name->as_str());
+        bind_capture(c, p->loc, star->name->as_str());
       }
       if (const auto* as = p->get_if<ast::MatchAs>(); as != nullptr && as->name) {
-        bind_name(c, CompatBindingKind::Assignment, p->loc, as->name->as_str());
+        bind_capture(c, p->loc, as->name->as_str());
       }
     }
     if (mc->guard != nullptr) visit_expression(c, mc->guard);
@@ -327,7 +402,7 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
         push_compat_finding(c, "F841", binding_at(c, i).anchor,
                             fmt::format("Local variable `{}` is assigned to but never used.", name), 0);
       }
-      if (target == scope) entry->binding = remembered.value_or(ScopeName::NONE);
+      if (target == scope && !nested_nonlocal(c, scope, name)) entry->binding = remembered.value_or(ScopeName::NONE);
     }
   }
   walk_under(c, s, 0, t.orelse, start);
@@ -383,6 +458,8 @@ void visit_import_from(CompatChecker& c, const Stmt& s, const ast::ImportFrom& i
 
 void visit_global(CompatChecker& c, const Stmt& s, const ast::Global& g) {
   const uint64_t cur = current_scope(c);
+  // At module level every name is global already: the statement binds nothing.
+  if (cur == 0) return;
   for (const SmallStr& n : g.names) scope_name(c, cur, n.as_str()).global = true;
   for (const SmallStr& n : g.names) {
     const std::string_view name = n.as_str();
@@ -394,19 +471,32 @@ void visit_global(CompatChecker& c, const Stmt& s, const ast::Global& g) {
   }
 }
 
+// A nonlocal declaration refers, as the compiler resolves it, to the nearest
+// enclosing function that binds the name anywhere in its body (a binding its
+// walk has since deleted, or an except handler's name, included), or that
+// declares it nonlocal in turn.
 void visit_nonlocal(CompatChecker& c, const ast::Nonlocal& n) {
   if (c.scope_stack.size() <= 1) return;
   for (const SmallStr& id : n.names) {
     const std::string_view name = id.as_str();
-    for (std::size_t k = c.scope_stack.size() - 1; k-- > 0;) {
+    uint64_t target = ScopeName::NONE;
+    for (std::size_t k = c.scope_stack.size() - 1; k-- > 0 && target == ScopeName::NONE;) {
       const uint64_t index = c.scope_stack[k];
-      if (scope_at(c, index).kind != CompatScopeKind::Function) continue;
-      const std::optional<uint64_t> bound = scope_binding(c, index, name);
-      if (!bound) continue;
-      mark_binding_used(c, *bound);
-      scope_name(c, current_scope(c), name).nonlocal_scope = index;
-      break;
+      const CompatScopeKind kind = scope_at(c, index).kind;
+      // In a method, "__class__" is the cell the class makes for it.
+      if (kind == CompatScopeKind::Class && name == "__class__") target = index;
+      if (kind != CompatScopeKind::Function) continue;
+      const ScopeName* entry = find_scope_name(c, index, name);
+      if (entry == nullptr) continue;
+      if (entry->nonlocal_scope != ScopeName::NONE) {
+        target = entry->nonlocal_scope;
+      } else if (entry->bound || entry->binding != ScopeName::NONE) {
+        target = index;
+      }
     }
+    if (target == ScopeName::NONE) continue;
+    if (const std::optional<uint64_t> bound = scope_binding(c, target, name)) mark_binding_used(c, *bound);
+    scope_name(c, current_scope(c), name).nonlocal_scope = target;
   }
 }
 
@@ -425,6 +515,13 @@ void visit_expression_statement(CompatChecker& c, const ast::ExprStmt& s) {
   } else if (attr->attr == "extend") {
     collect_all_entries(c, {attr->value}, first);
   }
+}
+
+// A loop's body may run any number of times, none included.
+void visit_loop_body(CompatChecker& c, NodeList<Stmt*> body) {
+  ++c.loop_depth;
+  visit_statements(c, body);
+  --c.loop_depth;
 }
 
 bool is_type_checking_test(const Expr* test) {
@@ -476,7 +573,12 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
       } else {
         visit_annotation(c, a.annotation);
       }
-      if (a.value != nullptr) visit_expression(c, a.value);
+      // The value of an explicit type alias is an annotation, evaluated now.
+      if (a.value != nullptr && is_typing_member(c, *a.annotation, "TypeAlias")) {
+        visit_annotation(c, a.value);
+      } else if (a.value != nullptr) {
+        visit_expression(c, a.value);
+      }
       if (const auto* name = a.target->get_if<ast::Name>()) {
         const auto kind = a.value != nullptr ? CompatBindingKind::Assignment : CompatBindingKind::Annotation;
         bind_name(c, kind, name->loc, name->id.as_str());
@@ -492,7 +594,7 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
         if constexpr (requires { node.iter; }) {
           visit_expression(c, node.iter);
           bind_target(c, node.target, CompatBindingKind::LoopVariable);
-          visit_statements(c, node.body);
+          visit_loop_body(c, node.body);
           visit_statements(c, node.orelse);
         }
       });
@@ -500,7 +602,7 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
     case StmtKind::While: {
       const auto& w = s.as<ast::While>();
       visit_expression(c, w.test);
-      visit_statements(c, w.body);
+      visit_loop_body(c, w.body);
       visit_statements(c, w.orelse);
       return;
     }

@@ -297,6 +297,41 @@ TEST(BindingLifetimes, AsTheInterpretersBind) {
       {"class name in a default of a function defined in a method",
        "class C:\n    X = int\n    def m(self):\n        def f[T = X](): pass\n        return f\ng = C().m()\n", 13,
        true},
+      // A del removes a name from its own scope: a builtin's name in a
+      // function becomes local, and a class body binds none of the module's.
+      {"del of a builtin in a function", "def f():\n    del len\nf()\n", 12, true},
+      {"del of a builtin at module level", "del len\n", 13, true},
+      {"del of a module name in a class", "x = 1\nclass C:\n    del x\n", 12, true},
+      {"del in a class that writes locals()", "class C:\n    locals()['x'] = 1\n    del x\n", 13, false},
+      {"del of a class body's annotations", "class C:\n    x: int\n    del __annotations__\n", 12, false},
+      {"del of annotations a class body does not have", "class C:\n    del __annotations__\n", 13, true},
+      {"del of a class's docstring", "class C:\n    'doc'\n    del __doc__\n", 12, false},
+      {"del of a docstring a class does not have", "class C:\n    del __doc__\n", 13, true},
+      {"del of a class's first line", "class C:\n    del __firstlineno__\n", 13, false},
+      {"del of a class's first line, before 3.13", "class C:\n    del __firstlineno__\n", 12, true},
+      {"del in a loop body that does not run", "x = 1\nfor _ in ():\n    del x\nwhile not x:\n    del x\nx\n",
+       12, false},
+      {"del after the loop", "x = 1\nfor _ in ():\n    pass\ndel x\nx\n", 13, true},
+      // A global statement at module level binds nothing; only a package has
+      // a __path__.
+      {"module-level global", "global x\nx\n", 12, true},
+      {"path outside a package", "__path__\n", 13, true},
+      // A nonlocal declaration refers to the enclosing function's name
+      // whatever that function's walk deleted, and binds it there.
+      {"nonlocal of a deleted name",
+       "def f():\n    x = 1\n    del x\n    def g():\n        nonlocal x\n        x = 2\n    g()\n    return x\nf()\n", 12,
+       false},
+      {"nonlocal of an except name",
+       "def f():\n    try:\n        raise ValueError\n    except ValueError as x:\n        pass\n    def g():\n"
+       "        nonlocal x\n        x = 2\n    g()\n    return x\nf()\n",
+       13, false},
+      {"name bound only by a nested function's nonlocal",
+       "def f():\n    def g():\n        nonlocal y\n        y = 1\n    g()\n    y\n    del y\nf()\n", 12, false},
+      {"nonlocal class cell",
+       "class C:\n    def f(self):\n        nonlocal __class__\n        __class__ = C\n        return super().__repr__()\n"
+       "C().f()\n",
+       14, false},
+      {"del without a nested nonlocal", "def f():\n    x = 1\n    del x\n    return x\nf()\n", 14, true},
   };
   for (const Case& c : CLASS_VISIBLE_CASES) {
     for (unsigned minor : {12u, 13u, 14u}) cases.push_back({c.name, c.source, minor, !c.expected.empty()});

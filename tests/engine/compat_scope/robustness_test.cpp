@@ -76,6 +76,15 @@ TEST(ScopeRobustness, LinearInTheFile) {
       {"functions and lambdas", [](int n) { return repeat_indexed("def f", "(a):\n    return lambda: a + g\n", n); },
        10000},
       {"string annotations", [](int n) { return repeat_indexed("x", ": 'List[\"Foo\"]'\n", n); }, 10000},
+      // Each del, handler end and unbound read asks after the nonlocal
+      // declarations of functions nested in its own.
+      {"nonlocal declarations",
+       [](int n) {
+         return repeat_indexed("def f", "():\n    x = 1\n    del x\n    x, u\n    try:\n        pass\n    except E as x:\n"
+                               "        pass\n    def g():\n        nonlocal x\n        x = 2\n", n);
+       },
+       5000},
+      {"global declarations at module level", [](int n) { return repeat_indexed("global g", "\ng\n", n); }, 20000},
   };
   for (const Shape& s : shapes) expect_linear_work(s.name, s.make, s.n, work_of_analysis, {"compat scope steps"});
 }

@@ -45,7 +45,13 @@ TEST(ScopeFindings, UnusedImports) {
 TEST(ScopeFindings, UndefinedNames) {
   check_cases({
       {"undefined", "print(y)\n", {"F821 1:7 Undefined name `y`."}},
-      {"builtins", "print(len)\nprint(__file__)\nprint(WindowsError, __path__)\n", {}},
+      {"builtins", "print(len)\nprint(__file__)\nprint(WindowsError, __cached__)\n", {}},
+      // Only a package's __init__.py has a __path__ (PackagePath below).
+      {"path outside a package", "print(__path__)\n", {"F821 1:7 Undefined name `__path__`."}},
+      // A global statement at module level declares nothing.
+      {"module-level global", "global x\nprint(x)\n", {"F821 2:7 Undefined name `x`."}},
+      {"module-level global, then a binding", "global x\nx = 1\nprint(x)\n", {}},
+      {"global of a class body binds at module level", "class C:\n    global x\n    x = 1\nprint(x)\n", {}},
       {"read before assignment", "x = 1\ndef f():\n    print(x)\n    x = 2\n",
        {"F823 3:11 Local variable `x` referenced before assignment.",
         "F841 4:5 Local variable `x` is assigned to but never used."}},
@@ -89,7 +95,57 @@ TEST(ScopeFindings, UndefinedNames) {
       {"except name gone", "try:\n    pass\nexcept ValueError as err:\n    print(err)\nprint(err)\n",
        {"F821 5:7 Undefined name `err`."}},
       {"walrus in comprehension binds outside", "[y := 0 for x in z]\ny\n", {"F821 1:18 Undefined name `z`."}},
+      // A del inside a loop may not run.
+      {"del inside while keeps binding", "x = 1\nwhile c:\n    del x\nprint(x)\n", {"F821 2:7 Undefined name `c`."}},
+      {"del inside for keeps binding", "x = 1\nfor _ in ():\n    del x\n    del x\nprint(x)\n", {}},
+      {"del after a loop unbinds", "x = 1\nfor _ in ():\n    pass\ndel x\nprint(x)\n", {"F821 5:7 Undefined name `x`."}},
+      {"del in a function defined in a loop", "for _ in ():\n    def f():\n        x = 1\n        del x\n        return x\n",
+       {"F821 5:16 Undefined name `x`."}},
+      // A del removes the name from its own scope only.
+      {"del of a builtin in a function", "def f():\n    del len\n", {"F821 2:9 Undefined name `len`."}},
+      {"del of a module name in a function", "x = 1\ndef f():\n    del x\n", {"F821 3:9 Undefined name `x`."}},
+      {"del of a global", "x = 1\ndef f():\n    global x\n    del x\n", {}},
+      {"del of a builtin at module level", "del len\n", {"F821 1:5 Undefined name `len`."}},
+      {"del of module attributes", "del __file__, __name__, __doc__, __cached__, __builtins__, __spec__\n", {}},
+      {"del of a module name in a class", "x = 1\nclass C:\n    del x\n", {"F821 3:9 Undefined name `x`."}},
+      {"del in a class that writes locals()", "class C:\n    locals()['x'] = 1\n    del x\n", {}},
+      {"del of the class's own names",
+       "class C:\n    '''doc'''\n    if c:\n        x: int\n    del __module__, __qualname__, __annotations__, __doc__\n",
+       {"F821 3:8 Undefined name `c`."}},
+      {"del of names the class body does not have",
+       "class C:\n    def f(self):\n        x: int\n    del __annotations__, __doc__\n",
+       {"F821 4:9 Undefined name `__annotations__`.", "F821 4:26 Undefined name `__doc__`.",
+        "F842 3:9 Local variable `x` is annotated but never used."}},
+      // A nonlocal declaration refers to whatever the enclosing function
+      // binds anywhere, and that function's del or handler end is not final.
+      {"nonlocal of a deleted name",
+       "def f():\n    x = 1\n    del x\n    def g():\n        nonlocal x\n        x = 2\n    g()\n    return x\n", {}},
+      {"nonlocal of an except name",
+       "def f():\n    try:\n        pass\n    except E as x:\n        pass\n    def g():\n        nonlocal x\n"
+       "        x = 2\n    g()\n    return x\n",
+       {"F821 4:12 Undefined name `E`.", "F841 4:17 Local variable `x` is assigned to but never used."}},
+      {"nonlocal of a match capture",
+       "def f(v):\n    match v:\n        case [x]:\n            pass\n    def g():\n        nonlocal x\n        x = 2\n"
+       "    g()\n    return x\n",
+       {}},
+      {"name bound only by a nested function's nonlocal",
+       "def f():\n    def g():\n        nonlocal y\n        y = 1\n    g()\n    print(y)\n    del y\n", {}},
+      {"outer binding read before a nested nonlocal binds",
+       "y = 0\ndef f():\n    def g():\n        nonlocal y\n        y = 1\n    g()\n    print(y)\n    y = 2\n", {}},
+      {"nonlocal through a middle function",
+       "def f():\n    x = 1\n    def g():\n        nonlocal x\n        def h():\n            nonlocal x\n            x = 3\n"
+       "        return h\n    return g, x\n",
+       {}},
+      {"nonlocal class cell", "class C:\n    def f(self):\n        nonlocal __class__\n        __class__ = C\n"
+       "        del __class__\n", {}},
+      {"del without a nested nonlocal", "def f():\n    x = 1\n    del x\n    return x\n", {"F821 4:12 Undefined name `x`."}},
   });
+}
+
+TEST(ScopeFindings, PackagePath) {
+  EXPECT_EQ(scope_texts("print(__path__)\ndel __path__\n", "pkg/__init__.py"), std::vector<std::string>{});
+  EXPECT_EQ(scope_texts("__all__ = ['__path__']\n", "pkg/mod.py"),
+            std::vector<std::string>{"F822 1:12 Undefined name `__path__` in `__all__`."});
 }
 
 TEST(ScopeFindings, Redefinitions) {
@@ -125,6 +181,47 @@ TEST(ScopeFindings, Redefinitions) {
       {"nonlocal lands outside", "def f():\n    n = 0\n    def g():\n        nonlocal n\n        n = 1\n    return g\n", {}},
       {"function rebinds module import", "import os\ndef f():\n    os = 1\n    return os\n",
        {"F811 3:5 Redefinition of unused `os` from line 1.", "F401 1:8 `os` imported but unused."}},
+      // typing's overload under an alias, and through a vendored copy.
+      {"aliased overload", "from typing import overload as ov\n@ov\ndef f():\n    pass\ndef f():\n    pass\n", {}},
+      {"vendored overload",
+       "from pip._vendor.typing_extensions import overload as ov\n@ov\ndef f():\n    pass\ndef f():\n    pass\n", {}},
+      {"overload name bound by something else", "ov = 1\n@ov\ndef f():\n    pass\ndef f():\n    pass\n",
+       {"F811 5:5 Redefinition of unused `f` from line 3."}},
+      // A match capture replaces what the name held before its match.
+      {"capture rebinds an import", "import sys\nmatch 1:\n    case sys:\n        pass\n",
+       {"F811 3:10 Redefinition of unused `sys` from line 1."}},
+      {"star and rest captures rebind defs",
+       "def a():\n    pass\ndef b():\n    pass\nmatch x:\n    case [*a]:\n        pass\n    case {**b}:\n        pass\n",
+       {"F811 6:11 Redefinition of unused `a` from line 1.", "F811 8:10 Redefinition of unused `b` from line 3.",
+        "F821 5:7 Undefined name `x`."}},
+      {"capture after a read", "import sys\nsys\nmatch 1:\n    case sys:\n        pass\n", {}},
+      {"captures of two cases", "match x:\n    case [a]:\n        pass\n    case a:\n        pass\n",
+       {"F821 1:7 Undefined name `x`."}},
+      // A binding inside a block is replaced by a later one outside it; two
+      // alternatives of one statement, or a binding inside a block after one
+      // before it, replace nothing.
+      {"try import replaced by a def",
+       "try:\n    from json import loads\nexcept ImportError:\n    pass\ndef loads(s):\n    return s\n",
+       {"F811 5:5 Redefinition of unused `loads` from line 2."}},
+      {"if import replaced by an import", "if c:\n    import os\nimport os\nos\n",
+       {"F811 3:8 Redefinition of unused `os` from line 2.", "F821 1:4 Undefined name `c`."}},
+      {"nested blocks replaced at the outer one",
+       "if c:\n    try:\n        import os\n    except ImportError:\n        pass\n    import os\nos\n",
+       {"F811 6:12 Redefinition of unused `os` from line 3.", "F821 1:4 Undefined name `c`."}},
+      {"import inside a block after one before it", "import os\nif c:\n    import os\nos\n", {"F821 2:4 Undefined name `c`."}},
+      {"two blocks one after the other", "if c:\n    import os\nif d:\n    import os\nos\n",
+       {"F821 1:4 Undefined name `c`.", "F821 3:4 Undefined name `d`."}},
+      {"try body and handler", "try:\n    from json import loads\nexcept ImportError:\n    def loads(s):\n        return s\n",
+       {}},
+      {"import in a try, then a loop variable",
+       "try:\n    import os\nexcept ImportError:\n    pass\nfor os in x:\n    pass\n",
+       {"F402 5:5 Import `os` from line 2 shadowed by loop variable.", "F821 5:11 Undefined name `x`."}},
+      // A from-import binds a member of the package, never the package.
+      {"from-import with the module's name", "import os\nfrom os import sep as os\nos\n",
+       {"F811 2:23 Redefinition of unused `os` from line 1."}},
+      {"from m import m", "import datetime\nfrom datetime import datetime\ndatetime\n",
+       {"F811 2:22 Redefinition of unused `datetime` from line 1."}},
+      {"submodule import then the package", "import os.path\nimport os\nos\n", {}},
   });
 }
 
@@ -143,7 +240,15 @@ TEST(ScopeFindings, UnusedLocals) {
       {"tuple to tuple", "def f():\n    a, b = 1, 2\n",
        {"F841 2:5 Local variable `a` is assigned to but never used.",
         "F841 2:8 Local variable `b` is assigned to but never used."}},
-      {"starred unpacking", "def f():\n    a, *b = 1, 2, 3\n", {}},
+      // A starred name takes what is left over: unused, it is reported; its
+      // unstarred neighbours stay exempt as unpacked names.
+      {"starred unpacking", "def f():\n    a, *b = 1, 2, 3\n", {"F841 2:9 Local variable `b` is assigned to but never used."}},
+      {"starred of a sequence", "def f(seq):\n    first, *rest = seq\n    return first\n",
+       {"F841 2:13 Local variable `rest` is assigned to but never used."}},
+      {"starred read", "def f(seq):\n    first, [*rest] = seq\n    return rest\n", {}},
+      {"starred loop target", "def f(seq):\n    for first, *rest in seq:\n        pass\n", {}},
+      {"starred with target", "def f():\n    with g() as (a, *b):\n        return a\n",
+       {"F821 2:10 Undefined name `g`.", "F841 2:22 Local variable `b` is assigned to but never used."}},
       {"traceback names", "def f():\n    __tracebackhide__ = True\n", {}},
       {"module and class", "x = 1\nclass C:\n    y = 1\n", {}},
       {"read by nested function", "def f():\n    x = 1\n    def g():\n        return x\n    return g\n", {}},
@@ -191,6 +296,24 @@ TEST(ScopeFindings, Annotations) {
       {"type statement", "type A = B\n", {"F821 1:10 Undefined name `B`."}},
       {"type parameters", "def f[T](x: T) -> T:\n    return x\nclass C[U: V]:\n    pass\n",
        {"F821 3:12 Undefined name `V`."}},
+      // A fallback binding beside the typing import leaves Literal typing's.
+      {"literal with a fallback",
+       "try:\n    from typing import Literal\nexcept ImportError:\n    Literal = None\nx: Literal[\"foo\"]\n", {}},
+      {"literal from a vendored copy", "from pip._vendor.typing_extensions import Literal\nx: Literal[\"foo\"]\n", {}},
+      {"literal through a vendored module", "from pip._vendor import typing_extensions as te\nx: te.Literal[\"foo\"]\n",
+       {}},
+      {"literal of a look-alike module", "from mytyping import Literal\nx: Literal[\"foo\"]\n",
+       {"F821 2:13 Undefined name `foo`."}},
+      {"annotated with a fallback",
+       "if c:\n    from typing import Annotated\nelse:\n    Annotated = None\nx: Annotated[int, \"meta\"]\n",
+       {"F821 1:4 Undefined name `c`."}},
+      // The value of an explicit type alias is an annotation, read at once.
+      {"type alias value", "from typing import TYPE_CHECKING, TypeAlias\nif TYPE_CHECKING:\n    from decimal import Decimal\n"
+       "Num: TypeAlias = \"Decimal\"\nBad: TypeAlias = \"Nowhere\"\nLate: TypeAlias = Later\nclass Later:\n    pass\n",
+       {"F821 5:19 Undefined name `Nowhere`.", "F821 6:19 Undefined name `Later`."}},
+      {"type alias through the module", "import typing as t\nNum: t.TypeAlias = \"Nowhere\"\n",
+       {"F821 2:21 Undefined name `Nowhere`."}},
+      {"other annotation's value", "from typing import Final\nNum: Final = \"Nowhere\"\n", {}},
   });
 }
 

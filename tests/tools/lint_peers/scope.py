@@ -40,3 +40,8 @@ except ValueError as err:
     pass
 print(j)
 __all__ = ["f", "nothere"]
+try:
+    from typing import Literal
+except ImportError:
+    Literal = None
+mode: Literal["read", "write"] = "read"

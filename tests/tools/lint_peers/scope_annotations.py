@@ -1,6 +1,10 @@
 """Annotations, string annotations and typing helpers."""
 from typing import Annotated, Literal, TypeVar, cast, Dict
 import typing as t
+from typing import TYPE_CHECKING, TypeAlias
+
+if TYPE_CHECKING:
+    from decimal import Decimal
 
 
 def annotated(a: "Dict[str, int]", b: "Missing") -> "Later":
@@ -26,3 +30,5 @@ nested: "Dict['Later', 'Gone']" = {}
 def uses_forward(arg: Later) -> None:
     local: "Unresolved" = arg
     return local
+Amount: TypeAlias = "Decimal"
+Missing: TypeAlias = "NotDefinedAnywhere"

@@ -1,7 +1,9 @@
 """Redefinitions, decorators, overloads, loops and unused locals."""
 import os
 import functools
+import shlex
 from typing import overload
+from typing import overload as typed_overload
 
 
 def helper():
@@ -57,7 +59,7 @@ def locals_demo():
     a, b = 1, 2
     c, d = make()
     (e, f) = make()
-    [g, *h] = make()
+    [g, *h] = make()  # h is never read; pyflakes exempts every unpacked name
     total = 0
     total += 1
     counter = 0
@@ -90,3 +92,40 @@ def shadow_import():
 
 def make():
     return 1, 2
+
+
+@typed_overload
+def convert(value: int) -> int: ...
+
+
+@typed_overload
+def convert(value: str) -> str: ...
+
+
+def convert(value):
+    return value
+
+
+try:
+    from json import loads
+except ImportError:
+    pass
+
+
+def loads(text):  # replaces the import whenever it ran
+    return text
+
+
+match 0:
+    case shlex:  # the capture replaces the unused import: shlex is 0 afterwards
+        pass
+
+
+def fallback():
+    return "general"
+
+
+if __name__ == "__windows__":
+    def fallback():  # runs only under that name; the call below otherwise runs the def above
+        return "windows"
+fallback()

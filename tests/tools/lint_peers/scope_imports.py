@@ -10,6 +10,11 @@ from collections import OrderedDict, defaultdict as dd
 from . import sibling
 from .pkg import name
 from typing import TYPE_CHECKING, List, Optional
+import shutil
+from shutil import which as shutil  # shutil is the function afterwards when run
+import datetime
+from datetime import datetime  # datetime is the class afterwards when run
+from os import sep as sep  # never read; pyflakes reports the explicit re-export
 
 try:
     import simplejson
@@ -47,8 +52,13 @@ class Holder:
         return glob
 
 
+def uses_fractions():
+    import fractions  # the TYPE_CHECKING block never runs when the module does: this replaces nothing
+    return fractions
+
+
 def later() -> "Decimal":
-    return pickle, simplejson, winreg
+    return pickle, simplejson, winreg, shutil, datetime
 
 
 __all__ = ["uses", "Holder"]

@@ -59,4 +59,10 @@ value: int
 print(value)
 w = 1  # type: Union[int, str]
 print(cast(Undefined, w))
-del Ellipsis
+del Ellipsis  # NameError when run: the builtin is no name of the module; pyflakes holds it as one
+del __cached__  # runs: every module has __cached__, which pyflakes does not know
+
+
+class DelOfOwnAnnotations:
+    x: int
+    del __annotations__  # runs: the body annotates, so its namespace has __annotations__; pyflakes does not know it

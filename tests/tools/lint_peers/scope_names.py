@@ -74,3 +74,61 @@ def handler_scope():
 
 
 lambda_value = lambda a, b=undefined_default: a + b + free_name
+
+
+def nonlocal_after_del():
+    x = 1
+    del x
+
+    def inner():
+        nonlocal x
+        x = 2
+    inner()
+    return x  # 2 when run: the nonlocal refers to the x deleted above
+
+
+def nonlocal_of_handler_name():
+    try:
+        raise ValueError
+    except ValueError as err:
+        pass
+
+    def inner():
+        nonlocal err
+        err = 2
+    inner()
+    return err  # 2 when run
+
+
+def bound_by_nested_nonlocal():
+    def inner():
+        nonlocal late
+        late = 3
+    inner()
+    print(late)  # prints 3 when run
+    del late
+
+
+class ClassCell:
+    def method(self):
+        nonlocal __class__
+        __class__ = ClassCell  # sets the cell that super() reads
+        return super().__repr__()
+
+
+def del_of_builtin():
+    del len  # UnboundLocalError when run: the del makes len local
+
+
+class DelOfModuleName:
+    del math  # NameError when run: the class body does not bind math
+
+
+looped = 1
+while not looped:
+    del looped
+for _ in ():
+    del looped
+print(looped)  # prints 1 when run; pyflakes takes the del in the for body as done
+global declared_at_module_level
+print(declared_at_module_level, __path__)  # NameError when run: neither is bound
