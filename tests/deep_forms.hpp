@@ -43,7 +43,7 @@ inline std::string nested_blocks(std::string_view head, std::string_view tail, s
 
 // The largest n at which the parser accepts make(n) at the tier of `minor` (it
 // accepts n = 1), by bisection; every level of the form must be at least one
-// level of the parser's nesting bound.
+// level of the tier's tree bound.
 inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)>& make, unsigned minor,
                                     std::string_view name) {
   auto accepted = [&](std::size_t n) {
@@ -54,7 +54,7 @@ inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)
     });
     return started && ok;
   };
-  std::size_t lo = 1, hi = MAX_NESTING_DEPTH + 1;
+  std::size_t lo = 1, hi = max_nesting_depth(tier_for_minor(minor)) + 1;
   EXPECT_FALSE(accepted(hi)) << name;
   while (hi - lo > 1) {
     std::size_t mid = lo + (hi - lo) / 2;

@@ -18,16 +18,18 @@ using test::MinorVersion;
 using test::repeat;
 
 
+// Near the bounds of 3.13, the tier that accepts the deepest unary chains
+// (5,966) and lambdas (2,983) and, with 3.14, the deepest operator chains.
 TEST(LayoutRobustness, DeepTrees) {
-  MinorVersion version(12);
+  MinorVersion version(13);
   struct Case {
     std::string input;
     std::string output;
   };
   const Case cases[] = {
-      {"x=" + repeat("-", 3000) + "1\n", "x = " + repeat("-", 3000) + "1\n"},
-      {"x=1" + repeat("+1", 3990) + "\n", "x = 1" + repeat(" + 1", 3990) + "\n"},
-      {"x=" + repeat("lambda:", 3990) + "a+1\n", "x = " + repeat("lambda:", 3990) + "a + 1\n"},
+      {"x=" + repeat("-", 5900) + "1\n", "x = " + repeat("-", 5900) + "1\n"},
+      {"x=1" + repeat("+1", 9800) + "\n", "x = 1" + repeat(" + 1", 9800) + "\n"},
+      {"x=" + repeat("lambda:", 2950) + "a+1\n", "x = " + repeat("lambda:", 2950) + "a + 1\n"},
       {"x=" + repeat("(", 190) + "a,b" + repeat(")", 190) + "\n",
        "x = " + repeat("(", 190) + "a, b" + repeat(")", 190) + "\n"},
       {"x=" + repeat("f(", 190) + repeat(")", 190) + "\n", "x = " + repeat("f(", 190) + repeat(")", 190) + "\n"},
