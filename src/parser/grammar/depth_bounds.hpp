@@ -12,9 +12,11 @@
 //    - Python source too complex to parse", a MemoryError), the same fixed figure
 //    in 3.12.1, 3.13.0 and 3.14 (measured in pyodide, whose figures match the
 //    native builds' to the level). Its cost per construct is fixed by the
-//    grammar: INTERPRETER_STACK below, the levels each construct adds, measured
+//    grammar: interpreter_stack below, the levels each construct adds, measured
 //    as the room left for a unary chain (one level per operator) inside k
-//    nestings of it, k = 50 and 150.
+//    nestings of it, k = 50 and 150. The parser adds them up along the rules it
+//    is in; where a construct's cost depends on more than the parser looks at,
+//    the largest is taken.
 //
 // 2. The interpreter's compiler: the symbol table, the constant folder and the
 //    code generator recurse once per tree level and give up ("maximum recursion
@@ -60,16 +62,17 @@ inline constexpr std::uint32_t LAMBDA_DEFAULT = 8;
 inline constexpr std::uint32_t CONDITIONAL_ELSE = 1;
 // Brackets, from the expression around them to the one inside, and the more
 // an element after a comma costs: parentheses 28 (+3), lists, sets,
-// dictionaries and comprehensions 29 (+1), call arguments 24 for the first
-// (an empty call descends 25) and 28 for later ones, subscripts 24 (+3), an
+// dictionaries and comprehensions 29 (+1), call arguments 27 for the first
+// (24 for a plain one, 25 for an empty call, 27 for a starred or keyword
+// one) and 28 for later ones, subscripts 24 (+3), an
 // f-string's replacement field 26 below the f-string's atom (STRING_ATOM), and
 // a field of its format specification 4 below the field.
 inline constexpr std::uint32_t PARENTHESES = 28;
 inline constexpr std::uint32_t PARENTHESES_LATER = 3;
 inline constexpr std::uint32_t DISPLAY = 29;
 inline constexpr std::uint32_t DISPLAY_LATER = 1;
-inline constexpr std::uint32_t CALL = 25;
-inline constexpr std::uint32_t CALL_LATER = 3;
+inline constexpr std::uint32_t CALL = 27;
+inline constexpr std::uint32_t CALL_LATER = 1;
 inline constexpr std::uint32_t SUBSCRIPT = 24;
 inline constexpr std::uint32_t SUBSCRIPT_LATER = 3;
 inline constexpr std::uint32_t FSTRING_FIELD = 26;
@@ -119,8 +122,10 @@ struct TierDepthBounds {
 // property of the build and the thread, not of the language: pyodide stops at
 // 24,204 attributes or operators, 17,662 subscripts, 11,076 calls and 4,667
 // elifs (about 0.4, 0.6, 0.9 and 2.2 KB of its stack per level). 9,000 levels
-// stays below 3.13's fixed bound and within pyodide's stack for calls; an elif
+// stays below 3.13's bound and within pyodide's stack for calls; an elif
 // counts two levels there (at most 4,499 of them).
+// tools/conformance/depth_bounds.py compares these bounds with each
+// interpreter, construct by construct.
 constexpr TierDepthBounds tier_depth_bounds(GrammarTier tier) {
   switch (tier) {
     case GrammarTier::Py312: return {2900, 1};
