@@ -41,11 +41,12 @@ inline std::string nested_blocks(std::string_view head, std::string_view tail, s
   return s;
 }
 
-// The largest n at which the parser accepts make(n) at the tier of `minor` (it
-// accepts n = 1), by bisection; every level of the form must be at least one
-// level of the parser's nesting bound.
+// The largest n up to `hi` at which the parser accepts make(n) at the tier of
+// `minor` (it accepts n = 1), by bisection. By default hi is one more than the
+// tier's tree bound, where every form whose levels are each at least one tree
+// level is refused (an error otherwise).
 inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)>& make, unsigned minor,
-                                    std::string_view name) {
+                                    std::string_view name, std::size_t hi = 0) {
   auto accepted = [&](std::size_t n) {
     bool ok = false;
     auto started = run_with_stack(ANALYSIS_STACK_BYTES, [&] {
@@ -54,8 +55,14 @@ inline std::size_t deepest_accepted(const std::function<std::string(std::size_t)
     });
     return started && ok;
   };
-  std::size_t lo = 1, hi = MAX_NESTING_DEPTH + 1;
-  EXPECT_FALSE(accepted(hi)) << name;
+  std::size_t lo = 1;
+  const bool given = hi != 0;
+  if (!given) hi = max_nesting_depth(tier_for_minor(minor)) + 1;
+  if (accepted(hi)) {
+    // A flat form, tried as far as the `hi` given; past the tree bound, an error.
+    EXPECT_TRUE(given) << name << " is accepted past the tree bound of 3." << minor;
+    return hi;
+  }
   while (hi - lo > 1) {
     std::size_t mid = lo + (hi - lo) / 2;
     (accepted(mid) ? lo : hi) = mid;

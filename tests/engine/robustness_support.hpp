@@ -35,17 +35,37 @@ inline void expect_linear_work(const char* name, const std::function<std::string
   EXPECT_EQ(work_growth_problems(small, large, expected), "") << name;
 }
 
-// The largest n (stepping down by a tenth from `start`) for which the parser accepts make(n).
-inline std::string deepest_accepted(const std::function<std::string(int)>& make, int start) {
-  for (int n = start; n > 0; n = n * 9 / 10) {
-    std::string source = make(n);
-    if (parse_module_body(source)) return source;
-  }
-  return {};
+// The grammar tiers the deep inputs are tried at: the bounds differ in each.
+inline constexpr unsigned ALL_MINORS[] = {12, 13, 14};
+
+// The deepest text of `make` that the parser accepts at the tier of `minor`
+// (by bisection below `hi`, by default one more than the tier's tree bound),
+// with GRAMMAR_MINOR_VERSION left at that tier for the road that reads it.
+inline std::string deepest_text(const std::function<std::string(int)>& make, unsigned minor, std::size_t hi = 0) {
+  const std::size_t n =
+      deepest_accepted([&](std::size_t k) { return make(static_cast<int>(k)); }, minor, make(1).substr(0, 40), hi);
+  GRAMMAR_MINOR_VERSION.store(minor);
+  return make(static_cast<int>(n));
 }
 
+// Shapes that nest one construct n levels deep: every construct that nests
+// without brackets (bounded by the tier's tree bound or the interpreter
+// parser's stack), and some bracketed ones (200 at most).
 inline std::vector<std::function<std::string(int)>> deep_shapes() {
   return {
+      [](int n) { return "x = " + repeat("not ", n) + "y\n"; },
+      [](int n) { return "x = " + repeat("a if b else ", n) + "c\n"; },
+      [](int n) { return "if a:\n    pass\n" + repeat("elif b:\n    x = y\n", n) + "else:\n    x = z\n"; },
+      [](int n) { return "x = " + repeat("a ** ", n) + "b\n"; },
+      [](int n) { return "x = a" + repeat(".b", n) + "\n"; },
+      [](int n) { return "x = f" + repeat("(a)", n) + "\n"; },
+      [](int n) { return "x = a" + repeat("[1:2]", n) + "\n"; },
+      [](int n) { return "x = a" + repeat(".b()", n) + "\n"; },
+      [](int n) { return "x = " + repeat("lambda a=", n) + "0" + repeat(": a", n) + "\n"; },
+      [](int n) { return "class C:\n    def f(self):\n        return self" + repeat(" * self", n) + "\n"; },
+      [](int n) { return "async def f():\n    return await a" + repeat("[0]", n) + "\n"; },
+      [](int n) { return "x = " + repeat("f'{", n) + "y" + repeat("}'", n) + "\n"; },
+      [](int n) { return "x = " + repeat("-(", n) + "y" + repeat(")", n) + "\n"; },
       [](int n) { return "X = (" + repeat("1 + ", n) + "f())\n"; },
       [](int n) { return "T = " + repeat("(", n) + "1" + repeat(",)", n) + "\n"; },
       [](int n) { return "h = " + repeat("lambda: ", n) + "g()\n"; },

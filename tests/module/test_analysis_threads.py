@@ -16,7 +16,9 @@ from quillmarsh.models import Settings
 
 s = Settings(profile="strict")
 SOURCE = b"import os\ndef f(a, b):\n    return a+b\nx = [1,2 , 3]\n"
-DEEP = b"x = " + b"-" * 2900 + b"1\n"  # as deep as the interpreter compiles
+# Nearly as deep as the roads accept at 3.12 (2,899 signs: 3.12 compiles 2,994,
+# less with C frames above compile(); the roads keep that margin).
+DEEP = b"x = " + b"-" * 2800 + b"1\n"
 
 
 def calls():

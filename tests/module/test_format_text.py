@@ -175,7 +175,7 @@ class Results(unittest.TestCase):
 
     def test_deep_input_in_a_child(self):
         child = ("import quillmarsh_core as core\n"
-                 "print(core.format_text('x = ' + '-' * 3000 + '1\\n', 'a.py', 88) is not None,\n"
+                 "print(core.format_text('x = ' + '-' * 2800 + '1\\n', 'a.py', 88) is not None,\n"
                  "      core.format_text('x = ' + 'f(' * 190 + '1' + ')' * 190 + '\\n', 'a.py', 40) is not None,\n"
                  "      core.format_text('x = ' + '[' * 100000 + ']' * 100000, 'a.py'),\n"
                  "      core.format_text('{\"a\": ' * 9000 + '1' + '}' * 9000, 'a.ipynb', notebook=True))\n")

@@ -13,6 +13,8 @@ PResult<CallArguments> Parser::call_arguments() {
   ScratchList<Keyword*> keywords(scratch.keywords);
   bool keyword_seen = false;
   bool double_star_seen = false;
+  // The arguments after the first lie deeper in the interpreter's parser stack.
+  std::optional<StackGuard> later;
   std::string_view pending;
   // Second pass, once a positional argument has followed a keyword argument:
   // the interpreters read the arguments from there on as a second argument
@@ -135,6 +137,10 @@ PResult<CallArguments> Parser::call_arguments() {
       plain_positional_seen = true;
     }
     if (!eat_op(OperatorCode::Comma)) break;
+    if (!later) {
+      later.emplace(*this, interpreter_stack::CALL_LATER);
+      if (later->exceeded()) return std::unexpected(depth_error());
+    }
   }
   const std::uint64_t close = pos;
   if (!eat_op(OperatorCode::RPar)) {
@@ -217,6 +223,8 @@ PResult<Expr*> Parser::subscript_rest(std::uint64_t start, Expr* first) {
   }
   ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
+  StackGuard later(*this, interpreter_stack::SUBSCRIPT_LATER);
+  if (later.exceeded()) return std::unexpected(depth_error());
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RSqb)) break;
     auto next = slice();

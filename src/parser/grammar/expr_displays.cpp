@@ -58,6 +58,9 @@ PResult<Expr*> Parser::paren_form_rest(std::uint64_t open, PResult<Expr*> first)
 PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode close) {
   ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
+  StackGuard later(*this, close == OperatorCode::RPar ? interpreter_stack::PARENTHESES_LATER
+                                                      : interpreter_stack::DISPLAY_LATER);
+  if (later.exceeded()) return std::unexpected(depth_error());
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(close)) break;
     auto next = starred_expression();
@@ -151,6 +154,8 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
     entries.push(*first);
     entries.push(*value);
   }
+  StackGuard later(*this, interpreter_stack::DISPLAY_LATER);
+  if (later.exceeded()) return std::unexpected(depth_error());
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RBrace)) break;
     if (eat_op(OperatorCode::DoubleStar)) {

@@ -81,6 +81,8 @@ PResult<Expr*> Parser::star_expressions() {
   elts.push(*first);
   while (eat_op(OperatorCode::Comma)) {
     if (!can_begin_expression(pos)) break;
+    StackGuard element_levels(*this, interpreter_stack::LATER_ELEMENT);
+    if (element_levels.exceeded()) return std::unexpected(depth_error());
     auto next = star_expression();
     if (!next) return next;
     elts.push(*next);
@@ -94,7 +96,7 @@ PResult<Expr*> Parser::yield_or_star_expressions() {
 }
 
 PResult<Expr*> Parser::yield_expr() {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, 1, interpreter_stack::YIELD_VALUE);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t start = advance();
   if (eat_keyword(KeywordCode::From)) {
@@ -120,6 +122,8 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
   }
   ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
+  StackGuard later(*this, interpreter_stack::DISPLAY_LATER);
+  if (later.exceeded()) return std::unexpected(depth_error());
   while (eat_op(OperatorCode::Comma)) {
     if (at_op(OperatorCode::RBrace)) break;
     auto next = starred_expression();

@@ -91,6 +91,8 @@ PResult<Expr*> Parser::expression() {
     auto args = parameters(true);
     if (!args) return std::unexpected(std::move(args.error()));
     if (!eat_op(OperatorCode::Colon)) return std::unexpected(invalid_syntax_here());
+    StackGuard body_levels(*this, interpreter_stack::LAMBDA_BODY);
+    if (body_levels.exceeded()) return std::unexpected(depth_error());
     auto body = expression();
     if (!body) return body;
     return arena->node<ast::Lambda>(node_loc(start), *args, *body);
@@ -138,6 +140,8 @@ PResult<Expr*> Parser::conditional_expression(std::uint64_t start) {
   }
   if (!eat_keyword(KeywordCode::Else)) return std::unexpected(invalid_syntax_here());
   const std::uint64_t after_else = pos;
+  StackGuard else_levels(*this, interpreter_stack::CONDITIONAL_ELSE);
+  if (else_levels.exceeded()) return std::unexpected(depth_error());
   auto orelse = expression();
   if (!orelse) {
     if (!orelse.error().is_invalid_syntax()) return orelse;
@@ -163,7 +167,7 @@ PResult<Expr*> Parser::conditional_expression(std::uint64_t start) {
 }
 
 PResult<Expr*> Parser::assignment_expression() {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, 1, interpreter_stack::WALRUS_VALUE);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t start = pos;
   Expr* target = arena->node<ast::Name>(locs[start], name_text(start));
@@ -184,6 +188,8 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
   values.push(*first);
   while (at_keyword(keyword)) {
     const std::uint64_t before = advance();
+    StackGuard operand_levels(*this, interpreter_stack::BOOL_OPERAND);
+    if (operand_levels.exceeded()) return std::unexpected(depth_error());
     auto next = (this->*Operand)();
     if (!next) {
       if (!yields_to_shorter(next.error())) return next;
@@ -216,7 +222,7 @@ PResult<Expr*> Parser::inversion() {
 }
 
 PResult<Expr*> Parser::comparison() {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, 1, interpreter_stack::UNARY);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t start = pos;
   advance();
@@ -235,6 +241,8 @@ PResult<Expr*> Parser::comparison_chain() {
   ScratchList<Expr*> comparators(scratch.exprs);
   do {
     const std::uint64_t before = pos;
+    StackGuard operand_levels(*this, interpreter_stack::COMPARISON_OPERAND);
+    if (operand_levels.exceeded()) return std::unexpected(depth_error());
     auto right = binary_expression(1);
     if (!right) {
       if (!yields_to_shorter(right.error())) return right;

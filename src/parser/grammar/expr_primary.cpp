@@ -58,7 +58,7 @@ PResult<Expr*> Parser::factor() {
 }
 
 PResult<Expr*> Parser::power(PResult<Expr*> operand, std::uint64_t start) {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, 1, interpreter_stack::POWER);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t power = advance();
   auto exponent = factor();
@@ -80,7 +80,7 @@ PResult<Expr*> Parser::unary() {
   const std::uint64_t start = pos;
   std::uint64_t end = start + 1;
   while (end < last_index() && is_unary_operator(codes[end])) ++end;
-  DepthGuard run(*this);
+  DepthGuard run(*this, 1, interpreter_stack::UNARY);
   if (run.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t room = run.room();
   if (!run.deepen(end - start - 1)) {
@@ -164,6 +164,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       next = std::unexpected(invalid_syntax_here());
     } else if (c == code_of(OperatorCode::LPar)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
+      StackGuard inside(*this, interpreter_stack::CALL);
+      if (inside.exceeded()) return std::unexpected(depth_error());
       auto args = remembered(call_memo, pos, BracketSlot::Call, [&] { return call_arguments(); });
       if (args) {
         next = arena->node<ast::Call>(span_to(pos - 1), e, args->args, args->keywords);
@@ -172,6 +174,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       }
     } else if (c == code_of(OperatorCode::LSqb)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
+      StackGuard inside(*this, interpreter_stack::SUBSCRIPT);
+      if (inside.exceeded()) return std::unexpected(depth_error());
       auto index = remembered(expr_memo, pos, BracketSlot::Subscript, [&]() -> PResult<Expr*> {
         advance();
         auto index = subscript_list();
@@ -217,6 +221,7 @@ PResult<Expr*> Parser::atom() {
       advance();
       return arena->node<ast::Name>(locs[at], name_text(at));
     case TokenKind::Number: {
+      if (leaf_past_bounds(interpreter_stack::NUMBER_ATOM)) return std::unexpected(depth_error());
       auto value = parse_number(token_text(at));
       if (!value) return std::unexpected(ParseError::make(locs[at].line, locs[at].col, std::move(value.error())));
       advance();
@@ -229,6 +234,7 @@ PResult<Expr*> Parser::atom() {
     case TokenKind::Op:
       switch (static_cast<OperatorCode>(c)) {
         case OperatorCode::Ellipsis:
+          if (leaf_past_bounds(interpreter_stack::NUMBER_ATOM)) return std::unexpected(depth_error());
           advance();
           return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
         case OperatorCode::LPar:
@@ -251,6 +257,8 @@ PResult<Expr*> Parser::group(std::uint64_t open) {
   // paren_form's own forms first: "()", yield, a starred element, a named
   // expression; then expression()'s: lambda and `not`. They look at the same
   // tokens as the general way does.
+  StackGuard inside(*this, bracket_stack_levels(open));
+  if (inside.exceeded()) return std::unexpected(depth_error());
   advance();
   const std::uint8_t c = peek_code();
   if (OTHER_PAREN_FORM[c] ||

@@ -6,6 +6,10 @@ namespace qm {
 
 PResult<Arguments*> Parser::parameters(bool lambda) {
   const OperatorCode closing = lambda ? OperatorCode::Colon : OperatorCode::RPar;
+  // A def's parameters are a bracket of the statement's header; a lambda's
+  // defaults lie deeper in the interpreter's parser stack than its body.
+  StackGuard header(*this, lambda ? 0 : interpreter_stack::HEADER_BRACKET);
+  if (header.exceeded()) return std::unexpected(depth_error());
   // posonlyargs and args share one scratch list: the first `posonly` entries
   // are positional-only. Keyword-only parameters have their own list; defaults
   // and kw_defaults are expressions on the expression scratch stack, tagged by
@@ -113,6 +117,8 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
         if (second_pass && (at_op(OperatorCode::Comma) || at_op(OperatorCode::RPar))) {
           return refuse_at(equal, "expected default value expression");
         }
+        StackGuard default_levels(*this, lambda ? interpreter_stack::LAMBDA_DEFAULT : 0);
+        if (default_levels.exceeded()) return std::unexpected(depth_error());
         auto d = expression();
         if (!d) return std::unexpected(std::move(d.error()));
         value = *d;

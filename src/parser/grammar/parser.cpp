@@ -56,6 +56,8 @@ Parser Parser::create(std::string_view source, GrammarTier tier) {
   p.lexer_error = std::move(lexed.error);
   p.source = source;
   p.tier = tier;
+  p.depth_bound = tier_depth_bounds(tier).tree_levels;
+  p.elif_levels = tier_depth_bounds(tier).elif_levels;
   p.refusal_ = std::move(refusal);
   if (workspace != nullptr) workspace->lend_scratch(p);
   return p;
@@ -216,6 +218,7 @@ ModuleResult Parser::parse_module(ParseWork* work) && {
       arena = &second_arena;
       pos = 0;
       depth = 0;
+      stack = interpreter_stack::STATEMENT;
       furthest_of_first_pass = f1;
       screen_statements = work == nullptr || !work->read_every_statement_again;
       token_flags.assign(n, 0);

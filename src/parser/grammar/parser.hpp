@@ -18,10 +18,14 @@
 // `second_pass` is on.
 //
 // Depth: every rule that recurses, and every loop that wraps the node built so
-// far in a new one (`a.b.c`, `f()()`, `a+b+c`), holds a DepthGuard; past
-// MAX_NESTING_DEPTH levels the parse fails with "too many nested expressions" at
-// the current token. Trees are therefore never deeper than about that limit,
-// and walkers that recurse on them stay well inside a 64 MiB stack.
+// far in a new one (`a.b.c`, `f()()`, `a+b+c`), holds a DepthGuard, and every
+// construct that deepens the interpreter's own parser stack (brackets, operands
+// after an operator, blocks) a StackGuard. Past the tier's bounds
+// (depth_bounds.hpp: the tree levels the interpreter's compiler holds, the
+// levels of its parser stack) the parse fails with "too many nested
+// expressions" at the current token. Trees are therefore never deeper than the
+// tier's bound, and walkers that recurse on them stay well inside a 64 MiB
+// stack.
 
 #include <algorithm>
 #include <cstddef>
@@ -40,6 +44,7 @@
 #include "support/parse_error.hpp"
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
+#include "parser/grammar/depth_bounds.hpp"
 #include "parser/grammar/operator_tables.hpp"
 #include "parser/grammar/rule_result.hpp"
 #include "parser/grammar/workspace.hpp"
@@ -50,10 +55,9 @@ namespace qm {
 // themselves return PResult, see rule_result.hpp.)
 using ModuleResult = std::expected<Module, ParseError>;
 
-// The deepest nesting of rules (and so of tree levels) that a parse accepts. The
-// standard libraries nest below 100 levels; CPython itself gives up near 3,000
-// levels of some forms.
-inline constexpr std::uint32_t MAX_NESTING_DEPTH = 4000;
+// The deepest nesting of rules (and so of tree levels) that a parse at `tier`
+// accepts (depth_bounds.hpp). The standard libraries nest below 100 levels.
+constexpr std::uint32_t max_nesting_depth(GrammarTier tier) { return tier_depth_bounds(tier).tree_levels; }
 inline constexpr std::string_view TOO_DEEP_MESSAGE = "too many nested expressions";
 
 // Lines, columns and offsets are 32-bit: a source of this many bytes or more is
@@ -111,12 +115,16 @@ class Parser;
 // One level of nesting for as long as it lives. `exceeded()` tells whether the
 // limit has been passed; `deepen()` adds a level for a loop that wraps the node
 // built so far and answers false past the limit. All levels are given back when
-// the guard goes out of scope.
+// the guard goes out of scope. A level may also cost levels of the
+// interpreter's parser stack (`stack_per_level`, depth_bounds.hpp) and more than
+// one tree level (`tree_per_level`).
 class DepthGuard {
  public:
   explicit DepthGuard(Parser& parser) noexcept;
   // A guard that starts with `levels` levels (0: only what deepen() adds).
   DepthGuard(Parser& parser, std::uint32_t levels) noexcept;
+  DepthGuard(Parser& parser, std::uint32_t levels, std::uint32_t stack_per_level,
+             std::uint32_t tree_per_level = 1) noexcept;
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
   ~DepthGuard();
@@ -131,6 +139,24 @@ class DepthGuard {
  private:
   Parser& parser_;
   std::uint32_t levels_ = 1;
+  std::uint32_t stack_per_level_ = 0;
+  std::uint32_t tree_per_level_ = 1;
+};
+
+// Levels of the interpreter's parser stack for as long as it lives, and no
+// level of the tree: what a bracket, an operand after an operator or a block
+// costs there (depth_bounds.hpp). `exceeded()` as for DepthGuard.
+class StackGuard {
+ public:
+  StackGuard(Parser& parser, std::uint32_t levels) noexcept;
+  StackGuard(const StackGuard&) = delete;
+  StackGuard& operator=(const StackGuard&) = delete;
+  ~StackGuard();
+  bool exceeded() const noexcept;
+
+ private:
+  Parser& parser_;
+  std::uint32_t levels_;
 };
 
 class Parser {
@@ -173,6 +199,7 @@ class Parser {
   // workspace lends the parser its arrays and takes them back; the tests of
   // the cursor read it through ParserTestAccess.
   friend class DepthGuard;
+  friend class StackGuard;
   friend class PassScope;
   friend class LongestPrefixScope;
   friend class CursorScope;
@@ -205,8 +232,29 @@ class Parser {
   // Where the nodes of the module being built live.
   Arena* arena = nullptr;
 
-  // Current nesting of the rules (see DepthGuard).
+  // Current nesting of the rules (see DepthGuard), and the most the tier allows.
   std::uint32_t depth = 0;
+  std::uint32_t depth_bound = tier_depth_bounds(GrammarTier::Py312).tree_levels;
+  // The levels of each elif at this tier.
+  std::uint32_t elif_levels = 1;
+  // The interpreter's parser stack as far as the rules have taken it (see
+  // StackGuard): a module-level statement's expression to start with.
+  std::uint32_t stack = interpreter_stack::STATEMENT;
+  // The highest it reached (kept by the guards; bracketed_form reads it).
+  std::uint32_t stack_high = interpreter_stack::STATEMENT;
+  // The token of the bracket that opens the current expression statement or
+  // assignment value (see interpreter_stack::PROBED_BRACKET_DISCOUNT).
+  std::uint64_t probed_bracket = UINT64_MAX;
+  // Whether the guards' bounds are passed.
+  bool past_bounds() const noexcept {
+    return depth > depth_bound || stack > interpreter_stack::LIMIT || rule_steps > rule_step_budget;
+  }
+  // Fails when `levels` more of the interpreter's parser stack, at a leaf (a
+  // string or a number descends a few rules of its own), would pass its bound.
+  bool leaf_past_bounds(std::uint32_t levels) noexcept {
+    stack_high = std::max(stack_high, stack + levels);
+    return stack + levels > interpreter_stack::LIMIT;
+  }
   // Rule entries counted by DepthGuard, and the most the current pass may make.
   // The second pass re-parses bracketed forms at every level of nesting, which
   // for deeply nested erroneous input grows with the cube of the depth; its
@@ -239,6 +287,7 @@ class Parser {
     std::uint64_t end = 0;
     std::uint64_t furthest = 0;
     std::uint32_t depth_reach = 0;
+    std::uint32_t stack_reach = 0;
     std::uint64_t plain_marks = 0;
   };
   enum class BracketSlot : std::uint8_t { Atom, Subscript, Call };
@@ -275,7 +324,8 @@ class Parser {
                               std::uint64_t{plain_reading_root != NO_PLAIN_READING} << 2;
     if (auto it = memo.find(key); it != memo.end()) {
       const BracketMemo<T>& m = it->second;
-      if (m.plain_marks == plain_marks && depth + m.depth_reach <= MAX_NESTING_DEPTH) {
+      if (m.plain_marks == plain_marks && depth + m.depth_reach <= depth_bound &&
+          stack + m.stack_reach <= interpreter_stack::LIMIT) {
         pos = m.end;
         furthest = std::max(furthest, m.furthest);
         return m.result;
@@ -284,16 +334,21 @@ class Parser {
     // The furthest token and the deepest level of this parse alone.
     const std::uint64_t saved_furthest = std::exchange(furthest, open);
     const std::uint32_t saved_high = std::exchange(depth_high, depth);
+    const std::uint32_t saved_stack_high = std::exchange(stack_high, stack);
     const std::uint32_t start_depth = depth;
+    const std::uint32_t start_stack = stack;
     const std::uint64_t marks_before = plain_marks;
     PResult<T> result = parse();
     const std::uint64_t reached = furthest;
     const std::uint32_t reach = depth_high - start_depth;
+    const std::uint32_t stack_reach = stack_high - start_stack;
     furthest = std::max(furthest, saved_furthest);
-    const bool within_limits = depth_high <= MAX_NESTING_DEPTH && rule_steps <= rule_step_budget;
+    const bool within_limits =
+        depth_high <= depth_bound && stack_high <= interpreter_stack::LIMIT && rule_steps <= rule_step_budget;
     depth_high = std::max(depth_high, saved_high);
+    stack_high = std::max(stack_high, saved_stack_high);
     if (marks_before == plain_marks && within_limits) {
-      memo.insert_or_assign(key, BracketMemo<T>{result, pos, reached, reach, marks_before});
+      memo.insert_or_assign(key, BracketMemo<T>{result, pos, reached, reach, stack_reach, marks_before});
     }
     return result;
   }
@@ -415,43 +470,54 @@ class Parser {
   bool parsed_ = false;
 };
 
-inline DepthGuard::DepthGuard(Parser& parser) noexcept : parser_(parser) {
-  ++parser_.depth;
+inline DepthGuard::DepthGuard(Parser& parser) noexcept : DepthGuard(parser, 1, 0, 1) {}
+inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept : DepthGuard(parser, levels, 0, 1) {}
+inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels, std::uint32_t stack_per_level,
+                              std::uint32_t tree_per_level) noexcept
+    : parser_(parser), levels_(levels), stack_per_level_(stack_per_level), tree_per_level_(tree_per_level) {
+  parser_.depth += levels * tree_per_level;
+  parser_.stack += levels * stack_per_level;
   ++parser_.rule_steps;
   parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
+  parser_.stack_high = std::max(parser_.stack_high, parser_.stack);
 }
-inline DepthGuard::DepthGuard(Parser& parser, std::uint32_t levels) noexcept
-    : parser_(parser), levels_(levels) {
-  parser_.depth += levels;
-  ++parser_.rule_steps;
-  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
+inline DepthGuard::~DepthGuard() {
+  parser_.depth -= levels_ * tree_per_level_;
+  parser_.stack -= levels_ * stack_per_level_;
 }
-inline DepthGuard::~DepthGuard() { parser_.depth -= levels_; }
-inline bool DepthGuard::exceeded() const noexcept {
-  return parser_.depth > MAX_NESTING_DEPTH || parser_.rule_steps > parser_.rule_step_budget;
-}
-inline bool DepthGuard::deepen() noexcept {
-  ++parser_.depth;
-  parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
-  ++parser_.rule_steps;
-  ++levels_;
-  return !exceeded();
-}
+inline bool DepthGuard::exceeded() const noexcept { return parser_.past_bounds(); }
+inline bool DepthGuard::deepen() noexcept { return deepen(1); }
 inline std::uint64_t DepthGuard::room() const noexcept {
-  const std::uint64_t levels = parser_.depth >= MAX_NESTING_DEPTH ? 0 : MAX_NESTING_DEPTH - parser_.depth;
+  auto left = [](std::uint32_t used, std::uint32_t bound, std::uint32_t per_level) -> std::uint64_t {
+    if (per_level == 0) return UINT32_MAX;
+    return used >= bound ? 0 : (bound - used) / per_level;
+  };
+  const std::uint64_t levels =
+      std::min(left(parser_.depth, parser_.depth_bound, tree_per_level_),
+               left(parser_.stack, interpreter_stack::LIMIT, stack_per_level_));
   const std::uint64_t steps =
       parser_.rule_steps >= parser_.rule_step_budget ? 0 : parser_.rule_step_budget - parser_.rule_steps;
   return std::min(levels, steps);
 }
 inline bool DepthGuard::deepen(std::uint64_t n) noexcept {
-  // Never more than room() + 1 levels: the depth stays within 32 bits.
+  // Never more than room() + 1 levels: the counts stay within 32 bits.
   n = std::min(n, room() + 1);
-  parser_.depth += static_cast<std::uint32_t>(n);
+  const auto k = static_cast<std::uint32_t>(n);
+  parser_.depth += k * tree_per_level_;
+  parser_.stack += k * stack_per_level_;
   parser_.depth_high = std::max(parser_.depth_high, parser_.depth);
+  parser_.stack_high = std::max(parser_.stack_high, parser_.stack);
   parser_.rule_steps += n;
-  levels_ += static_cast<std::uint32_t>(n);
+  levels_ += k;
   return !exceeded();
 }
+
+inline StackGuard::StackGuard(Parser& parser, std::uint32_t levels) noexcept : parser_(parser), levels_(levels) {
+  parser_.stack += levels;
+  parser_.stack_high = std::max(parser_.stack_high, parser_.stack);
+}
+inline StackGuard::~StackGuard() { parser_.stack -= levels_; }
+inline bool StackGuard::exceeded() const noexcept { return parser_.past_bounds(); }
 
 // The entries of the check and lint roads (module with its comment byte ranges)
 // and of the formatter; both take the tier from GRAMMAR_MINOR_VERSION.

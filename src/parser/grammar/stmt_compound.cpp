@@ -20,7 +20,7 @@ PResult<void> Parser::expect_colon(bool strict) {
 }
 
 PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64_t keyword) {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, 1, block_stack_levels(keyword));
   if (guard.exceeded()) return std::unexpected(depth_error());
   ScratchList<Stmt*> body(scratch.stmts);
   if (peek_kind() == TokenKind::Newline) {
@@ -44,6 +44,26 @@ PResult<NodeList<Stmt*>> Parser::block(std::string_view description, std::uint64
   }
   QM_STMT_CHECK(simple_statements(scratch.stmts));
   return body.finish(*arena);
+}
+
+std::uint32_t Parser::block_stack_levels(std::uint64_t keyword) const {
+  switch (static_cast<KC>(at_checked(codes, keyword))) {
+    case KC::If:
+    case KC::While:
+    case KC::For:
+    case KC::With:
+    case KC::Try:
+      return interpreter_stack::BLOCK;
+    case KC::Def:
+    case KC::Class:
+    case KC::Else:
+    case KC::Elif:
+    case KC::Finally:
+      return interpreter_stack::DEFINITION_BLOCK;
+    default:
+      // except handlers, match cases and anything else: the largest.
+      return interpreter_stack::HANDLER_BLOCK;
+  }
 }
 
 PResult<NodeList<Stmt*>> Parser::else_block() {
@@ -78,6 +98,8 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
     // The interpreters stop at its `for`, having read no further, unless
     // (second pass) a comma follows its for clauses: the header's arguments are
     // then read as a call's, where the generator wants its own parentheses.
+    StackGuard header(*this, interpreter_stack::HEADER_BRACKET);
+    if (header.exceeded()) return std::unexpected(depth_error());
     const std::uint64_t open = advance();
     if (named_expression() && (at_keyword(KC::For) || at_keyword(KC::Async))) {
       const std::uint64_t clauses = pos;
@@ -155,8 +177,10 @@ PResult<Stmt*> Parser::function_def(std::uint64_t start, bool is_async, NodeList
 }
 
 PResult<Stmt*> Parser::if_stmt() {
-  // An elif chain nests one If per branch.
-  DepthGuard guard(*this);
+  // An elif chain nests one If per branch, each deeper in the interpreter's
+  // parser stack too.
+  const bool elif = at_keyword(KC::Elif);
+  DepthGuard guard(*this, 1, elif ? interpreter_stack::ELIF : 0, elif ? elif_levels : 1);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t kw = pos;
   const std::string_view description = at_keyword(KC::Elif) ? "'elif' statement" : "'if' statement";

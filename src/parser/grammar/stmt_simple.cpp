@@ -308,6 +308,7 @@ Stmt* Parser::simple_assignment() {
 
 PResult<Stmt*> Parser::expression_statement() {
   const std::uint64_t start = pos;
+  probed_bracket = start;
   if (second_pass) {
     if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
   }
@@ -338,6 +339,8 @@ PResult<Stmt*> Parser::expression_statement() {
     QM_STMT_TRY(annotation, expression());
     Expr* value = nullptr;
     if (eat_op(OC::Equal)) {
+      StackGuard value_levels(*this, interpreter_stack::ANNOTATED_VALUE);
+      if (value_levels.exceeded()) return std::unexpected(depth_error());
       QM_STMT_TRY(v, yield_or_star_expressions());
       value = v;
     }
@@ -383,6 +386,7 @@ PResult<Stmt*> Parser::expression_statement() {
       if (auto e = set_target_context(target, ExprContext::Store)) return std::unexpected(pass_error(std::move(*e)));
       advance();
       bare_yield = at_keyword(KC::Yield);
+      probed_bracket = pos;
       QM_STMT_TRY(v, yield_or_star_expressions());
       chain.push(v);
     }

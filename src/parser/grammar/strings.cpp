@@ -106,6 +106,8 @@ ParseError Parser::mixed_template_error(const std::vector<std::pair<bool, std::u
 
 PResult<Expr*> Parser::string_atom() {
   const std::uint64_t first = pos;
+  StackGuard atom_levels(*this, interpreter_stack::STRING_ATOM);
+  if (atom_levels.exceeded()) return std::unexpected(depth_error());
   std::optional<FirstPassScope> plain;
   if (second_pass && kinds[first] != TokenKind::String && read_plainly_after_name(first)) plain.emplace(*this);
 

@@ -12,6 +12,8 @@ using namespace stmt;
 PResult<NodeList<TypeParam*>> Parser::type_params() {
   const std::uint64_t s = pos;
   if (!eat_op(OC::LSqb)) return NodeList<TypeParam*>{};
+  StackGuard header(*this, interpreter_stack::HEADER_BRACKET);
+  if (header.exceeded()) return std::unexpected(depth_error());
   if (tier != GrammarTier::Py312 && at_op(OC::RSqb)) {
     return std::unexpected(pass_error(error_here("Type parameter list cannot be empty")));
   }

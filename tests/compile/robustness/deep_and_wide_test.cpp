@@ -72,7 +72,7 @@ class DeepChecks : public ::testing::TestWithParam<Form> {};
 
 TEST_P(DeepChecks, DeepestAcceptedFormIsChecked) {
   const Form& f = GetParam();
-  for (unsigned minor : {12u, 14u}) {
+  for (unsigned minor : {12u, 13u, 14u}) {
     std::size_t n = qm::test::deepest_accepted(f.make, minor, f.name);
     CheckRun r = run(f.make(n), minor);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;

@@ -2,6 +2,7 @@
 // over small programs at every grammar tier that accepts them.
 #include <functional>
 
+#include "../../deep_forms.hpp"
 #include "style_support.hpp"
 #include "support/stack_thread.hpp"
 
@@ -211,14 +212,6 @@ std::string repeat(std::string_view s, int n) {
   return out;
 }
 
-// The largest n (stepping down by a tenth from 4000) for which the parser accepts make(n).
-std::string deepest_accepted(const std::function<std::string(int)>& make) {
-  for (int n = 4000; n > 0; n = n * 9 / 10) {
-    std::string source = make(n);
-    if (parse_module_body(source)) return source;
-  }
-  return {};
-}
 
 // Every walk (the checks, the quick scan, the bound names and the soft-keyword
 // positions) goes as deep as the parser lets a tree grow, on the analysis stack.
@@ -232,19 +225,22 @@ TEST(StyleChecks, DeepTrees) {
       [](int n) { return "a = " + repeat("(b := ", n) + "x == True" + repeat(")", n) + "\n"; },
       [](int n) { return "match x:\n    case 1:\n        z = " + repeat("not ", n) + "x != None\n"; },
   };
+  for (unsigned minor : {12u, 13u, 14u}) {
   for (const auto& make : shapes) {
-    const std::string source = deepest_accepted(make);
+    const std::string source = make(static_cast<int>(test::deepest_accepted(
+        [&](std::size_t n) { return make(static_cast<int>(n)); }, minor, make(1).substr(0, 40))));
     ASSERT_GT(source.size(), 1000u) << make(1);
     std::vector<std::string> found;
     bool scanned = false;
     ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-      found = test::style_findings(source, GrammarTier::Py314);
+      found = test::style_findings(source, tier_for_minor(minor));
       auto m = parse_module_body(source);
       for (const Stmt* s : m->body) scanned = has_type_comparison(*s) || scanned;
     }));
     EXPECT_EQ(scanned, source.find("type(") != std::string::npos) << make(1);
     ASSERT_FALSE(found.empty()) << make(1);
     EXPECT_EQ(found[0].find("parse error"), std::string::npos) << found[0];
+  }
   }
 }
 

@@ -36,13 +36,14 @@ inline std::string finding_text(const CompatFinding& f, bool with_message) {
 // The findings of the group over a program (of the codes starting with
 // `prefix`), or {"parse error: ..."}.
 inline std::vector<std::string> pyflakes_findings(const std::string& source, std::string_view prefix = "",
-                                                  bool with_messages = true, bool with_tokens = true) {
-  Parser p = Parser::create(source, GrammarTier::Py314);
+                                                  bool with_messages = true, bool with_tokens = true,
+                                                  GrammarTier tier = GrammarTier::Py314) {
+  Parser p = Parser::create(source, tier);
   auto m = std::move(p).parse_module();
   if (!m) return {"parse error: " + m.error().message};
   const SourceFile file = SourceFile::index_lines(source);
   const std::vector<SpannedToken> tokens =
-      with_tokens ? spanned_tokens(source, GrammarTier::Py314) : std::vector<SpannedToken>{};
+      with_tokens ? spanned_tokens(source, tier) : std::vector<SpannedToken>{};
   std::vector<CompatFinding> found;
   run_pyflakes_checks(m->body, source, file, tokens, found);
   std::vector<std::string> out;

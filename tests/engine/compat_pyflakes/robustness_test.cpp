@@ -29,17 +29,20 @@ TEST(PyflakesRobustness, DeepestTreesOnTheAnalysisStack) {
       [](int n) { return "d = {" + repeat("lambda: ", n) + "f'a': 1}\n"; },
       [](int n) { return "y = " + repeat("print >> ", n) + "x\n"; },
       [](int n) { return "y = " + repeat("x is ", n) + "1\n"; },
-      [](int n) { return "if " + repeat("(a, ", n / 20) + "1" + repeat(")", n / 20) + ": pass\n"; },
-      [](int n) { return "raise " + repeat("f(", n / 20) + repeat(")", n / 20) + "\n"; },
+      [](int n) { return "if " + repeat("(a, ", n) + "1" + repeat(")", n) + ": pass\n"; },
+      [](int n) { return "raise " + repeat("f(", n) + repeat(")", n) + "\n"; },
       [](int n) { return "x = " + nested_fstring(n) + "\n"; },
       [](int n) { return "x = f'{x:" + repeat("{y:", n) + repeat("}", n) + "}'\n"; },
   };
-  for (const auto& make : shapes) {
-    const std::string source = deepest_accepted(make, 4000);
-    ASSERT_FALSE(source.empty());
-    std::vector<std::string> found;
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { found = pyflakes_findings(source); }));
-    for (const std::string& f : found) EXPECT_FALSE(f.starts_with("parse error")) << source.substr(0, 60);
+  for (unsigned minor : ALL_MINORS) {
+    for (const auto& make : shapes) {
+      // A comparison is flat: as long as it is, it nests nothing (tried below 4,000).
+      const bool flat = make(1).starts_with("y = x is");
+      const std::string source = deepest_text(make, minor, flat ? 4000 : 0);
+      std::vector<std::string> found;
+      ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { found = pyflakes_findings(source, "", true, true, tier_for_minor(minor)); }));
+      for (const std::string& f : found) EXPECT_FALSE(f.starts_with("parse error")) << source.substr(0, 60);
+    }
   }
 }
 

@@ -8,13 +8,15 @@
 namespace qm::test {
 namespace {
 
-// The deepest nesting of `open` around `inner` the parser accepts.
+// The deepest nesting of `open` around `inner` the parser accepts at 3.14.
 std::string deepest(std::string_view open, std::string_view inner, std::string_view close) {
-  return deepest_accepted(
-      [&](int n) { return repeat(open, n) + std::string(inner) + repeat(close, n) + "\n"; }, 4000);
+  return deepest_text([&](int n) { return repeat(open, n) + std::string(inner) + repeat(close, n) + "\n"; }, 14);
 }
 
 TEST(ScopeRobustness, DeepestTreesAreWalked) {
+  for (unsigned minor : ALL_MINORS) {
+    for (const auto& make : deep_shapes()) scope_findings(deepest_text(make, minor));
+  }
   const std::string shapes[] = {
       deepest("(", "x", ")"),
       deepest("[", "x", "]"),
@@ -23,11 +25,6 @@ TEST(ScopeRobustness, DeepestTreesAreWalked) {
       deepest("f(", "y := 1", ")"),
       deepest("x: List[", "'Foo'", "]"),
   };
-  for (const auto& make : deep_shapes()) {
-    const std::string source = deepest_accepted(make, 4000);
-    ASSERT_FALSE(source.empty());
-    scope_findings(source);
-  }
   for (const std::string& source : shapes) {
     ASSERT_FALSE(source.empty());
     const auto findings = scope_findings(source);

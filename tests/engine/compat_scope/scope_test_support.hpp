@@ -22,13 +22,16 @@ inline std::string finding_text(const CompatFinding& f) {
 // The findings of the module (with also_line when asked), or {"parse error"}.
 inline std::vector<CompatFinding> scope_findings(const std::string& source, std::string_view path = "t.py") {
   std::vector<CompatFinding> out;
-  auto parsed = parse_module_with_comments(source);
-  if (!parsed) {
-    out.push_back(CompatFinding{"parse error: " + parsed.error().message, "ERR!", 0, 0, 0});
-    return out;
-  }
-  const SourceFile file = SourceFile::build(source, parsed->second);
-  auto started = run_with_stack(64u << 20, [&] { run_scope_analysis(path, parsed->first.body, source, file, out); });
+  // The parse too runs on the analysis stack: it recurses once per level.
+  auto started = run_with_stack(64u << 20, [&] {
+    auto parsed = parse_module_with_comments(source);
+    if (!parsed) {
+      out.push_back(CompatFinding{"parse error: " + parsed.error().message, "ERR!", 0, 0, 0});
+      return;
+    }
+    const SourceFile file = SourceFile::build(source, parsed->second);
+    run_scope_analysis(path, parsed->first.body, source, file, out);
+  });
   if (!started) ADD_FAILURE() << "no analysis thread";
   return out;
 }

@@ -220,10 +220,11 @@ TEST(CorrectnessChecks, Messages) {
 // left-leaning operator chain and a unary chain thousands of levels deep, keys
 // nested as deep as brackets go, and definitions as deep as indentation goes.
 TEST(CorrectnessChecks, DeepTrees) {
-  const std::size_t depth = MAX_NESTING_DEPTH - 100;
+  const std::size_t depth = max_nesting_depth(GrammarTier::Py314) - 100;
+  const std::size_t signs = interpreter_stack::LIMIT - interpreter_stack::STATEMENT - 100;
   std::string chain = "x = (y is 1)";
   for (std::size_t i = 0; i < depth; ++i) chain += "+a";
-  chain += "\n" + std::string(depth, '-') + "(z is 2)\n";
+  chain += "\n" + std::string(signs, '-') + "(z is 2)\n";
   std::string nested_key = "1";
   for (int i = 0; i < 90; ++i) nested_key = "(" + nested_key + ",)";
   const std::string nested_keys = "{" + nested_key + ": a, " + nested_key + ": b}";

@@ -8,6 +8,7 @@
 
 #include "support/stack_thread.hpp"
 #include "engine/format/operator_positions.hpp"
+#include "../robustness_support.hpp"
 #include "format_test_support.hpp"
 
 namespace qm {
@@ -18,16 +19,18 @@ using test::MinorVersion;
 using test::repeat;
 
 
+// Near the bounds of 3.13, the tier that accepts the deepest unary chains
+// (5,966) and lambdas (2,983) and, with 3.14, the deepest operator chains.
 TEST(LayoutRobustness, DeepTrees) {
-  MinorVersion version(12);
+  MinorVersion version(13);
   struct Case {
     std::string input;
     std::string output;
   };
   const Case cases[] = {
-      {"x=" + repeat("-", 3000) + "1\n", "x = " + repeat("-", 3000) + "1\n"},
-      {"x=1" + repeat("+1", 3990) + "\n", "x = 1" + repeat(" + 1", 3990) + "\n"},
-      {"x=" + repeat("lambda:", 3990) + "a+1\n", "x = " + repeat("lambda:", 3990) + "a + 1\n"},
+      {"x=" + repeat("-", 5900) + "1\n", "x = " + repeat("-", 5900) + "1\n"},
+      {"x=1" + repeat("+1", 9800) + "\n", "x = 1" + repeat(" + 1", 9800) + "\n"},
+      {"x=" + repeat("lambda:", 2950) + "a+1\n", "x = " + repeat("lambda:", 2950) + "a + 1\n"},
       {"x=" + repeat("(", 190) + "a,b" + repeat(")", 190) + "\n",
        "x = " + repeat("(", 190) + "a, b" + repeat(")", 190) + "\n"},
       {"x=" + repeat("f(", 190) + repeat(")", 190) + "\n", "x = " + repeat("f(", 190) + repeat(")", 190) + "\n"},
@@ -36,6 +39,21 @@ TEST(LayoutRobustness, DeepTrees) {
     std::string got;
     ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { got = layout_of(c.input); }));
     EXPECT_EQ(got, c.output) << c.input.substr(0, 40);
+  }
+}
+
+// The whole formatter (layout, wrapping at a width, the proofs that the result
+// parses, compiles and keeps the tree) on the deepest shape of every kind each
+// tier accepts, on the analysis stack: a formatted text or a refusal, never a
+// failure.
+TEST(LayoutRobustness, DeepestShapesOfEveryTier) {
+  for (unsigned minor : test::ALL_MINORS) {
+    for (const auto& make : test::deep_shapes()) {
+      const std::string source = test::deepest_text(make, minor);
+      std::string got;
+      ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { got = test::format_of(source, 88); }));
+      EXPECT_FALSE(got.starts_with("<failed")) << "3." << minor << " " << source.substr(0, 40) << ": " << got.substr(0, 80);
+    }
   }
 }
 

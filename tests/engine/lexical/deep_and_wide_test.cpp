@@ -89,7 +89,7 @@ class DeepLexical : public ::testing::TestWithParam<DeepForm> {};
 
 TEST_P(DeepLexical, DeepestAcceptedFormCorrelates) {
   const DeepForm& f = GetParam();
-  for (unsigned minor : {12u, 14u}) {
+  for (unsigned minor : {12u, 13u, 14u}) {
     const std::size_t n = deepest_accepted(f.make, minor, f.name);
     const LexicalRun r = run_lexical(f.make(n), minor, f.resolve_only);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;

@@ -24,15 +24,16 @@ std::string nested_functions(int n) {
 }
 
 TEST(LintRobustness, DeepestTreesOnTheAnalysisStack) {
-  std::vector<std::pair<std::function<std::string(int)>, int>> shapes;
-  for (auto& make : deep_shapes()) shapes.emplace_back(std::move(make), 4000);
+  std::vector<std::pair<std::function<std::string(int)>, std::size_t>> shapes;
+  for (auto& make : deep_shapes()) shapes.emplace_back(std::move(make), 0);
   shapes.emplace_back(nested_functions, 120);  // the indentation limit comes first
-  for (const auto& [make, start] : shapes) {
-    const std::string source = deepest_accepted(make, start);
-    ASSERT_FALSE(source.empty());
-    FileResult result;
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = lint_snapshot("t.py", source, ALL); }));
-    EXPECT_TRUE(result.has_value()) << source.substr(0, 60);
+  for (unsigned minor : ALL_MINORS) {
+    for (const auto& [make, hi] : shapes) {
+      const std::string source = deepest_text(make, minor, hi);
+      FileResult result;
+      ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { result = lint_snapshot("t.py", source, ALL); }));
+      EXPECT_TRUE(result.has_value()) << "3." << minor << " " << source.substr(0, 60);
+    }
   }
 }
 

@@ -171,7 +171,7 @@ TEST(Cursor, TextsSpansAndFurthest) {
 }
 
 TEST(DepthBound, DeepInputsAreRefusedAtTheLimit) {
-  const std::size_t over = qm::MAX_NESTING_DEPTH + 50;
+  const std::size_t over = qm::max_nesting_depth(GrammarTier::Py312) + 50;
   struct Case {
     const char* name;
     std::string src;
@@ -207,7 +207,7 @@ TEST(DepthBound, DeepInputsAreRefusedAtTheLimit) {
 TEST(DepthBound, NestingBelowTheLimitParses) {
   on_big_stack([] {
     for (const std::string& src :
-         {repeat("-", 1000) + "x\n", repeat("a+", 3000) + "a\n", "a" + repeat(".b", 3000) + "\n",
+         {repeat("-", 1000) + "x\n", repeat("a+", 2800) + "a\n", "a" + repeat(".b", 2800) + "\n",
           repeat("not ", 1000) + "x\n", repeat("x**", 1000) + "x\n"}) {
       auto m = parse(src);
       EXPECT_TRUE(m.has_value()) << src.substr(0, 20);
@@ -226,14 +226,23 @@ TEST(DepthBound, TheLimitFallsAtTheSameLevelAndColumn) {
     std::size_t deepest;  // units accepted at most
     std::uint32_t col;    // of the refusal with one unit more
   };
+  // B: the tree bound of 3.12; S: the levels of the interpreter's parser
+  // stack left to a unary run inside 150 parentheses, the first of them at
+  // the start of an expression statement (depth_bounds.hpp).
+  constexpr std::uint32_t B = qm::max_nesting_depth(GrammarTier::Py312);
+  namespace levels = qm::interpreter_stack;
+  constexpr std::uint32_t S = levels::LIMIT - levels::STATEMENT - 150 * levels::PARENTHESES +
+                              levels::PROBED_BRACKET_DISCOUNT - levels::NUMBER_ATOM;
   const Case cases[] = {
-      {"unary", "", "-", "1", 3999, 3999},
-      {"unary in an assignment", "x = ", "~", "1", 3999, 4003},
-      {"unary in parentheses", "(", "+", "1)", 3998, 3999},
-      {"attributes in parentheses", "(a", ".b", ")", 3998, 7998},
-      {"unary in nested parentheses", std::string(150, '('), "-", "1" + std::string(150, ')'), 3849, 3999},
-      {"attributes of a parenthesised name", "x = ((a))", ".b", "", 3999, 8007},
-      {"attributes in nested parentheses", std::string(150, '(') + "a", ".b", std::string(150, ')'), 3849, 7849},
+      {"unary", "", "-", "1", B - 1, B - 1},
+      {"unary in an assignment", "x = ", "~", "1", B - 1, B + 3},
+      {"unary in parentheses", "(", "+", "1)", B - 2, B - 1},
+      {"attributes in parentheses", "(a", ".b", ")", B - 2, 2 * B - 2},
+      // Refused at the number, which descends one level more.
+      {"unary in nested parentheses", std::string(150, '('), "-", "1" + std::string(150, ')'), S, 151 + S},
+      {"attributes of a parenthesised name", "x = ((a))", ".b", "", B - 1, 2 * B + 7},
+      {"attributes in nested parentheses", std::string(150, '(') + "a", ".b", std::string(150, ')'), B - 151,
+       2 * B - 151},
   };
   on_big_stack([&] {
     for (const Case& c : cases) {

@@ -31,28 +31,35 @@ std::size_t count(const std::string& text, std::string_view part) {
   return n;
 }
 
+// Near each tier's bounds: the chains of trailers and operators near its tree
+// bound, the unary chains near the interpreter's parser stack.
 TEST(DeepDump, ChainsAtTheDepthLimit) {
-  const std::size_t n = MAX_NESTING_DEPTH - 100;
-  const Case cases[] = {
-      {"additions", "1" + repeat("+1", n) + "\n", "BinOp("},
-      {"attributes", "a" + repeat(".b", n) + "\n", "Attribute("},
-      {"calls", "f" + repeat("()", n) + "\n", "Call("},
-      {"subscripts", "a" + repeat("[0]", n) + "\n", "Subscript("},
-      {"negations", repeat("-", n) + "1\n", "UnaryOp("},
-      {"nots", repeat("not ", n) + "x\n", "UnaryOp("},
-  };
-  for (const Case& c : cases) {
-    bool parsed = false;
-    std::size_t found = 0;
-    ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
-      auto module = parse_module_body(c.source);
-      if (module) {
-        parsed = true;
-        found = count(dump_module(*module), c.node);
-      }
-    }));
-    ASSERT_TRUE(parsed) << c.name;
-    EXPECT_EQ(found, n) << c.name;
+  for (std::uint32_t minor : {12u, 13u, 14u}) {
+    const std::size_t n = max_nesting_depth(tier_for_minor(minor)) - 100;
+    const std::size_t unary =
+        std::min<std::size_t>(n, interpreter_stack::LIMIT - interpreter_stack::STATEMENT - 100);
+    const Case cases[] = {
+        {"additions", "1" + repeat("+1", n) + "\n", "BinOp("},
+        {"attributes", "a" + repeat(".b", n) + "\n", "Attribute("},
+        {"calls", "f" + repeat("()", n) + "\n", "Call("},
+        {"subscripts", "a" + repeat("[0]", n) + "\n", "Subscript("},
+        {"negations", repeat("-", unary) + "1\n", "UnaryOp("},
+        {"nots", repeat("not ", unary) + "x\n", "UnaryOp("},
+    };
+    for (const Case& c : cases) {
+      bool parsed = false;
+      std::size_t found = 0;
+      ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] {
+        GRAMMAR_MINOR_VERSION.store(minor);
+        auto module = parse_module_body(c.source);
+        if (module) {
+          parsed = true;
+          found = count(dump_module(*module), c.node);
+        }
+      }));
+      ASSERT_TRUE(parsed) << c.name << " at 3." << minor;
+      EXPECT_EQ(found, c.node == std::string_view("UnaryOp(") ? unary : n) << c.name << " at 3." << minor;
+    }
   }
 }
 

@@ -88,7 +88,7 @@ class DeepTable : public ::testing::TestWithParam<DeepForm> {};
 TEST_P(DeepTable, DeepestAcceptedFormBuildsAndAnalyses) {
   const DeepForm& f = GetParam();
   // 3.14: the tier with the most scopes per definition (annotation scopes).
-  for (unsigned minor : {14u}) {
+  for (unsigned minor : {12u, 13u, 14u}) {
     std::size_t n = deepest_accepted(f.make, minor, f.name);
     TableRun r = run_table(f.make(n), minor);
     ASSERT_TRUE(r.parsed) << f.name << " n=" << n;

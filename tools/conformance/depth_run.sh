@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# How deeply each construct may nest, against one interpreter:
+#   tools/conformance/depth_run.sh MINOR
+# Writes the boundary programs of depth_bounds.py, records the interpreter's
+# verdicts and the front end's (frontend_dump: parse, then the compile-time
+# checks) and compares them with the table there. The interpreter's records
+# are cached in the build folder, keyed by the script.
+set -euo pipefail
+minor=$1
+root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+build=${QM_BINARY_DIR:-$root/build}
+driver=$build/tests/conformance/frontend_dump
+pyref=$root/tools/pyref
+script=$root/tools/conformance/depth_bounds.py
+
+[ -x "$driver" ] || { echo "depth bounds 3.$minor: $driver is not built"; exit 1; }
+work=$build/conformance/depth-3.$minor
+key=$(sha256sum < "$script" | cut -c1-16)
+if [ ! -s "$work/done-$key" ]; then
+  rm -rf "$work" && mkdir -p "$work"
+  "$pyref" --minor 12 "$script" --minor "$minor" --write "$work/programs"
+  "$pyref" --minor "$minor" "$script" --minor "$minor" --oracle "$work/programs/list.txt" > "$work/oracle.jsonl"
+  echo done > "$work/done-$key"
+fi
+"$driver" --minor "$minor" --list "$work/programs/list.txt" > "$work/ours.jsonl"
+"$pyref" --minor 12 "$script" --minor "$minor" --compare "$work/oracle.jsonl" "$work/ours.jsonl"
