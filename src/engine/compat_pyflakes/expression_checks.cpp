@@ -1,5 +1,7 @@
 #include "engine/compat_pyflakes/expression_checks.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -79,7 +81,7 @@ struct LiteralKeyHash {
       case ExprKind::Constant:
       case ExprKind::Tuple: push_finding(checker, "F601", key->loc, std::string(F601)); break;
       case ExprKind::Name:
-        push_finding(checker, "F602", key->loc, fill_message(F602, {key->as<ast::Name>().id.as_str()}));
+        push_finding(checker, "F602", key->loc, fmt::format(F602, key->as<ast::Name>().id.as_str()));
         break;
       default: break;
     }

@@ -1,5 +1,7 @@
 #include "engine/compat_pyflakes/forward_annotations.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -46,7 +48,8 @@ void check_annotation(PyflakesChecker& checker, const Expr& annotation) {
     stack.pop_back();
     ++checker.steps;
     if (const std::optional<std::u32string> text = string_constant_text(e)) {
-      if (!is_one_expression(*text)) push_finding(checker, "F722", e.loc, fill_message(F722, {quoted_text(*text)}));
+      if (!is_one_expression(*text))
+        push_finding(checker, "F722", e.loc, fmt::format(F722, quoted_text(*text)));
       continue;
     }
     if (const auto* s = e.get_if<ast::Subscript>()) {
