@@ -8,14 +8,14 @@
 namespace qm {
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<CompatFinding>& out) {
+                        const SourceFile& source, std::vector<LintFinding>& out) {
   ScopePrescan prescan;
   SharedWalk(prescan).stmts(stmts);
   run_scope_analysis(path, stmts, text, source, std::move(prescan), out);
 }
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view /*text*/,
-                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out) {
+                        const SourceFile& source, ScopePrescan prescan, std::vector<LintFinding>& out) {
   CompatChecker c(source);
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);

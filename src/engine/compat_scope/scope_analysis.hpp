@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -30,9 +30,9 @@ struct ScopePrescan {
 };
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<CompatFinding>& out);
+                        const SourceFile& source, std::vector<LintFinding>& out);
 // The same with the prescan of `stmts` already gathered.
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out);
+                        const SourceFile& source, ScopePrescan prescan, std::vector<LintFinding>& out);
 
 }  // namespace qm

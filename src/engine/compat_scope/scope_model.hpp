@@ -22,7 +22,7 @@
 #include "data/tier_builtins.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
 #include "parser/ast/child_expressions.hpp"
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
@@ -194,7 +194,7 @@ struct CompatChecker {
   std::vector<bool> name_error_guards;
   uint64_t name_error_guards_on = 0;  // how many entries of name_error_guards are true
   std::vector<ExportEntry> exports;
-  std::vector<CompatFinding> findings;
+  std::vector<LintFinding> findings;
   std::optional<std::string> package_dir;
   const SourceFile& source;
   // Every name read anywhere in the module, in tree order; as a set on the

@@ -48,9 +48,8 @@ struct OpenVisit {
 
 }  // namespace
 
-LintPassFindings check_compat_and_correctness(const CompatInput& input) {
-  LintPassFindings found;
-  std::vector<CompatFinding>& out = found.compat;
+std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) {
+  std::vector<LintFinding> out;
   const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
 
   // The node checks of the pyflakes and style groups, the correctness checks
@@ -67,15 +66,17 @@ LintPassFindings check_compat_and_correctness(const CompatInput& input) {
   }
   std::optional<ScopePrescan> prescan;
   if (groups.scope) prescan.emplace();
-  check_unreachable(input.statements, found.correctness);
-  CorrectnessVisit correctness(found.correctness);
+  std::vector<LintFinding> correctness_findings;
+  CorrectnessFindings correctness_sink{input.source, correctness_findings};
+  check_unreachable(input.statements, correctness_sink);
+  CorrectnessVisit correctness(correctness_sink);
   OpenVisit<PyflakesVisit> open_pyflakes{pyflakes_visit ? &*pyflakes_visit : nullptr};
   OpenVisit<StyleVisit> open_style{style_visit ? &*style_visit : nullptr};
   OpenVisit<ScopePrescan> open_prescan{prescan ? &*prescan : nullptr};
   SharedWalk(open_pyflakes, correctness, open_style, open_prescan).stmts(input.statements);
 
   // Each group appends its findings to `out` under its gate, in this order.
-  const auto append = [&](std::vector<CompatFinding>& findings) {
+  const auto append = [&](std::vector<LintFinding>& findings) {
     out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
   };
   if (groups.compound_statements) {
@@ -87,7 +88,8 @@ LintPassFindings check_compat_and_correctness(const CompatInput& input) {
     check_import_prelude(input.statements, input.source, out);
   }
   if (style) append(style->findings);
-  return found;
+  append(correctness_findings);
+  return out;
 }
 
 }  // namespace qm
