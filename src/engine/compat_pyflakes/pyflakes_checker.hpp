@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/source/forward_reference.hpp"
 #include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
@@ -28,18 +29,21 @@ namespace qm {
 // comparisons, tokens and annotation nodes looked at.
 extern WorkCounter PYFLAKES_CHECK_STEPS;
 
-// The context of one module's checks. The tree, the source and the tokens
-// outlive it; format_spec_nodes holds the JoinedStr nodes met so far as the
-// format specs of f-string replacement fields.
+// The context of one module's checks. The tree, the source, the tokens and the
+// readings of string annotations outlive it; format_spec_nodes holds the
+// JoinedStr nodes met so far as the format specs of f-string replacement
+// fields.
 struct PyflakesChecker {
   std::vector<LintFinding> findings;
   const SourceFile& source;
   std::span<const SpannedToken> tokens;  // empty when the lint road kept none
+  ForwardReferences& forward_references;  // the string annotations read, kept for a later pass
   std::unordered_set<const Expr*> format_spec_nodes;
   WorkSteps steps{PYFLAKES_CHECK_STEPS};
 
-  PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens)
-      : source(file), tokens(kept_tokens) {}
+  PyflakesChecker(const SourceFile& file, std::span<const SpannedToken> kept_tokens,
+                  ForwardReferences& readings)
+      : source(file), tokens(kept_tokens), forward_references(readings) {}
 };
 
 // Appends a finding at a node's position (finding_at).

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/source/forward_reference.hpp"
 #include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
@@ -31,8 +32,10 @@ struct ScopePrescan {
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
                         const SourceFile& source, std::vector<LintFinding>& out);
-// The same with the prescan of `stmts` already gathered.
+// The same with the prescan of `stmts` already gathered, and the readings of
+// its string annotations that an earlier pass kept.
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, ScopePrescan prescan, std::vector<LintFinding>& out);
+                        const SourceFile& source, ScopePrescan prescan, ForwardReferences& forward_references,
+                        std::vector<LintFinding>& out);
 
 }  // namespace qm

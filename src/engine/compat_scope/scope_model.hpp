@@ -22,6 +22,7 @@
 #include "data/tier_builtins.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
 #include "parser/ast/child_expressions.hpp"
+#include "engine/source/forward_reference.hpp"
 #include "engine/source/lint_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
@@ -181,7 +182,8 @@ struct ExportEntry {
 extern WorkCounter COMPAT_SCOPE_STEPS;
 
 struct CompatChecker {
-  explicit CompatChecker(const SourceFile& file) : source(file) {}
+  CompatChecker(const SourceFile& file, ForwardReferences& readings)
+      : source(file), forward_references(readings) {}
 
   std::vector<CompatBinding> bindings;
   std::vector<CompatScope> scopes;
@@ -197,6 +199,8 @@ struct CompatChecker {
   std::vector<LintFinding> findings;
   std::optional<std::string> package_dir;
   const SourceFile& source;
+  // The readings of the string annotations, some made by an earlier pass.
+  ForwardReferences& forward_references;
   // Every name read anywhere in the module, in tree order; as a set on the
   // first question (only names declared global are ever asked about).
   std::vector<std::string_view> loaded_name_list;
@@ -284,7 +288,6 @@ void report_unused_imports(CompatChecker& c, uint64_t scope, const ScopeBindingL
 void visit_annotation(CompatChecker& c, const Expr* e);
 void visit_string_annotation(CompatChecker& c, const Expr* e);
 void resolve_loads_in(CompatChecker& c, const Expr& e);
-std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
 bool is_typing_member(const CompatChecker& c, const Expr& e, std::string_view member);
 bool is_typing_module_binding(const CompatBinding& b);
 

@@ -55,9 +55,12 @@ std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) 
   // The node checks of the pyflakes and style groups, the correctness checks
   // and the scope group's pre-pass look at every node, parents first: they
   // share one walk.
+  // The string annotations that the pyflakes group reads, the scope analysis
+  // reads again later: when both run, each is read once.
+  ForwardReferences forward_references(groups.pyflakes && groups.scope);
   std::optional<PyflakesChecker> pyflakes;
   std::optional<PyflakesVisit> pyflakes_visit;
-  if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens));
+  if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens, forward_references));
   std::optional<StyleChecker> style;
   std::optional<StyleVisit> style_visit;
   if (groups.style) {
@@ -83,7 +86,10 @@ std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) 
     check_compound_statements(input.statements, input.tokens, input.text, input.source, out);
   }
   if (pyflakes) append(pyflakes->findings);
-  if (prescan) run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan), out);
+  if (prescan) {
+    run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan),
+                       forward_references, out);
+  }
   if (groups.import_prelude) {
     check_import_prelude(input.statements, input.source, out);
   }
