@@ -9,19 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../anchor_place.hpp"
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lint/compat_pass.hpp"
 #include "engine/lint/lint_road.hpp"
 #include "engine/source/front_end.hpp"
 #include "engine/source/source_file.hpp"
 #include "support/grammar_version.hpp"
+#include "support/utf8.hpp"
 
 namespace qm::test {
 
@@ -67,6 +71,49 @@ inline std::expected<std::vector<LintFinding>, std::string> lint_pass_findings(s
   }
   GRAMMAR_MINOR_VERSION.store(saved);
   return out;
+}
+
+// "CODE line:col".
+inline std::string finding_text(std::string_view code, uint64_t line, uint64_t column) {
+  return std::string(code) + " " + std::to_string(line) + ":" + std::to_string(column);
+}
+
+// "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`, col
+// 1-based and counted in characters.
+inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
+                               int nth = 1) {
+  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
+  if (!place) return "anchor not found: " + std::string(anchor);
+  return finding_text(code, place->line, 1 + count_utf8_chars(place->before));
+}
+
+// A finding named by its code and the text it is anchored at.
+struct Expect {
+  const char* code;
+  const char* anchor;
+  int nth = 1;  // which occurrence of the anchor
+};
+
+struct Case {
+  const char* source;
+  std::vector<Expect> findings;
+  GrammarTier first_tier = GrammarTier::Py312;
+};
+
+// Runs a table of programs at every tier from each one's first:
+// findings(source, tier), sorted with repeats dropped, must be exactly the
+// case's findings.
+template <class Findings>
+void run_tier_cases(const std::vector<Case>& cases, Findings findings) {
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (const Expect& e : c.findings) expected.push_back(expected_at(c.source, e.code, e.anchor, e.nth));
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
+      EXPECT_EQ(findings(c.source, static_cast<GrammarTier>(tier)), expected) << "tier " << tier << ":\n"
+                                                                              << c.source;
+  }
 }
 
 }  // namespace qm::test

@@ -3,7 +3,7 @@
 // with the codes of the token checks, the import prelude and the tree checks
 // selected, as the lint road runs it, and list those groups' findings as
 // "CODE line:col" (col 1-based, in characters), sorted with exact repeats
-// dropped; and the expected form of a finding given by the text it is
+// dropped; and tables of cases whose findings are named by the text each is
 // anchored at.
 
 #include <gtest/gtest.h>
@@ -13,16 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../../anchor_place.hpp"
 #include "../lint_pass_support.hpp"
 #include "parser/grammar/parser.hpp"
-#include "support/utf8.hpp"
 
 namespace qm::test {
-
-inline std::string finding_text(std::string_view code, uint64_t line, uint64_t column) {
-  return std::string(code) + " " + std::to_string(line) + ":" + std::to_string(column);
-}
 
 // The lexer's tokens as the lint road lists them.
 inline std::vector<SpannedToken> lint_tokens(const Parser& p) {
@@ -72,37 +66,9 @@ inline std::vector<std::string> style_findings(const std::string& source, Gramma
   return out;
 }
 
-// "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`.
-inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
-                               int nth = 1) {
-  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
-  if (!place) return "anchor not found: " + std::string(anchor);
-  return finding_text(code, place->line, 1 + count_utf8_chars(place->before));
-}
-
-struct Expect {
-  const char* code;
-  const char* anchor;
-  int nth = 1;  // which occurrence of the anchor
-};
-
-struct Case {
-  const char* source;
-  std::vector<Expect> findings;
-  GrammarTier first_tier = GrammarTier::Py312;
-};
-
 inline void run_cases(const std::vector<Case>& cases, const StyleRun& run = {}) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const Expect& e : c.findings) expected.push_back(expected_at(c.source, e.code, e.anchor, e.nth));
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
-      EXPECT_EQ(style_findings(c.source, static_cast<GrammarTier>(tier), run), expected)
-          << "tier " << tier << ":\n"
-          << c.source;
-  }
+  run_tier_cases(
+      cases, [&](const std::string& source, GrammarTier tier) { return style_findings(source, tier, run); });
 }
 
 }  // namespace qm::test

@@ -16,27 +16,11 @@
 namespace qm {
 namespace {
 
-struct Expect {
-  const char* code;
-  const char* anchor;
-  int nth = 1;  // which occurrence of the anchor
-};
-
-struct Case {
-  const char* source;
-  std::vector<Expect> findings;
-  GrammarTier first_tier = GrammarTier::Py312;
-};
+using test::Case;
 
 void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const Expect& e : c.findings) expected.push_back(test::expected_at(c.source, e.code, e.anchor, e.nth));
-    std::sort(expected.begin(), expected.end());
-    for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
-      EXPECT_EQ(test::findings_of(c.source, static_cast<GrammarTier>(tier)), expected)
-          << "tier " << tier << ":\n" << c.source;
-  }
+  test::run_tier_cases(
+      cases, [](const std::string& source, GrammarTier tier) { return test::findings_of(source, tier); });
 }
 
 TEST(CorrectnessChecks, MutableDefaults) {
