@@ -52,12 +52,13 @@ std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) 
   std::vector<LintFinding> out;
   const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
 
-  // The node checks of the pyflakes and style groups, the correctness checks
-  // and the scope group's pre-pass look at every node, parents first: they
-  // share one walk.
   // The string annotations that the pyflakes group reads, the scope analysis
   // reads again later: when both run, each is read once.
   ForwardReferences forward_references(groups.pyflakes && groups.scope);
+
+  // The node checks of the pyflakes and style groups, the correctness checks
+  // and the scope group's pre-pass look at every node, parents first: they
+  // share one walk.
   std::optional<PyflakesChecker> pyflakes;
   std::optional<PyflakesVisit> pyflakes_visit;
   if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens, forward_references));

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/correctness/correctness.hpp"
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lint/compat_pass.hpp"
 #include "engine/source/findings.hpp"
