@@ -61,7 +61,7 @@ WorkCounter COMPOUND_STATEMENT_STEPS("compound statement steps");
 class TokenScan {
  public:
   TokenScan(std::span<const SpannedToken> tokens, std::string_view text, const SourceFile& source,
-            NodeList<Stmt*> stmts, std::vector<CompatFinding>& out)
+            NodeList<Stmt*> stmts, std::vector<LintFinding>& out)
       : tokens_(tokens), text_(text), source_(source), stmts_(stmts), out_(out) {}
 
   void run() {
@@ -80,7 +80,7 @@ class TokenScan {
   // The starts of the match statements and case patterns, gathered when a
   // statement first starts with the name match or case.
   mutable std::optional<PositionSet> soft_keywords_;
-  std::vector<CompatFinding>& out_;
+  std::vector<LintFinding>& out_;
   mutable WorkSteps steps_{COMPOUND_STATEMENT_STEPS};
 
   bool at_statement_start_ = true;
@@ -137,7 +137,7 @@ class TokenScan {
   }
   void push(std::size_t i, std::string_view code, std::string_view message) {
     const Position p = source_.offset_to_position(std::min<uint64_t>(tokens_[i].start, text_.size()));
-    out_.push_back({std::string(message), std::string(code), p.line, p.column, 0});
+    out_.push_back(finding_at(p, code, std::string(message)));
   }
 
   // Whether a case pattern starts right after token i. A parenthesised pattern
@@ -257,8 +257,7 @@ class TokenScan {
 }  // namespace
 
 void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
-                               std::string_view text, const SourceFile& source,
-                               std::vector<CompatFinding>& out) {
+                               std::string_view text, const SourceFile& source, std::vector<LintFinding>& out) {
   TokenScan(tokens, text, source, stmts, out).run();
 }
 

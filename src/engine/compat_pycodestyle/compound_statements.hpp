@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -17,7 +17,6 @@ namespace qm {
 // ranges); the statements only tell the soft keywords match and case from
 // ordinary names. Appends the findings to `out` in scan order.
 void check_compound_statements(NodeList<Stmt*> stmts, std::span<const SpannedToken> tokens,
-                               std::string_view text, const SourceFile& source,
-                               std::vector<CompatFinding>& out);
+                               std::string_view text, const SourceFile& source, std::vector<LintFinding>& out);
 
 }  // namespace qm

@@ -116,16 +116,14 @@ std::string prelude_dotted_name(const Expr& expr, const ImportAliases& aliases) 
   return dotted;
 }
 
-void check_import_prelude(NodeList<Stmt*> stmts, const SourceFile& source, std::vector<CompatFinding>& out) {
+void check_import_prelude(NodeList<Stmt*> stmts, const SourceFile& source, std::vector<LintFinding>& out) {
   ImportAliases aliases;
   bool ended = false;
   for (std::size_t index = 0; index < stmts.size(); ++index) {
     const Stmt& s = *stmts[index];
     if (s.is<ast::Import>() || s.is<ast::ImportFrom>()) {
-      if (ended) {
-        const Position p = source.position(s.loc.line, s.loc.col);
-        out.push_back({"Module-level import not at the top of the file.", "E402", p.line, p.column, 0});
-      }
+      if (ended)
+        out.push_back(finding_at(source, s.loc, "E402", "Module-level import not at the top of the file."));
       add_aliases(s, aliases);
     } else if (!ended && !keeps_prelude(s, index, aliases)) {
       ended = true;

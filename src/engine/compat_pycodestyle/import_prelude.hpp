@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -24,6 +24,6 @@ using ImportAliases = std::unordered_map<std::string, std::string>;
 std::string prelude_dotted_name(const Expr& expr, const ImportAliases& aliases);
 
 // Reports each top-level import that follows a statement ending the prelude.
-void check_import_prelude(NodeList<Stmt*> stmts, const SourceFile& source, std::vector<CompatFinding>& out);
+void check_import_prelude(NodeList<Stmt*> stmts, const SourceFile& source, std::vector<LintFinding>& out);
 
 }  // namespace qm

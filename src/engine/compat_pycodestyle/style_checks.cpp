@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/compat_pycodestyle/word_position.hpp"
-#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
@@ -38,9 +37,11 @@ struct StyleNode {
   explicit StyleNode(StyleChecker& c) : checker(c) {}
 
   void push(std::string_view code, Position p, std::string_view message) {
-    checker.findings.push_back({std::string(message), std::string(code), p.line, p.column, 0});
+    checker.findings.push_back(finding_at(p, code, std::string(message)));
   }
-  Position at(const Loc& loc) const { return checker.source->position(loc.line, loc.col); }
+  void push(std::string_view code, const Loc& loc, std::string_view message) {
+    checker.findings.push_back(finding_at(*checker.source, loc, code, std::string(message)));
+  }
 
   void stmt(const Stmt& s) {
     ++checker.steps;
@@ -66,7 +67,7 @@ struct StyleNode {
         break;
       }
       case StmtKind::Import:
-        if (s.as<ast::Import>().names.size() > 1) push("E401", at(s.loc), "Multiple imports on one line.");
+        if (s.as<ast::Import>().names.size() > 1) push("E401", s.loc, "Multiple imports on one line.");
         break;
       case StmtKind::Global:
         listed_names(s, s.as<ast::Global>().names);
@@ -81,14 +82,14 @@ struct StyleNode {
 
   void except_handler(const ExceptHandler& h) {
     ++checker.steps;
-    if (h.type == nullptr && !has_bare_raise(h.body)) push("E722", at(h.loc), "Do not use a bare except.");
+    if (h.type == nullptr && !has_bare_raise(h.body)) push("E722", h.loc, "Do not use a bare except.");
     if (h.name && is_ambiguous(h.name->as_str()))
       push("E741", find_word_position(*checker.source, h.loc, h.name->as_str()), AMBIGUOUS_MESSAGE);
   }
 
   void arg(const Arg& a) {
     ++checker.steps;
-    if (is_ambiguous(a.arg.as_str())) push("E741", at(a.loc), AMBIGUOUS_MESSAGE);
+    if (is_ambiguous(a.arg.as_str())) push("E741", a.loc, AMBIGUOUS_MESSAGE);
   }
 
   void expr(const Expr& e) {
@@ -99,13 +100,13 @@ struct StyleNode {
         if (u.op != UnaryOperator::Not) break;
         const auto* c = u.operand->get_if<ast::Compare>();
         if (c == nullptr || c->ops.size() != 1) break;
-        if (c->ops[0] == CmpOperator::In) push("E713", at(c->loc), "Membership tests should use 'not in'.");
-        if (c->ops[0] == CmpOperator::Is) push("E714", at(c->loc), "Identity tests should use 'is not'.");
+        if (c->ops[0] == CmpOperator::In) push("E713", c->loc, "Membership tests should use 'not in'.");
+        if (c->ops[0] == CmpOperator::Is) push("E714", c->loc, "Identity tests should use 'is not'.");
         break;
       }
       case ExprKind::Name:
         if (e.ctx == ExprContext::Store && is_ambiguous(e.as<ast::Name>().id.as_str()))
-          push("E741", at(e.loc), AMBIGUOUS_MESSAGE);
+          push("E741", e.loc, AMBIGUOUS_MESSAGE);
         break;
       case ExprKind::Compare:
         comparison(e);
@@ -120,9 +121,7 @@ struct StyleNode {
       push(code, checker.source->name_position(s.loc.line, s.loc.col, name), AMBIGUOUS_MESSAGE);
   }
 
-  void lambda_assigned(const Stmt& s) {
-    push("E731", at(s.loc), "Do not assign a lambda expression; use a def.");
-  }
+  void lambda_assigned(const Stmt& s) { push("E731", s.loc, "Do not assign a lambda expression; use a def."); }
 
   void listed_names(const Stmt& s, NodeList<SmallStr> names) {
     for (const SmallStr& name : names)
@@ -154,16 +153,16 @@ struct StyleNode {
       const Expr& right = operand(i + 1);
       if (!is_type_operand(checker, left) && !is_type_operand(checker, right)) continue;
       if (is_dtype(left) || is_dtype(right)) continue;
-      push("E721", at(e.loc), "Use 'is' or isinstance() to compare types.");
+      push("E721", e.loc, "Use 'is' or isinstance() to compare types.");
       return;
     }
   }
 
   void singleton_operand(const Expr& comparison, const Expr& operand) {
     if (is_constant(operand, ConstantKind::None)) {
-      push("E711", at(operand.loc), "Comparison to None should use 'is' or 'is not'.");
+      push("E711", operand.loc, "Comparison to None should use 'is' or 'is not'.");
     } else if (is_constant(operand, ConstantKind::True) || is_constant(operand, ConstantKind::False)) {
-      push("E712", at(comparison.loc), "Avoid equality comparisons to True or False; test the value itself.");
+      push("E712", comparison.loc, "Avoid equality comparisons to True or False; test the value itself.");
     }
   }
 
@@ -232,23 +231,5 @@ void StyleVisit::enter(const Stmt& s) { StyleNode(checker_).stmt(s); }
 void StyleVisit::enter(const ExceptHandler& h) { StyleNode(checker_).except_handler(h); }
 void StyleVisit::enter(const Arg& a) { StyleNode(checker_).arg(a); }
 void StyleVisit::enter(const Expr& e) { StyleNode(checker_).expr(e); }
-
-void check_style_statements(StyleChecker& checker, const Stmt& stmt) {
-  StyleVisit visit(checker);
-  SharedWalk(visit).stmt(stmt);
-}
-
-void check_style_expression(StyleChecker& checker, const Expr& expr) {
-  StyleVisit visit(checker);
-  SharedWalk(visit).expr(expr);
-}
-
-void run_style_checks(NodeList<Stmt*> stmts, const SourceFile& source, NameClasses name_classes,
-                      std::vector<CompatFinding>& out) {
-  StyleChecker checker(source, stmts, std::move(name_classes));
-  for (const Stmt* s : stmts) check_style_statements(checker, *s);
-  out.insert(out.end(), std::make_move_iterator(checker.findings.begin()),
-             std::make_move_iterator(checker.findings.end()));
-}
 
 }  // namespace qm

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/compat_pycodestyle/type_comparison.hpp"
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 #include "support/work_counter.hpp"
@@ -52,7 +52,7 @@ extern WorkCounter STYLE_CHECK_STEPS;
 
 // The context of one run of the style checks over a module.
 struct StyleChecker {
-  std::vector<CompatFinding> findings;
+  std::vector<LintFinding> findings;
   const SourceFile* source = nullptr;
   NameClasses name_classes;
   NodeList<Stmt*> module;
@@ -63,7 +63,6 @@ struct StyleChecker {
       : source(&file), name_classes(std::move(classes)), module(stmts) {}
 };
 
-// Runs the checks of the statement and of everything inside it.
 // The checks of one node, its children left to the walk: a visit for a
 // SharedWalk (parser/ast/shared_walk.hpp), for walks that share their descent
 // with other passes.
@@ -79,18 +78,8 @@ class StyleVisit {
   StyleChecker& checker_;
 };
 
-void check_style_statements(StyleChecker& checker, const Stmt& stmt);
-
-// Runs the checks of the expression and of its sub-expressions.
-void check_style_expression(StyleChecker& checker, const Expr& expr);
-
 // Whether the expression stands for a built-in type that the module has not
 // rebound at that place: a built-in type name, or a call of type.
 bool is_type_operand(StyleChecker& checker, const Expr& expr);
-
-// One run over the module's top-level statements, in order; appends the
-// findings to `out`.
-void run_style_checks(NodeList<Stmt*> stmts, const SourceFile& source, NameClasses name_classes,
-                      std::vector<CompatFinding>& out);
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "engine/compat_pyflakes/expression_checks.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -9,7 +11,6 @@
 #include "engine/compat_pyflakes/str_format.hpp"
 #include "engine/correctness/literal_keys.hpp"
 #include "parser/ast/key_text.hpp"
-#include "parser/ast/walk.hpp"
 
 namespace qm {
 
@@ -79,7 +80,7 @@ struct LiteralKeyHash {
       case ExprKind::Constant:
       case ExprKind::Tuple: push_finding(checker, "F601", key->loc, std::string(F601)); break;
       case ExprKind::Name:
-        push_finding(checker, "F602", key->loc, fill_message(F602, {key->as<ast::Name>().id.as_str()}));
+        push_finding(checker, "F602", key->loc, fmt::format(F602, key->as<ast::Name>().id.as_str()));
         break;
       default: break;
     }
@@ -107,23 +108,10 @@ uint64_t byte_offset(const SourceFile& source, uint32_t line, uint32_t col) {
   for (auto t = first; t != checker.tokens.end() && t->start < end; ++t) {
     ++checker.steps;
     if (t->kind != TokenKind::FStringStart) continue;
-    const Position at = offset_position(checker, t->start);
-    checker.findings.push_back(CompatFinding{std::string(F541), "F541", at.line, at.column, 0});
+    const Position at = checker.source.offset_to_position(t->start);
+    checker.findings.push_back(finding_at(at, "F541", std::string(F541)));
   }
 }
-
-// The visitor: each node's own check, then its children through the tree
-// walker's descent (the order in which findings are pushed is irrelevant; a
-// format spec is registered before it is visited).
-struct ExpressionVisitor : TreeWalker<ExpressionVisitor> {
-  PyflakesChecker& checker;
-  explicit ExpressionVisitor(PyflakesChecker& c) : checker(c) {}
-
-  void expr(const Expr& e) {
-    check_expression_node(checker, e);
-    walk_children(e);
-  }
-};
 
 }  // namespace
 
@@ -154,12 +142,6 @@ void check_expression_node(PyflakesChecker& checker, const Expr& e) {
     case ExprKind::JoinedStr: check_placeholders(checker, e.as<ast::JoinedStr>()); break;
     default: break;
   }
-}
-
-void check_expression(PyflakesChecker& checker, const Expr& expr) { ExpressionVisitor(checker).expr(expr); }
-
-void check_arguments_pyflakes(PyflakesChecker& checker, const Arguments& arguments) {
-  ExpressionVisitor(checker).arguments(arguments);
 }
 
 }  // namespace qm

@@ -1,12 +1,12 @@
 #include "engine/compat_pyflakes/forward_annotations.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
-#include "engine/source/forward_reference.hpp"
 #include "parser/ast/walk.hpp"
-#include "parser/literals/unicode.hpp"
 
 namespace qm {
 
@@ -22,12 +22,6 @@ struct ChildCollector : TreeWalker<ChildCollector> {
   explicit ChildCollector(std::vector<const Expr*>& s) : stack(s) {}
   void expr(const Expr& e) { stack.push_back(&e); }
 };
-
-// Whether the text, read as the interpreter reads a forward reference, is one
-// expression.
-bool is_one_expression(std::u32string_view text) {
-  return parse_forward_reference(code_points_to_utf8(text)).has_value();
-}
 
 // The word naming a subscripted value: a name's identifier or an attribute's name.
 std::string_view subscripted_word(const ast::Subscript& s) {
@@ -46,7 +40,8 @@ void check_annotation(PyflakesChecker& checker, const Expr& annotation) {
     stack.pop_back();
     ++checker.steps;
     if (const std::optional<std::u32string> text = string_constant_text(e)) {
-      if (!is_one_expression(*text)) push_finding(checker, "F722", e.loc, fill_message(F722, {quoted_text(*text)}));
+      if (checker.forward_references.keep(e) == nullptr)
+        push_finding(checker, "F722", e.loc, fmt::format(F722, quoted_text(*text)));
       continue;
     }
     if (const auto* s = e.get_if<ast::Subscript>()) {

@@ -1,6 +1,8 @@
 #pragma once
 // F722: every string constant of an annotation is a forward annotation, whose
-// text must parse as exactly one expression.
+// text must parse as exactly one expression. The readings are kept in the
+// checker's ForwardReferences for the scope analysis, which reads the same
+// string annotations later.
 
 #include "engine/compat_pyflakes/pyflakes_checker.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine/compat_pyflakes/percent_format.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -122,12 +124,13 @@ void check_dict_keys(PyflakesChecker& checker, const Loc& loc, const PercentForm
   std::vector<std::u32string> unused;
   for (const std::u32string& k : keys)
     if (!summary.named.contains(k)) unused.push_back(k);
-  if (!unused.empty()) push_finding(checker, "F504", loc, fill_message(F504, {sorted_joined(std::move(unused))}));
+  if (!unused.empty()) push_finding(checker, "F504", loc, fmt::format(F504, sorted_joined(std::move(unused))));
   if (!all_str_keys) return;
   std::vector<std::u32string> missing;
   for (const std::u32string& k : summary.named)
     if (!keys.contains(k)) missing.push_back(k);
-  if (!missing.empty()) push_finding(checker, "F505", loc, fill_message(F505, {sorted_joined(std::move(missing))}));
+  if (!missing.empty())
+    push_finding(checker, "F505", loc, fmt::format(F505, sorted_joined(std::move(missing))));
 }
 
 }  // namespace
@@ -207,10 +210,10 @@ void check_percent_format(PyflakesChecker& checker, const ast::BinOp& binop) {
   const auto parsed = parse_percent_format(*format);
   if (!parsed) {
     if (!parsed.error().error.empty()) {
-      push_finding(checker, "F501", loc, fill_message(F501, {parsed.error().error}));
+      push_finding(checker, "F501", loc, fmt::format(F501, parsed.error().error));
     } else {
       const std::u32string conversion(1, parsed.error().conversion);
-      push_finding(checker, "F509", loc, fill_message(F509, {quoted_text(conversion)}));
+      push_finding(checker, "F509", loc, fmt::format(F509, quoted_text(conversion)));
     }
     return;
   }
@@ -221,10 +224,8 @@ void check_percent_format(PyflakesChecker& checker, const ast::BinOp& binop) {
   if (summary.named.empty()) {
     const bool bytes_format = binop.left->as<ast::Constant>().value.is_bytes();
     const std::optional<uint64_t> count = substitution_count(right, summary.positional, bytes_format);
-    if (count && *count != summary.positional) {
-      push_finding(checker, "F507", loc,
-                   fill_message(F507, {std::to_string(summary.positional), std::to_string(*count)}));
-    }
+    if (count && *count != summary.positional)
+      push_finding(checker, "F507", loc, fmt::format(F507, summary.positional, *count));
   }
   if (right.is<ast::Dict>() || right.is<ast::DictComp>()) {
     if (summary.positional >= 2) push_finding(checker, "F503", loc, std::string(F503));

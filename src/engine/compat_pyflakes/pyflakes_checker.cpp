@@ -1,10 +1,7 @@
 #include "engine/compat_pyflakes/pyflakes_checker.hpp"
 
-#include <algorithm>
-
 #include "engine/compat_pyflakes/expression_checks.hpp"
 #include "engine/compat_pyflakes/forward_annotations.hpp"
-#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
@@ -65,36 +62,8 @@ void check_statement_node(PyflakesChecker& checker, const Stmt& s) {
 
 }  // namespace
 
-Position offset_position(PyflakesChecker& checker, uint64_t offset) {
-  return checker.source.offset_to_position(offset);
-}
-
-void push_finding(PyflakesChecker& checker, std::string_view code, uint32_t line, uint32_t byte_column,
-                  std::string message) {
-  const Position at = checker.source.position(line, byte_column);
-  checker.findings.push_back(CompatFinding{std::move(message), std::string(code), at.line, at.column, 0});
-}
-
 void PyflakesVisit::enter(const Stmt& s) { check_statement_node(checker_, s); }
 
 void PyflakesVisit::enter(const Expr& e) { check_expression_node(checker_, e); }
-
-void check_statements_pyflakes(PyflakesChecker& checker, const Stmt& stmt) {
-  PyflakesVisit visit(checker);
-  SharedWalk(visit).stmt(stmt);
-}
-
-void check_pattern_pyflakes(PyflakesChecker& checker, const Pattern& pattern) {
-  PyflakesVisit visit(checker);
-  SharedWalk(visit).pattern(pattern);
-}
-
-void run_pyflakes_checks(NodeList<Stmt*> stmts, std::string_view /*text*/, const SourceFile& source,
-                         std::span<const SpannedToken> tokens, std::vector<CompatFinding>& out) {
-  PyflakesChecker checker(source, tokens);
-  for (const Stmt* s : stmts) check_statements_pyflakes(checker, *s);
-  out.insert(out.end(), std::make_move_iterator(checker.findings.begin()),
-             std::make_move_iterator(checker.findings.end()));
-}
 
 }  // namespace qm

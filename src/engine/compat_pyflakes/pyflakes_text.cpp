@@ -51,24 +51,6 @@ std::string quoted_text(std::u32string_view code_points) {
   return out;
 }
 
-}  // namespace qm
-
-namespace qm {
-
-std::string fill_message(std::string_view message, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto value = values.begin();
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '{' && i + 1 < message.size() && message[i + 1] == '}' && value != values.end()) {
-      out += *value++;
-      ++i;
-    } else {
-      out += message[i];
-    }
-  }
-  return out;
-}
-
 std::string sorted_joined(std::vector<std::u32string> texts) {
   std::sort(texts.begin(), texts.end());
   std::string out;

@@ -1,12 +1,12 @@
 #pragma once
 // Texts of the pyflakes-like checks: the code points of a string constant as the
-// checks read them, and the quoted form in which a message shows a text.
+// checks read them, and the quoted form and the sorted list in which a message
+// shows texts.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <initializer_list>
 
 #include "parser/ast/node.hpp"
 
@@ -29,13 +29,6 @@ std::string utf8_of(std::u32string_view code_points);
 // backslash, the other controls and U+007F as \xhh; every other code point,
 // non-ASCII ones included, as itself.
 std::string quoted_text(std::u32string_view code_points);
-
-}  // namespace qm
-
-namespace qm {
-
-// The message with its "{}" placeholders filled, in order, with the values.
-std::string fill_message(std::string_view message, std::initializer_list<std::string_view> values);
 
 // The texts sorted by code points, in UTF-8, joined with ", ".
 std::string sorted_joined(std::vector<std::u32string> texts);

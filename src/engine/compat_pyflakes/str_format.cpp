@@ -1,5 +1,7 @@
 #include "engine/compat_pyflakes/str_format.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/compat_pyflakes/pyflakes_text.hpp"
@@ -162,7 +164,7 @@ void check_format_call(PyflakesChecker& checker, const Loc& loc, const Expr& fun
   if (!format) return;
   const auto usage_or_error = field_usage(*format);
   if (!usage_or_error) {
-    push_finding(checker, "F521", loc, fill_message(F521, {usage_or_error.error()}));
+    push_finding(checker, "F521", loc, fmt::format(F521, usage_or_error.error()));
     return;
   }
   const FormatFieldUsage& usage = *usage_or_error;
@@ -182,7 +184,7 @@ void check_format_call(PyflakesChecker& checker, const Loc& loc, const Expr& fun
     keyword_names.insert(std::move(name));
   }
   if (!unused_names.empty())
-    push_finding(checker, "F522", loc, fill_message(F522, {sorted_joined(std::move(unused_names))}));
+    push_finding(checker, "F522", loc, fmt::format(F522, sorted_joined(std::move(unused_names))));
 
   // An argument after a "*" argument has an index that depends on the length
   // of what is unpacked: only those before the first one are judged.
@@ -197,7 +199,7 @@ void check_format_call(PyflakesChecker& checker, const Loc& loc, const Expr& fun
     if (!unused_positions.empty()) unused_positions += ", ";
     unused_positions += std::to_string(i);
   }
-  if (!unused_positions.empty()) push_finding(checker, "F523", loc, fill_message(F523, {unused_positions}));
+  if (!unused_positions.empty()) push_finding(checker, "F523", loc, fmt::format(F523, unused_positions));
 
   if (has_starred || has_double_star) return;
   const uint64_t given = args.size();
@@ -214,7 +216,7 @@ void check_format_call(PyflakesChecker& checker, const Loc& loc, const Expr& fun
     if (!missing.empty()) missing += ", ";
     missing += sorted_joined(std::move(missing_names));
   }
-  push_finding(checker, "F524", loc, fill_message(F524, {missing}));
+  push_finding(checker, "F524", loc, fmt::format(F524, missing));
 }
 
 }  // namespace qm

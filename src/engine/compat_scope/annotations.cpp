@@ -2,7 +2,6 @@
 // module walk, at positions inside the string; the arguments of typing.Literal
 // are values, and only the first argument of typing.Annotated is an annotation.
 #include "engine/compat_scope/scope_model.hpp"
-#include "engine/source/forward_reference.hpp"
 
 namespace qm {
 
@@ -12,8 +11,8 @@ namespace {
 // where Literal and Annotated metadata are only resolved, never walked.
 void annotation_visit(CompatChecker& c, const Expr* e, bool in_string) {
   while (e != nullptr) {
-    if (std::optional<std::string> text = docstring_text(*e)) {
-      if (std::shared_ptr<const Module> parsed = parse_string_annotation(*text)) {
+    if (const auto* constant = e->get_if<ast::Constant>(); constant != nullptr && constant->value.is_str()) {
+      if (ForwardReference parsed = c.forward_references.take(*e)) {
         const PositionOverride& o = c.position_override;
         DeferredFunction work;
         work.kind = DeferredKind::StringAnnotation;
@@ -73,22 +72,6 @@ void resolve_loads_in(CompatChecker& c, const Expr& e) {
     return;
   }
   for_each_child(e, [&](const Expr& child) { resolve_loads_in(c, child); });
-}
-
-
-std::shared_ptr<const Module> parse_string_annotation(std::string_view text) {
-  // The tree keeps the text it was parsed from alive with it: some of its
-  // nodes may view that text.
-  struct ParsedText {
-    std::string text;
-    Module module;
-  };
-  auto holder = std::make_shared<ParsedText>();
-  holder->text.assign(text);
-  std::optional<Module> parsed = parse_forward_reference(holder->text);
-  if (!parsed) return nullptr;
-  holder->module = std::move(*parsed);
-  return std::shared_ptr<const Module>(holder, &holder->module);
 }
 
 namespace {

@@ -8,15 +8,17 @@
 namespace qm {
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<CompatFinding>& out) {
+                        const SourceFile& source, std::vector<LintFinding>& out) {
   ScopePrescan prescan;
   SharedWalk(prescan).stmts(stmts);
-  run_scope_analysis(path, stmts, text, source, std::move(prescan), out);
+  ForwardReferences forward_references(false);
+  run_scope_analysis(path, stmts, text, source, std::move(prescan), forward_references, out);
 }
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view /*text*/,
-                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out) {
-  CompatChecker c(source);
+                        const SourceFile& source, ScopePrescan prescan, ForwardReferences& forward_references,
+                        std::vector<LintFinding>& out) {
+  CompatChecker c(source, forward_references);
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
   c.is_init_file = last == "__init__.py";

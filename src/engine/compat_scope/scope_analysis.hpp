@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/forward_reference.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
 
@@ -32,9 +33,11 @@ struct ScopePrescan {
 };
 
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<CompatFinding>& out);
-// The same with the prescan of `stmts` already gathered.
+                        const SourceFile& source, std::vector<LintFinding>& out);
+// The same with the prescan of `stmts` already gathered, and the readings of
+// its string annotations that an earlier pass kept.
 void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, ScopePrescan prescan, std::vector<CompatFinding>& out);
+                        const SourceFile& source, ScopePrescan prescan, ForwardReferences& forward_references,
+                        std::vector<LintFinding>& out);
 
 }  // namespace qm

@@ -324,7 +324,7 @@ void push_compat_finding(CompatChecker& c, std::string_view code, const FindingA
     case AnchorKind::At:
     default: p = c.source.position(anchor.loc.line, anchor.loc.col); break;
   }
-  c.findings.push_back(CompatFinding{std::move(message), std::string(code), p.line, p.column, also_line});
+  c.findings.push_back(LintFinding{std::move(message), std::string(code), p.line, p.column, also_line});
 }
 
 }  // namespace qm

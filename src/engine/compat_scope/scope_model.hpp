@@ -22,7 +22,8 @@
 #include "data/tier_builtins.hpp"
 #include "engine/compat_scope/scope_analysis.hpp"
 #include "parser/ast/child_expressions.hpp"
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/forward_reference.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/scope_name_table.hpp"
 #include "engine/source/source_file.hpp"
 #include "engine/source/string_text.hpp"
@@ -195,7 +196,8 @@ struct ExportEntry {
 extern WorkCounter COMPAT_SCOPE_STEPS;
 
 struct CompatChecker {
-  explicit CompatChecker(const SourceFile& file) : source(file) {}
+  CompatChecker(const SourceFile& file, ForwardReferences& readings)
+      : source(file), forward_references(readings) {}
 
   std::vector<CompatBinding> bindings;
   std::vector<CompatScope> scopes;
@@ -211,9 +213,11 @@ struct CompatChecker {
   // The positions (line, column) of the `nonlocal` declarations of each name,
   // in source order.
   std::unordered_map<std::string_view, std::vector<std::pair<uint32_t, uint32_t>>> nonlocal_declarations;
-  std::vector<CompatFinding> findings;
+  std::vector<LintFinding> findings;
   std::optional<std::string> package_dir;
   const SourceFile& source;
+  // The readings of the string annotations, some made by an earlier pass.
+  ForwardReferences& forward_references;
   // Every name read anywhere in the module, in tree order; as a set on the
   // first question (only names declared global are ever asked about).
   std::vector<std::string_view> loaded_name_list;
@@ -317,7 +321,6 @@ void report_unused_imports(CompatChecker& c, uint64_t scope, const ScopeBindingL
 void visit_annotation(CompatChecker& c, const Expr* e);
 void visit_string_annotation(CompatChecker& c, const Expr* e);
 void resolve_loads_in(CompatChecker& c, const Expr& e);
-std::shared_ptr<const Module> parse_string_annotation(std::string_view text);
 // Whether the expression stands for the member of typing (or of
 // typing_extensions, or of a copy of it vendored in a package): a name that an
 // import of the member binds, or an attribute of a name that an import of the

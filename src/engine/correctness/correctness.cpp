@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "parser/ast/shared_walk.hpp"
+#include "parser/ast/walk.hpp"
 
 namespace qm {
 namespace {
@@ -21,11 +21,6 @@ constexpr std::string_view TUPLE_ASSERT_MESSAGE =
     "A nonempty tuple assertion tests the tuple's truthiness, not its first element.";
 constexpr std::string_view FINALLY_EXIT_MESSAGE =
     "Control flow leaves finally and can override a pending exception or return.";
-
-void report(std::vector<CorrectnessFinding>& findings, std::string_view code, const Loc& loc,
-            std::string_view message) {
-  findings.push_back({code, loc, std::string(message)});
-}
 
 bool is_terminator(const Stmt& s) {
   return s.kind == StmtKind::Return || s.kind == StmtKind::Raise || s.kind == StmtKind::Break ||
@@ -56,12 +51,12 @@ bool is_non_singleton_literal(const Expr& e) {
 }
 
 // QK103: at most one finding per comparison, at the whole comparison.
-void check_identity_literal(const ast::Compare& compare, std::vector<CorrectnessFinding>& findings) {
+void check_identity_literal(const ast::Compare& compare, CorrectnessFindings& findings) {
   for (std::size_t i = 0; i < compare.ops.size(); ++i) {
     if (compare.ops[i] != CmpOperator::Is && compare.ops[i] != CmpOperator::IsNot) continue;
     const Expr& left = i == 0 ? *compare.left : *compare.comparators[i - 1];
     if (is_non_singleton_literal(left) || is_non_singleton_literal(*compare.comparators[i])) {
-      report(findings, "QK103", compare.loc, IDENTITY_LITERAL_MESSAGE);
+      findings.report("QK103", compare.loc, std::string(IDENTITY_LITERAL_MESSAGE));
       return;
     }
   }
@@ -73,14 +68,14 @@ void check_identity_literal(const ast::Compare& compare, std::vector<Correctness
 // statements.
 class FinallyExits : public TreeWalker<FinallyExits> {
  public:
-  explicit FinallyExits(std::vector<CorrectnessFinding>& findings) : findings_(findings) {}
+  explicit FinallyExits(CorrectnessFindings& findings) : findings_(findings) {}
 
   void stmt(const Stmt& s) {
     switch (s.kind) {
-      case StmtKind::Return: report(findings_, "QK107", s.loc, FINALLY_EXIT_MESSAGE); return;
+      case StmtKind::Return: findings_.report("QK107", s.loc, std::string(FINALLY_EXIT_MESSAGE)); return;
       case StmtKind::Break:
       case StmtKind::Continue:
-        if (loops_ == 0) report(findings_, "QK107", s.loc, FINALLY_EXIT_MESSAGE);
+        if (loops_ == 0) findings_.report("QK107", s.loc, std::string(FINALLY_EXIT_MESSAGE));
         return;
       case StmtKind::FunctionDef:
       case StmtKind::AsyncFunctionDef:
@@ -106,30 +101,30 @@ class FinallyExits : public TreeWalker<FinallyExits> {
     stmts(l.orelse);
   }
 
-  std::vector<CorrectnessFinding>& findings_;
+  CorrectnessFindings& findings_;
   std::uint32_t loops_ = 0;
 };
 
-void check_tuple_assert(const ast::Assert& a, std::vector<CorrectnessFinding>& findings) {
+void check_tuple_assert(const ast::Assert& a, CorrectnessFindings& findings) {
   const auto* t = a.test->get_if<ast::Tuple>();
   if (t == nullptr || t->elts.size() == 0) return;
   for (const Expr* e : t->elts)
     if (e->is<ast::Starred>()) return;
-  report(findings, "QK106", t->loc, TUPLE_ASSERT_MESSAGE);
+  findings.report("QK106", t->loc, std::string(TUPLE_ASSERT_MESSAGE));
 }
 
 template <class F>
-void check_definition(const F& f, std::vector<CorrectnessFinding>& findings) {
+void check_definition(const F& f, CorrectnessFindings& findings) {
   check_mutable_defaults(*f.args, findings);
   check_unreachable(f.body, findings);
 }
 template <class B>
-void check_branches(const B& b, std::vector<CorrectnessFinding>& findings) {
+void check_branches(const B& b, CorrectnessFindings& findings) {
   check_unreachable(b.body, findings);
   check_unreachable(b.orelse, findings);
 }
 template <class T>
-void check_try(const T& t, std::vector<CorrectnessFinding>& findings) {
+void check_try(const T& t, CorrectnessFindings& findings) {
   FinallyExits exits(findings);
   exits.stmts(t.finalbody);
   check_unreachable(t.body, findings);
@@ -139,16 +134,16 @@ void check_try(const T& t, std::vector<CorrectnessFinding>& findings) {
 
 }  // namespace
 
-void check_unreachable(NodeList<Stmt*> body, std::vector<CorrectnessFinding>& findings) {
+void check_unreachable(NodeList<Stmt*> body, CorrectnessFindings& findings) {
   for (std::size_t i = 0; i + 1 < body.size(); ++i) {
     if (is_terminator(*body[i])) {
-      report(findings, "QK105", body[i + 1]->loc, UNREACHABLE_MESSAGE);
+      findings.report("QK105", body[i + 1]->loc, std::string(UNREACHABLE_MESSAGE));
       return;
     }
   }
 }
 
-CorrectnessVisit::CorrectnessVisit(std::vector<CorrectnessFinding>& findings)
+CorrectnessVisit::CorrectnessVisit(CorrectnessFindings& findings)
     : findings_(findings), steps_(CORRECTNESS_STEPS) {}
 
 void CorrectnessVisit::enter(const Stmt& s) {
@@ -182,7 +177,7 @@ void CorrectnessVisit::enter(const Expr& e) {
 
 void CorrectnessVisit::enter(const ExceptHandler& h) {
   ++steps_;
-  if (h.type == nullptr) report(findings_, "QK104", h.loc, BARE_EXCEPT_MESSAGE);
+  if (h.type == nullptr) findings_.report("QK104", h.loc, std::string(BARE_EXCEPT_MESSAGE));
   check_unreachable(h.body, findings_);
 }
 
@@ -191,28 +186,12 @@ void CorrectnessVisit::enter(const MatchCase& c) {
   check_unreachable(c.body, findings_);
 }
 
-void check_correctness(std::vector<CorrectnessFinding>& findings, const Stmt& stmt) {
-  CorrectnessVisit visit(findings);
-  SharedWalk(visit).stmt(stmt);
-}
-
-void check_correctness_expression(std::vector<CorrectnessFinding>& findings, const Expr& expr) {
-  CorrectnessVisit visit(findings);
-  SharedWalk(visit).expr(expr);
-}
-
-std::vector<CorrectnessFinding> check_module_correctness(NodeList<Stmt*> body) {
-  std::vector<CorrectnessFinding> findings;
-  check_unreachable(body, findings);
-  for (const Stmt* s : body) check_correctness(findings, *s);
-  return findings;
-}
-
-void check_mutable_defaults(const Arguments& arguments, std::vector<CorrectnessFinding>& findings) {
+void check_mutable_defaults(const Arguments& arguments, CorrectnessFindings& findings) {
   for (const Expr* d : arguments.defaults)
-    if (is_mutable_literal(*d)) report(findings, "QK101", d->loc, MUTABLE_DEFAULT_MESSAGE);
+    if (is_mutable_literal(*d)) findings.report("QK101", d->loc, std::string(MUTABLE_DEFAULT_MESSAGE));
   for (const Expr* d : arguments.kw_defaults)
-    if (d != nullptr && is_mutable_literal(*d)) report(findings, "QK101", d->loc, MUTABLE_DEFAULT_MESSAGE);
+    if (d != nullptr && is_mutable_literal(*d))
+      findings.report("QK101", d->loc, std::string(MUTABLE_DEFAULT_MESSAGE));
 }
 
 bool is_mutable_literal(const Expr& expr) {

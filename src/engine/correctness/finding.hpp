@@ -1,17 +1,25 @@
 #pragma once
-// The record of a correctness finding (the QK1xx codes).
+// Where the correctness checks (the QK1xx codes) put their findings: the lint
+// pass's list, each finding made at its node's position and converted by the
+// file (finding_at).
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "lexer/token.hpp"
+#include "engine/source/lint_finding.hpp"
+#include "engine/source/source_file.hpp"
 
 namespace qm {
 
-struct CorrectnessFinding {
-  std::string_view code;  // "QK101" ... "QK107"; a static text
-  Loc loc;                // the anchoring node's position; col is a byte column
-  std::string message;
+struct CorrectnessFindings {
+  const SourceFile& source;
+  std::vector<LintFinding>& list;
+
+  void report(std::string_view code, const Loc& loc, std::string message) {
+    list.push_back(finding_at(source, loc, code, std::move(message)));
+  }
 };
 
 }  // namespace qm

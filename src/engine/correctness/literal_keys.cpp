@@ -17,6 +17,8 @@ namespace {
 // Keys looked at, and the entries and buckets of the tables given up.
 WorkCounter LITERAL_KEY_STEPS("literal key steps");
 
+constexpr std::string_view QK102_MESSAGE = "Duplicate literal dictionary key; earlier key at line {}.";
+
 // The decimal digits of significand x 2^shift (shift >= 0), exactly. The value
 // is held in base-10^9 limbs, least significant first, and doubled up to 32
 // bits at a time.
@@ -155,7 +157,7 @@ LiteralKey constant_literal_key(const ConstantValue& value, bool negate) {
   internal_failure("constant of unknown kind");
 }
 
-void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>& findings) {
+void check_duplicate_keys(NodeList<Expr*> keys, CorrectnessFindings& findings) {
   // The keys remembered since the last "**" entry or non-literal key, with the
   // line of the latest key equal to each. Remembered keys are pairwise distinct,
   // so a new key equals at most one of them.
@@ -175,8 +177,7 @@ void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>&
     }
     auto [it, added] = remembered.try_emplace(literal_key_of(*key), key->loc.line);
     if (added) continue;
-    findings.push_back({"QK102", key->loc,
-                        fmt::format("Duplicate literal dictionary key; earlier key at line {}.", it->second)});
+    findings.report("QK102", key->loc, fmt::format(QK102_MESSAGE, it->second));
     it->second = key->loc.line;
   }
 }

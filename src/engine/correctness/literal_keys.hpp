@@ -78,6 +78,6 @@ std::string float_key_text(double x);
 // "**" entry). A repeat is reported at the repeated key, naming the line of the
 // latest equal key before it; a "**" entry or a key that is no literal key
 // ends the run of keys compared with each other.
-void check_duplicate_keys(NodeList<Expr*> keys, std::vector<CorrectnessFinding>& findings);
+void check_duplicate_keys(NodeList<Expr*> keys, CorrectnessFindings& findings);
 
 }  // namespace qm

@@ -445,6 +445,4 @@ LexicalWalker correlate_scopes(NodeList<Stmt*> statements, const SymbolTable& ta
 
 void lexical_walk_statement(LexicalWalker& walker, const Stmt& s) { walker.stmt(s); }
 
-void lexical_walk_expression(LexicalWalker& walker, const Expr& e) { walker.expr(e); }
-
 }  // namespace qm

@@ -198,9 +198,7 @@ class LexicalWalker : public TreeWalker<LexicalWalker> {
 // Walks the module's statements in order with a fresh walker.
 LexicalWalker correlate_scopes(NodeList<Stmt*> statements, const SymbolTable& table);
 
-// The walks of one statement and one expression; they do nothing once the
-// walker has failed.
+// The walk of one statement; it does nothing once the walker has failed.
 void lexical_walk_statement(LexicalWalker& walker, const Stmt& s);
-void lexical_walk_expression(LexicalWalker& walker, const Expr& e);
 
 }  // namespace qm

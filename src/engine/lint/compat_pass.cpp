@@ -48,17 +48,20 @@ struct OpenVisit {
 
 }  // namespace
 
-LintPassFindings check_compat_and_correctness(const CompatInput& input) {
-  LintPassFindings found;
-  std::vector<CompatFinding>& out = found.compat;
+std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) {
+  std::vector<LintFinding> out;
   const CompatGroups groups = open_compat_groups(input.settings, !input.tokens.empty());
+
+  // The string annotations that the pyflakes group reads, the scope analysis
+  // reads again later: when both run, each is read once.
+  ForwardReferences forward_references(groups.pyflakes && groups.scope);
 
   // The node checks of the pyflakes and style groups, the correctness checks
   // and the scope group's pre-pass look at every node, parents first: they
   // share one walk.
   std::optional<PyflakesChecker> pyflakes;
   std::optional<PyflakesVisit> pyflakes_visit;
-  if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens));
+  if (groups.pyflakes) pyflakes_visit.emplace(pyflakes.emplace(input.source, input.tokens, forward_references));
   std::optional<StyleChecker> style;
   std::optional<StyleVisit> style_visit;
   if (groups.style) {
@@ -67,27 +70,33 @@ LintPassFindings check_compat_and_correctness(const CompatInput& input) {
   }
   std::optional<ScopePrescan> prescan;
   if (groups.scope) prescan.emplace();
-  check_unreachable(input.statements, found.correctness);
-  CorrectnessVisit correctness(found.correctness);
+  std::vector<LintFinding> correctness_findings;
+  CorrectnessFindings correctness_sink{input.source, correctness_findings};
+  check_unreachable(input.statements, correctness_sink);
+  CorrectnessVisit correctness(correctness_sink);
   OpenVisit<PyflakesVisit> open_pyflakes{pyflakes_visit ? &*pyflakes_visit : nullptr};
   OpenVisit<StyleVisit> open_style{style_visit ? &*style_visit : nullptr};
   OpenVisit<ScopePrescan> open_prescan{prescan ? &*prescan : nullptr};
   SharedWalk(open_pyflakes, correctness, open_style, open_prescan).stmts(input.statements);
 
   // Each group appends its findings to `out` under its gate, in this order.
-  const auto append = [&](std::vector<CompatFinding>& findings) {
+  const auto append = [&](std::vector<LintFinding>& findings) {
     out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
   };
   if (groups.compound_statements) {
     check_compound_statements(input.statements, input.tokens, input.text, input.source, out);
   }
   if (pyflakes) append(pyflakes->findings);
-  if (prescan) run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan), out);
+  if (prescan) {
+    run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan),
+                       forward_references, out);
+  }
   if (groups.import_prelude) {
     check_import_prelude(input.statements, input.source, out);
   }
   if (style) append(style->findings);
-  return found;
+  append(correctness_findings);
+  return out;
 }
 
 }  // namespace qm

@@ -18,10 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/correctness/finding.hpp"
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/settings.hpp"
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/diagnostic.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/ast/node.hpp"
@@ -102,16 +101,11 @@ NameClasses name_classes_for_style(const CompatInput& input, bool (*has_type_com
   return classes;
 }
 
-struct LintPassFindings {
-  std::vector<CompatFinding> compat;            // group by group
-  std::vector<CorrectnessFinding> correctness;  // the module body's QK105 first
-};
-
 // Every finding of the open groups, group by group, each group's in the order
-// it made them, and every finding of the correctness checks over the module
-// (check_module_correctness). The node checks of the pyflakes and style groups,
-// the correctness checks and the scope group's pre-pass share one walk of the
-// tree.
-LintPassFindings check_compat_and_correctness(const CompatInput& input);
+// it made them, then every finding of the correctness checks over the module
+// (check_unreachable over its body, then CorrectnessVisit over every node). The
+// node checks of the pyflakes and style groups, the correctness checks and the
+// scope group's pre-pass share one walk of the tree.
+std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input);
 
 }  // namespace qm

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/correctness/correctness.hpp"
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lint/compat_pass.hpp"
 #include "engine/source/findings.hpp"
@@ -82,22 +81,10 @@ FileResult lint_snapshot(std::string_view path, std::string_view raw, const Sett
     lexical = analyze_lexical_bindings(statements, source, parsed->comments, *table, true, true);
   }
 
-  // 7. The compatibility pass.
+  // 7-8. The compatibility pass and the correctness checks, in one walk.
   const CompatInput compat{path,   text,     statements, parsed->tokens, source, parsed->comments,
                            *table, settings, lexical ? &*lexical : nullptr};
-  LintPassFindings found = check_compat_and_correctness(compat);
-  for (CompatFinding& f : found.compat) {
-    if (filter.passes(f.code, f.line, f.also_line)) {
-      filter.add(std::move(f.code), f.line, f.column, std::move(f.message));
-    }
-  }
-
-  // 8. Correctness checks (made in the same pass).
-  for (CorrectnessFinding& f : found.correctness) {
-    const Position at = source.position(f.loc.line, f.loc.col);
-    if (filter.passes(f.code, at.line))
-      filter.add(std::string(f.code), at.line, at.column, std::move(f.message));
-  }
+  for (LintFinding& f : check_compat_and_correctness(compat)) filter.keep(std::move(f));
 
   // 9. Lexical binding checks.
   if (lexical) {

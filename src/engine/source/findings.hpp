@@ -11,6 +11,7 @@
 
 #include "engine/settings.hpp"
 #include "engine/source/diagnostic.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "engine/source/source_file.hpp"
 
 namespace qm {
@@ -43,6 +44,12 @@ class FindingFilter {
   // Adds a finding that passed.
   void add(std::string code, uint64_t line, uint64_t column, std::string message) {
     violations_.push_back({std::move(code), line, column, std::move(message)});
+  }
+
+  // Adds a finding of the lint road's checks when it passes, its also_line
+  // included.
+  void keep(LintFinding&& f) {
+    if (passes(f.code, f.line, f.also_line)) add(std::move(f.code), f.line, f.column, std::move(f.message));
   }
 
   std::vector<Violation>& violations() { return violations_; }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
-#include "parser/grammar/parser.hpp"
+#include "engine/source/front_end.hpp"
+#include "engine/source/string_text.hpp"
+#include "support/internal_failure.hpp"
 
 namespace qm {
 
@@ -49,11 +53,41 @@ bool ends_in_unended_indent(std::string_view text, std::size_t statement_end) {
 }  // namespace
 
 std::optional<Module> parse_forward_reference(std::string_view text) {
-  ModuleResult parsed = parse_module_body(text);
-  if (!parsed || parsed->body.size() != 1 || parsed->body[0]->kind != StmtKind::Expr) return std::nullopt;
-  const Loc& loc = parsed->body[0]->loc;
+  auto parsed = parse_source(text, {.comments = false});
+  if (!parsed) return std::nullopt;
+  const NodeList<Stmt*> body = parsed->module.body;
+  if (body.size() != 1 || body[0]->kind != StmtKind::Expr) return std::nullopt;
+  const Loc& loc = body[0]->loc;
   if (ends_in_unended_indent(text, byte_offset(text, loc.end_line, loc.end_col))) return std::nullopt;
-  return std::move(*parsed);
+  return std::move(parsed->module);
+}
+
+ForwardReference read_forward_reference(const Expr& constant) {
+  std::optional<std::string> text = docstring_text(constant);
+  ensure(text.has_value(), "a forward reference read from a str constant");
+  // The reading keeps the text it was parsed from alive with its tree: some of
+  // its nodes may view that text.
+  struct Reading {
+    std::string text;
+    Module module;
+  };
+  auto reading = std::make_shared<Reading>();
+  reading->text = std::move(*text);
+  std::optional<Module> parsed = parse_forward_reference(reading->text);
+  if (!parsed) return nullptr;
+  reading->module = std::move(*parsed);
+  return ForwardReference(reading, &reading->module);
+}
+
+ForwardReference ForwardReferences::keep(const Expr& constant) {
+  ForwardReference reading = read_forward_reference(constant);
+  if (shared_) kept_.insert_or_assign(&constant, reading);
+  return reading;
+}
+
+ForwardReference ForwardReferences::take(const Expr& constant) {
+  if (auto kept = kept_.extract(&constant)) return std::move(kept.mapped());
+  return read_forward_reference(constant);
 }
 
 }  // namespace qm

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/source/compat_finding.hpp"
+#include "engine/source/lint_finding.hpp"
 #include "lexer/token.hpp"
 #include "parser/ast/node.hpp"
 #include "parser/symtable/symbol_table.hpp"

@@ -1,5 +1,6 @@
 // The compound-statement token checks (E701, E702, E703) over small programs
 // at every grammar tier that accepts them.
+#include "engine/compat_pycodestyle/compound_statements.hpp"
 #include "style_support.hpp"
 
 namespace qm {
@@ -88,11 +89,11 @@ TEST(CompoundStatements, StringsAreNotExamined) {
 
 // The token checks alone over the lexer's tokens of `text`, with no statements
 // (so no soft keywords), whether or not the text parses.
-std::vector<CompatFinding> scan_tokens(const std::string& text) {
+std::vector<LintFinding> scan_tokens(const std::string& text) {
   Parser p = Parser::create(text, GrammarTier::Py312);
   const std::vector<SpannedToken> tokens = test::lint_tokens(p);
   const SourceFile file = SourceFile::index_lines(text);
-  std::vector<CompatFinding> out;
+  std::vector<LintFinding> out;
   check_compound_statements({}, tokens, text, file, out);
   return out;
 }
@@ -101,14 +102,13 @@ std::vector<CompatFinding> scan_tokens(const std::string& text) {
 TEST(CompoundStatements, TokensOfUnparsedText) {
   const std::string colon = "Multiple statements on one line (colon).";
   EXPECT_EQ(scan_tokens("if x: if y: pass\n"),
-            (std::vector<CompatFinding>{{colon, "E701", 1, 5, 0}, {colon, "E701", 1, 11, 0}}));
+            (std::vector<LintFinding>{{colon, "E701", 1, 5, 0}, {colon, "E701", 1, 11, 0}}));
 }
 
 TEST(CompoundStatements, MessagesAndCharacterColumns) {
-  EXPECT_EQ(
-      scan_tokens("\xc3\xa9 = 1; \xc3\xa9 = 2;\n"),
-      (std::vector<CompatFinding>{{"Multiple statements on one line (semicolon).", "E702", 1, 6, 0},
-                                  {"Statement ends with an unnecessary semicolon.", "E703", 1, 13, 0}}));
+  EXPECT_EQ(scan_tokens("\xc3\xa9 = 1; \xc3\xa9 = 2;\n"),
+            (std::vector<LintFinding>{{"Multiple statements on one line (semicolon).", "E702", 1, 6, 0},
+                                      {"Statement ends with an unnecessary semicolon.", "E703", 1, 13, 0}}));
 }
 
 }  // namespace

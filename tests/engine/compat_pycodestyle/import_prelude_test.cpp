@@ -1,4 +1,5 @@
 // The module import prelude (E402) over small programs.
+#include "engine/compat_pycodestyle/import_prelude.hpp"
 #include "style_support.hpp"
 
 namespace qm {

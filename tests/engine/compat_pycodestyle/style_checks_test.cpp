@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "../../deep_forms.hpp"
+#include "engine/compat_pycodestyle/style_checks.hpp"
 #include "style_support.hpp"
 #include "support/stack_thread.hpp"
 
@@ -48,7 +49,11 @@ TEST(StyleChecks, NegatedTests) {
       TREE_ONLY);
 }
 
+// Without classes from the lexical resolution (the pass is handed an empty
+// report), any binding anywhere in the module counts as rebinding.
 TEST(StyleChecks, TypeComparisons) {
+  test::StyleRun run = TREE_ONLY;
+  run.lexical = LexicalReport{};
   test::run_cases(
       {
           {"if type(x) == type(y):\n    pass\n", {{"E721", "type(x)"}}},
@@ -62,7 +67,6 @@ TEST(StyleChecks, TypeComparisons) {
           {"a.dtype == int == b\n", {{"E721", "a"}}},
           {"a < int == b\n", {{"E721", "a"}}},
           {"a == b < int\n", {}},
-          // With no lexical classes, any binding anywhere counts as rebinding.
           {"def f():\n    del int\nx == int\n", {}},
           {"import int\nx == int\n", {}},
           {"for int in y: pass\nx == int\n", {}},
@@ -76,14 +80,15 @@ TEST(StyleChecks, TypeComparisons) {
           {"match y:\n    case [int]: pass\nx == int\n", {{"E721", "x =="}}},
           {"def f[int](): ...\nx == int\n", {{"E721", "x =="}}},
       },
-      TREE_ONLY);
+      run);
 }
 
 TEST(StyleChecks, TypeComparisonsWithNameClasses) {
   // The lexical analysis gives each use's class; a use it does not list is not
   // a built-in.
   test::StyleRun run = TREE_ONLY;
-  run.name_classes = {{{1, 6}, "builtin_or_implicit"}, {{2, 6}, "local"}, {{3, 1}, "builtin_or_implicit"}};
+  run.lexical = LexicalReport{
+      {{"int", "builtin_or_implicit", 1, 6}, {"int", "local", 2, 6}, {"int", "builtin_or_implicit", 3, 1}}, {}};
   test::run_cases({{"x == int\nx == int\nint == x\nx == int\n", {{"E721", "x"}, {"E721", "int =="}}}}, run);
 }
 
@@ -158,7 +163,8 @@ TEST(StyleChecks, AmbiguousNames) {
           {"class I: ...\n", {{"E742", "I"}}},
           {"@d\nclass O(B): ...\n", {{"E742", "O"}}},
           {"def f():\n    global l\n", {{"E741", "l\n"}}},
-          {"def f():\n    l = 1\n    def g():\n        nonlocal a, l\n", {{"E741", "l ="}, {"E741", "l\n"}}},
+          {"def f():\n    l = 1\n    a = 2\n    def g():\n        nonlocal a, l\n",
+           {{"E741", "l ="}, {"E741", "l\n"}}},
           {"try: pass\nexcept ValueError as l: pass\n", {{"E741", "l:"}}},
           {"try: pass\nexcept lookup_error as l: pass\n", {{"E741", "l:"}}},
           {"l = 1\nl += 1\nfor l in x: pass\nwith f() as l: pass\n(l := 1)\n[0 for l in x]\n",
@@ -183,14 +189,13 @@ TEST(StyleChecks, MessagesAndAnchors) {
   const std::string text =
       "import a, b\nx == None\nx == True\nnot a in b\nnot a is b\ntype(a) == type(b)\n"
       "try: pass\nexcept: pass\nf = lambda: 0\nl = 1\nclass I: ...\ndef O(): ...\n";
-  Parser p = Parser::create(text, GrammarTier::Py312);
-  auto m = std::move(p).parse_module();
-  ASSERT_TRUE(m);
-  const SourceFile file = SourceFile::index_lines(text);
-  std::vector<CompatFinding> out;
-  run_style_checks(m->body, file, {}, out);
+  const auto found = test::lint_pass_findings(text, test::codes_of(STYLE_CODES), {.tier = GrammarTier::Py312});
+  ASSERT_TRUE(found.has_value()) << found.error();
+  std::vector<LintFinding> out;
+  for (const LintFinding& f : *found)
+    if (f.code.starts_with("E")) out.push_back(f);
   const std::string ambiguous = "Ambiguous variable name; l, O and I look like 1 and 0.";
-  const std::vector<CompatFinding> expected = {
+  const std::vector<LintFinding> expected = {
       {"Multiple imports on one line.", "E401", 1, 1, 0},
       {"Comparison to None should use 'is' or 'is not'.", "E711", 2, 6, 0},
       {"Avoid equality comparisons to True or False; test the value itself.", "E712", 3, 1, 0},

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the style-check tests: parse a program at a tier, run the token
-// checks, the import prelude and the tree checks over it as the lint road does,
-// and list the findings as "CODE line:col" (col 1-based, in characters), sorted
-// with exact repeats dropped; and the expected form of a finding given by the
-// text it is anchored at.
+// Helpers of the style-check tests: run the lint pass over a program at a tier
+// with the codes of the token checks, the import prelude and the tree checks
+// selected, as the lint road runs it, and list those groups' findings as
+// "CODE line:col" (col 1-based, in characters), sorted with exact repeats
+// dropped; and tables of cases whose findings are named by the text each is
+// anchored at.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../../anchor_place.hpp"
-#include "engine/compat_pycodestyle/compound_statements.hpp"
-#include "engine/compat_pycodestyle/import_prelude.hpp"
-#include "engine/compat_pycodestyle/style_checks.hpp"
+#include "../lint_pass_support.hpp"
 #include "parser/grammar/parser.hpp"
-#include "support/utf8.hpp"
 
 namespace qm::test {
-
-inline std::string finding_text(std::string_view code, uint64_t line, uint64_t column) {
-  return std::string(code) + " " + std::to_string(line) + ":" + std::to_string(column);
-}
 
 // The lexer's tokens as the lint road lists them.
 inline std::vector<SpannedToken> lint_tokens(const Parser& p) {
@@ -36,63 +29,46 @@ inline std::vector<SpannedToken> lint_tokens(const Parser& p) {
 }
 
 struct StyleRun {
-  bool tokens = true;
-  bool prelude = true;
-  bool tree = true;
-  NameClasses name_classes;
+  bool tokens = true;   // E701-E703
+  bool prelude = true;  // E402
+  bool tree = true;     // E401, E71x, E72x, E731, E74x
+  // The lexical report handed to the pass, as the road hands over the one it
+  // made for the binding checks; otherwise the pass resolves the names itself
+  // when E721 needs them.
+  std::optional<LexicalReport> lexical;
 };
 
-// The findings of the whole program, or {"parse error: ..."}.
+// The selected groups' codes.
+inline std::vector<std::string> style_codes(const StyleRun& run) {
+  std::vector<std::string> codes;
+  const auto add = [&](std::span<const std::string_view> group) {
+    codes.insert(codes.end(), group.begin(), group.end());
+  };
+  if (run.tokens) add(COMPOUND_STATEMENT_CODES);
+  if (run.prelude) add(IMPORT_PRELUDE_CODES);
+  if (run.tree) add(STYLE_CODES);
+  return codes;
+}
+
+// The findings of the whole program, or {"parse error: ..."} or
+// {"compile error: ..."}.
 inline std::vector<std::string> style_findings(const std::string& source, GrammarTier tier,
                                                const StyleRun& run = {}) {
-  Parser p = Parser::create(source, tier);
-  const std::vector<SpannedToken> tokens = lint_tokens(p);
-  const std::vector<ByteRange> comments(p.comment_ranges().begin(), p.comment_ranges().end());
-  auto m = std::move(p).parse_module();
-  if (!m) return {"parse error: " + m.error().message};
-  const SourceFile file = SourceFile::build(source, comments);
-  std::vector<CompatFinding> found;
-  if (run.tokens) check_compound_statements(m->body, tokens, source, file, found);
-  if (run.prelude) check_import_prelude(m->body, file, found);
-  if (run.tree) run_style_checks(m->body, file, run.name_classes, found);
+  const std::vector<std::string> codes = style_codes(run);
+  const auto found =
+      lint_pass_findings(source, codes, {.tier = tier, .lexical = run.lexical ? &*run.lexical : nullptr});
+  if (!found) return {found.error()};
   std::vector<std::string> out;
-  for (const CompatFinding& f : found) out.push_back(finding_text(f.code, f.line, f.column));
+  for (const LintFinding& f : *found)
+    if (std::ranges::find(codes, f.code) != codes.end()) out.push_back(finding_text(f.code, f.line, f.column));
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
-// "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`.
-inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
-                               int nth = 1) {
-  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
-  if (!place) return "anchor not found: " + std::string(anchor);
-  return finding_text(code, place->line, 1 + count_utf8_chars(place->before));
-}
-
-struct Expect {
-  const char* code;
-  const char* anchor;
-  int nth = 1;  // which occurrence of the anchor
-};
-
-struct Case {
-  const char* source;
-  std::vector<Expect> findings;
-  GrammarTier first_tier = GrammarTier::Py312;
-};
-
 inline void run_cases(const std::vector<Case>& cases, const StyleRun& run = {}) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const Expect& e : c.findings) expected.push_back(expected_at(c.source, e.code, e.anchor, e.nth));
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
-      EXPECT_EQ(style_findings(c.source, static_cast<GrammarTier>(tier), run), expected)
-          << "tier " << tier << ":\n"
-          << c.source;
-  }
+  run_tier_cases(
+      cases, [&](const std::string& source, GrammarTier tier) { return style_findings(source, tier, run); });
 }
 
 }  // namespace qm::test

@@ -41,19 +41,14 @@ TEST(PyflakesRobustness, DeepestTreesOnTheAnalysisStack) {
       const std::string source = deepest_text(make, minor, flat ? 4000 : 0);
       std::vector<std::string> found;
       ASSERT_TRUE(run_with_stack(ANALYSIS_STACK_BYTES, [&] { found = pyflakes_findings(source, "", true, true, tier_for_minor(minor)); }));
-      for (const std::string& f : found) EXPECT_FALSE(f.starts_with("parse error")) << source.substr(0, 60);
+      for (const std::string& f : found) EXPECT_FALSE(f.starts_with("parse error") || f.starts_with("compile error")) << source.substr(0, 60);
     }
   }
 }
 
+// The work of the lint pass (front end included) with the group's codes selected.
 WorkCounts work_of_checks(const std::string& source) {
-  auto m = parse_module_body(source);
-  EXPECT_TRUE(m.has_value());
-  if (!m) return {};
-  const SourceFile file = SourceFile::index_lines(source);
-  const std::vector<SpannedToken> tokens = spanned_tokens(source, GrammarTier::Py314);
-  std::vector<CompatFinding> out;
-  return work_of([&] { run_pyflakes_checks(m->body, source, file, tokens, out); });
+  return work_of([&] { EXPECT_TRUE(lint_pass_findings(source, codes_of(PYFLAKES_CODES)).has_value()); });
 }
 
 TEST(PyflakesRobustness, LinearInTheInput) {

@@ -21,7 +21,7 @@ namespace {
 
 // "CODE line name" of a finding: the name is the first text between
 // backticks of the message.
-std::string code_line_name(const CompatFinding& f) {
+std::string code_line_name(const LintFinding& f) {
   const std::size_t open = f.message.find('`');
   const std::size_t close = f.message.find('`', open + 1);
   return f.code + " " + std::to_string(f.line) + " " + f.message.substr(open + 1, close - open - 1);
@@ -52,7 +52,7 @@ void compare_with_pyflakes(const std::vector<Case>& cases) {
     input += c.source;
     std::vector<std::string> found;
     // pyflakes 2.5 has no check for locals annotated but never used (F842).
-    for (const CompatFinding& f : scope_findings(c.source)) {
+    for (const LintFinding& f : scope_findings(c.source)) {
       if (f.code != "F842") found.push_back(code_line_name(f));
     }
     std::sort(found.begin(), found.end());
@@ -126,8 +126,8 @@ void check_against_interpreters(const std::vector<RunCase>& cases) {
     for (std::size_t i = 0; i < run.size(); ++i) {
       const RunCase& c = *run[i];
       EXPECT_EQ(results[i], c.undefined ? "NameError" : "ok") << c.name << " 3." << minor << "\n" << c.source;
-      const std::vector<CompatFinding> found = scope_findings(c.source);
-      const bool f821 = std::ranges::any_of(found, [](const CompatFinding& f) { return f.code == "F821"; });
+      const std::vector<LintFinding> found = scope_findings(c.source);
+      const bool f821 = std::ranges::any_of(found, [](const LintFinding& f) { return f.code == "F821"; });
       EXPECT_EQ(f821, c.undefined) << c.name << " 3." << minor << "\n" << c.source;
     }
     GRAMMAR_MINOR_VERSION.store(12);

@@ -38,7 +38,7 @@ class PackageProbe : public ::testing::Test {
   // The F822 messages, sorted.
   std::vector<std::string> reported(const std::string& file) {
     std::vector<std::string> names;
-    for (const CompatFinding& f : scope_findings(source, (root / "pkg" / file).string())) {
+    for (const LintFinding& f : scope_findings(source, (root / "pkg" / file).string())) {
       if (f.code == "F822") names.push_back(f.message);
     }
     std::sort(names.begin(), names.end());
@@ -71,7 +71,7 @@ TEST_F(PackageProbe, BareFileNameProbesTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(root / "pkg");
   std::vector<std::string> names;
-  for (const CompatFinding& f : scope_findings("__all__ = ['sub', 'subdir', 'missing']\n", "__init__.py")) {
+  for (const LintFinding& f : scope_findings("__all__ = ['sub', 'subdir', 'missing']\n", "__init__.py")) {
     names.push_back(f.message);
   }
   fs::current_path(before);

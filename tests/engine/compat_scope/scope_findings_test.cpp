@@ -337,7 +337,8 @@ TEST(ScopeFindings, AlsoLines) {
   const auto findings = scope_findings("import os\n\n\ndef os():\n    pass\n__all__ = [\n    \"zz\"]\n"
                                        "from m import (\n    a)\n");
   std::vector<std::string> seen;
-  for (const CompatFinding& f : findings) seen.push_back(f.code + " " + std::to_string(f.line) + " " + std::to_string(f.also_line));
+  for (const LintFinding& f : findings)
+    seen.push_back(f.code + " " + std::to_string(f.line) + " " + std::to_string(f.also_line));
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"F401 9 8", "F811 4 1", "F822 7 6"}));
 }

@@ -15,18 +15,18 @@
 
 namespace qm::test {
 
-inline std::string finding_text(const CompatFinding& f) {
+inline std::string finding_text(const LintFinding& f) {
   return f.code + " " + std::to_string(f.line) + ":" + std::to_string(f.column) + " " + f.message;
 }
 
 // The findings of the module (with also_line when asked), or {"parse error"}.
-inline std::vector<CompatFinding> scope_findings(const std::string& source, std::string_view path = "t.py") {
-  std::vector<CompatFinding> out;
+inline std::vector<LintFinding> scope_findings(const std::string& source, std::string_view path = "t.py") {
+  std::vector<LintFinding> out;
   // The parse too runs on the analysis stack: it recurses once per level.
   auto started = run_with_stack(64u << 20, [&] {
     auto parsed = parse_module_with_comments(source);
     if (!parsed) {
-      out.push_back(CompatFinding{"parse error: " + parsed.error().message, "ERR!", 0, 0, 0});
+      out.push_back(LintFinding{"parse error: " + parsed.error().message, "ERR!", 0, 0, 0});
       return;
     }
     const SourceFile file = SourceFile::build(source, parsed->second);
@@ -38,7 +38,7 @@ inline std::vector<CompatFinding> scope_findings(const std::string& source, std:
 
 inline std::vector<std::string> scope_texts(const std::string& source, std::string_view path = "t.py") {
   std::vector<std::string> out;
-  for (const CompatFinding& f : scope_findings(source, path)) out.push_back(finding_text(f));
+  for (const LintFinding& f : scope_findings(source, path)) out.push_back(finding_text(f));
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

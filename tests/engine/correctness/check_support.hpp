@@ -1,49 +1,40 @@
 #pragma once
-// Helpers of the correctness-check tests: parse a program at a tier and list
-// its findings as "CODE line:col" (col the 0-based byte column), sorted, with
-// exact repeats dropped as the lint road drops them; and the expected form
-// of a finding given by the text it is anchored at.
+// Helpers of the correctness-check tests: run the lint pass over a program at a
+// tier with the correctness codes selected, as the lint road runs it, and list
+// the findings as "CODE line:col" (col 1-based, in characters), sorted, with
+// exact repeats dropped as the lint road drops them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "../../anchor_place.hpp"
-#include "engine/correctness/correctness.hpp"
-#include "parser/grammar/parser.hpp"
+#include "../lint_pass_support.hpp"
 
 namespace qm::test {
 
-inline std::string position_text(std::string_view code, const Loc& loc) {
-  return std::string(code) + " " + std::to_string(loc.line) + ":" + std::to_string(loc.col);
+// The correctness findings of the whole module, in the order the pass gives
+// them, or the front end's refusal.
+inline std::expected<std::vector<LintFinding>, std::string> correctness_findings(std::string_view source,
+                                                                                 GrammarTier tier) {
+  auto found = lint_pass_findings(source, {"QK1"}, {.tier = tier});
+  if (found) std::erase_if(*found, [](const LintFinding& f) { return !f.code.starts_with("QK1"); });
+  return found;
 }
 
-// The findings of the whole module, or {"parse error"} when it does not parse.
+// The findings of the whole module, or {"parse error: ..."} or
+// {"compile error: ..."}.
 inline std::vector<std::string> findings_of(const std::string& source, GrammarTier tier,
                                             bool with_messages = false) {
-  Parser p = Parser::create(source, tier);
-  auto m = std::move(p).parse_module();
-  if (!m) return {"parse error: " + m.error().message};
+  const auto found = correctness_findings(source, tier);
+  if (!found) return {found.error()};
   std::vector<std::string> out;
-  for (const CorrectnessFinding& f : check_module_correctness(m->body))
-    out.push_back(position_text(f.code, f.loc) + (with_messages ? " " + f.message : ""));
+  for (const LintFinding& f : *found)
+    out.push_back(finding_text(f.code, f.line, f.column) + (with_messages ? " " + f.message : ""));
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
-}
-
-// "CODE line:col" of the nth occurrence (from 1) of `anchor` in `source`.
-inline std::string expected_at(const std::string& source, std::string_view code, std::string_view anchor,
-                               int nth = 1) {
-  const std::optional<AnchorPlace> place = find_anchor(source, anchor, nth);
-  if (!place) return "anchor not found: " + std::string(anchor);
-  Loc loc;
-  loc.line = static_cast<std::uint32_t>(place->line);
-  loc.col = static_cast<std::uint32_t>(place->before.size());
-  return position_text(code, loc);
 }
 
 }  // namespace qm::test

@@ -10,32 +10,17 @@
 #include <vector>
 
 #include "check_support.hpp"
+#include "parser/grammar/parser.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm {
 namespace {
 
-struct Expect {
-  const char* code;
-  const char* anchor;
-  int nth = 1;  // which occurrence of the anchor
-};
-
-struct Case {
-  const char* source;
-  std::vector<Expect> findings;
-  GrammarTier first_tier = GrammarTier::Py312;
-};
+using test::Case;
 
 void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const Expect& e : c.findings) expected.push_back(test::expected_at(c.source, e.code, e.anchor, e.nth));
-    std::sort(expected.begin(), expected.end());
-    for (auto tier = static_cast<int>(c.first_tier); tier <= static_cast<int>(GrammarTier::Py314); ++tier)
-      EXPECT_EQ(test::findings_of(c.source, static_cast<GrammarTier>(tier)), expected)
-          << "tier " << tier << ":\n" << c.source;
-  }
+  test::run_tier_cases(
+      cases, [](const std::string& source, GrammarTier tier) { return test::findings_of(source, tier); });
 }
 
 TEST(CorrectnessChecks, MutableDefaults) {
@@ -160,14 +145,18 @@ TEST(CorrectnessChecks, LeavingFinally) {
       {"for i in x:\n    try:\n        pass\n    finally:\n        while x:\n            continue\n        else:\n"
        "            continue",
        {{"QK107", "continue", 2}}},
-      {"def f():\n    try:\n        pass\n    finally:\n        def g(): return 1\n        class C: return", {}},
+      {"def f():\n    try:\n        pass\n    finally:\n        def g(): return 1\n        class C:\n"
+       "            def m(self): return",
+       {}},
       {"def f():\n    try:\n        pass\n    finally:\n        for x in y:\n            return", {{"QK107", "return"}}},
       {"while x:\n try: pass\n finally:\n  if a:\n   break\n  else:\n   continue\n  with c:\n   continue",
        {{"QK107", "break"}, {"QK107", "continue"}, {"QK107", "continue", 2}}},
       {"while x:\n try: pass\n finally:\n  match x:\n   case 1:\n    break", {{"QK107", "break"}}},
-      {"while x:\n try: pass\n finally:\n  try: break\n  except* E:\n   continue\n  else:\n   break\n"
+      {"while x:\n try: pass\n finally:\n  try: break\n  except E:\n   continue\n  else:\n   break\n"
        "  finally:\n   continue",
        {{"QK107", "break"}, {"QK107", "continue"}, {"QK107", "break", 2}, {"QK107", "continue", 2}}},
+      {"while x:\n try: pass\n finally:\n  try: break\n  except* E:\n   pass\n  finally:\n   continue",
+       {{"QK107", "break"}, {"QK107", "continue"}}},
       // The inner finally is walked as part of the outer one too; the two
       // findings at the return are one.
       {nested_finally, {{"QK107", "return"}}},
@@ -193,7 +182,7 @@ TEST(CorrectnessChecks, FindingsAnywhereInTheTree) {
       {"x: {1: a, 1: b} = y is 1", {{"QK102", "1: b"}, {"QK103", "y is"}}},
       {"a[{1: a, 1: b}:c is 1] += 1", {{"QK102", "1: b"}, {"QK103", "c is"}}},
       {"print(*(x is 1 for x in y), **{'a': 1, 'a': 2})", {{"QK103", "x is"}, {"QK102", "'a': 2"}}},
-      {"async def f():\n    await g(x is 1)\n    yield h is 2\n    return [i async for i in y if i is 3]",
+      {"async def f():\n    await g(x is 1)\n    yield h is 2\n    z = [i async for i in y if i is 3]",
        {{"QK103", "x is"}, {"QK103", "h is"}, {"QK103", "i is"}}},
       {"def f():\n    x = yield from g is 1", {{"QK103", "g is"}}},
       {"global_ = {1: {1: a}, 1: b}", {{"QK102", "1: b"}}},
@@ -206,13 +195,13 @@ TEST(CorrectnessChecks, Messages) {
       "    finally:\n        return\n    assert (a, 'm')\n    {1: a, 1: b}";
   EXPECT_EQ(test::findings_of(source, GrammarTier::Py312, true),
             (std::vector<std::string>{
-                "QK101 1:8 Mutable default state is shared across calls.",
-                "QK102 11:11 Duplicate literal dictionary key; earlier key at line 11.",
-                "QK103 2:4 Identity comparison uses a non-singleton literal; review whether equality is intended.",
-                "QK104 6:4 Bare except also catches process-control exceptions such as KeyboardInterrupt.",
-                "QK105 5:8 Statement follows an unconditional control-flow terminator in this block.",
-                "QK106 10:11 A nonempty tuple assertion tests the tuple's truthiness, not its first element.",
-                "QK107 9:8 Control flow leaves finally and can override a pending exception or return.",
+                "QK101 1:9 Mutable default state is shared across calls.",
+                "QK102 11:12 Duplicate literal dictionary key; earlier key at line 11.",
+                "QK103 2:5 Identity comparison uses a non-singleton literal; review whether equality is intended.",
+                "QK104 6:5 Bare except also catches process-control exceptions such as KeyboardInterrupt.",
+                "QK105 5:9 Statement follows an unconditional control-flow terminator in this block.",
+                "QK106 10:12 A nonempty tuple assertion tests the tuple's truthiness, not its first element.",
+                "QK107 9:9 Control flow leaves finally and can override a pending exception or return.",
             }));
 }
 
@@ -239,7 +228,7 @@ TEST(CorrectnessChecks, DeepTrees) {
   }));
   EXPECT_EQ(chains, (std::vector<std::string>{test::expected_at(chain, "QK103", "y is"),
                                               test::expected_at(chain, "QK103", "z is")}));
-  EXPECT_EQ(keys, std::vector<std::string>{"QK102 1:" + std::to_string(nested_key.size() + 6)});
+  EXPECT_EQ(keys, std::vector<std::string>{"QK102 1:" + std::to_string(nested_key.size() + 7)});
   EXPECT_EQ(defs.size(), 90u);
 }
 

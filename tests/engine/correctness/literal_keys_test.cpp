@@ -17,6 +17,7 @@
 #include "../../python_runs.hpp"
 #include "check_support.hpp"
 #include "../../work_growth.hpp"
+#include "parser/grammar/parser.hpp"
 
 namespace qm {
 namespace {
@@ -25,12 +26,12 @@ namespace {
 std::vector<std::string> repeats(const std::string& source) {
   std::vector<std::string> out;
   for (const std::string& f : test::findings_of(source, GrammarTier::Py314, true))
-    if (f.starts_with("QK102") || f.starts_with("parse")) out.push_back(f);
+    if (f.starts_with("QK102") || f.find("error: ") != std::string::npos) out.push_back(f);
   return out;
 }
 
-std::string at_line(int line, int col, int earlier) {
-  return "QK102 " + std::to_string(line) + ":" + std::to_string(col) +
+std::string at_line(int line, int column, int earlier) {
+  return "QK102 " + std::to_string(line) + ":" + std::to_string(column) +
          " Duplicate literal dictionary key; earlier key at line " + std::to_string(earlier) + ".";
 }
 
@@ -40,38 +41,38 @@ TEST(LiteralKeys, RepeatedKeys) {
     std::vector<std::string> findings;
   } cases[] = {
       // The remembered line moves to the latest repeat.
-      {"{1: a,\n 1.0: b,\n True: c}", {at_line(2, 1, 1), at_line(3, 1, 2)}},
-      {"{1: a, 1: b, 1: c}", {at_line(1, 7, 1), at_line(1, 13, 1)}},
+      {"{1: a,\n 1.0: b,\n True: c}", {at_line(2, 2, 1), at_line(3, 2, 2)}},
+      {"{1: a, 1: b, 1: c}", {at_line(1, 8, 1), at_line(1, 14, 1)}},
       {"{0: a, -0: b, 0.0: c, -0.0: d, 0j: e, False: f}",
-       {at_line(1, 7, 1), at_line(1, 14, 1), at_line(1, 22, 1), at_line(1, 31, 1), at_line(1, 38, 1)}},
+       {at_line(1, 8, 1), at_line(1, 15, 1), at_line(1, 23, 1), at_line(1, 32, 1), at_line(1, 39, 1)}},
       {"{'a': 1, b'a': 2}", {}},
-      {"{'a': 1, 'a' '': 2}", {at_line(1, 9, 1)}},
-      {"{'a': 1, u'\\x61': 2, \"\"\"a\"\"\": 3}", {at_line(1, 9, 1), at_line(1, 21, 1)}},
-      {"{b'a': 1, rb'a': 2}", {at_line(1, 10, 1)}},
-      {"{(1, 2): a, (1, 2.0): b}", {at_line(1, 12, 1)}},
-      {"{(): a, (): b}", {at_line(1, 8, 1)}},
+      {"{'a': 1, 'a' '': 2}", {at_line(1, 10, 1)}},
+      {"{'a': 1, u'\\x61': 2, \"\"\"a\"\"\": 3}", {at_line(1, 10, 1), at_line(1, 22, 1)}},
+      {"{b'a': 1, rb'a': 2}", {at_line(1, 11, 1)}},
+      {"{(1, 2): a, (1, 2.0): b}", {at_line(1, 13, 1)}},
+      {"{(): a, (): b}", {at_line(1, 9, 1)}},
       {"{(1, [2]): a, (1, [2]): b}", {}},
       {"{1: a, **d, 1: b}", {}},
       {"{1: a, x: b, 1: c}", {}},
-      {"{**d, 1: a, 1: b}", {at_line(1, 12, 1)}},
-      {"{1j: a, 1.0j: b}", {at_line(1, 8, 1)}},
+      {"{**d, 1: a, 1: b}", {at_line(1, 13, 1)}},
+      {"{1j: a, 1.0j: b}", {at_line(1, 9, 1)}},
       {"{1j: a, 1: b}", {}},
       {"{-1j: a, 1j: b}", {}},
-      {"{-1: a, -1.0: b}", {at_line(1, 8, 1)}},
-      {"{+1: a, 1: b}", {at_line(1, 8, 1)}},
+      {"{-1: a, -1.0: b}", {at_line(1, 9, 1)}},
+      {"{+1: a, 1: b}", {at_line(1, 9, 1)}},
       {"{--1: a, 1: b}", {}},
-      {"{1e999: a, 2e999: b}", {at_line(1, 11, 1)}},
+      {"{1e999: a, 2e999: b}", {at_line(1, 12, 1)}},
       {"{-1e999: a, 1e999: b}", {}},
-      {"{0.5: a, 0.50: b}", {at_line(1, 9, 1)}},
+      {"{0.5: a, 0.50: b}", {at_line(1, 10, 1)}},
       {"{0.1: a, 0.2: b}", {}},
       {"{10**0: a, 1: b}", {}},
-      {"{None: a, None: b}", {at_line(1, 10, 1)}},
-      {"{...: a, ...: b}", {at_line(1, 9, 1)}},
-      {"{16: a, 0x10: b, 0o20: c, 0b1_0000: d}", {at_line(1, 8, 1), at_line(1, 17, 1), at_line(1, 26, 1)}},
+      {"{None: a, None: b}", {at_line(1, 11, 1)}},
+      {"{...: a, ...: b}", {at_line(1, 10, 1)}},
+      {"{16: a, 0x10: b, 0o20: c, 0b1_0000: d}", {at_line(1, 9, 1), at_line(1, 18, 1), at_line(1, 27, 1)}},
       {"{1e23: a, 100000000000000000000000: b}", {}},
-      {"{1e23: a, 99999999999999991611392: b}", {at_line(1, 10, 1)}},
-      {"{9007199254740993.0: a, 9007199254740992: b}", {at_line(1, 24, 1)}},
-      {"{1: {1: a}, 1: b}", {at_line(1, 12, 1)}},
+      {"{1e23: a, 99999999999999991611392: b}", {at_line(1, 11, 1)}},
+      {"{9007199254740993.0: a, 9007199254740992: b}", {at_line(1, 25, 1)}},
+      {"{1: {1: a}, 1: b}", {at_line(1, 13, 1)}},
       {"{f'a': 1, f'a': 2}", {}},
       {"{x: 1, x: 2}", {}},
   };
@@ -208,7 +209,9 @@ test::WorkCounts check_work(std::size_t n, F entry) {
   EXPECT_TRUE(m.has_value());
   if (!m) return {};
   const auto keys = m->body[0]->as<ast::ExprStmt>().value->as<ast::Dict>().keys;
-  std::vector<CorrectnessFinding> findings;
+  const SourceFile file = SourceFile::index_lines(source);
+  std::vector<LintFinding> list;
+  CorrectnessFindings findings{file, list};
   return test::work_of([&] { check_duplicate_keys(keys, findings); });
 }
 

@@ -1,6 +1,7 @@
 // The correctness checks over each tier's whole standard library (site-packages
-// left out): every file the parser accepts is checked on the analysis stack
-// without failing, and the findings per code are written to the test's log.
+// left out): every file the interpreter compiles goes through the lint pass on
+// the analysis stack without failing, and the findings per code are written to
+// the test's log.
 // Mutable defaults, repeated keys and bare excepts occur in every library,
 // and the checks leave most files without findings.
 
@@ -16,8 +17,7 @@
 #include <vector>
 
 #include "../../python_runs.hpp"
-#include "engine/correctness/correctness.hpp"
-#include "parser/grammar/parser.hpp"
+#include "check_support.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm {
@@ -43,9 +43,9 @@ std::vector<std::filesystem::path> library_files(const std::filesystem::path& ro
   return files;
 }
 
-// Calls f(path relative to the root, findings) for each file of the library
-// that the parser accepts at the tier of `minor`, and f(path, nullptr) for each
-// file it refuses; on the analysis stack.
+// Calls f(path relative to the root, its findings or the front end's
+// refusal) for each file of the library at the tier of `minor`, on the
+// analysis stack.
 template <class F>
 void for_each_checked_file(const std::string& root, unsigned minor, F f) {
   const auto files = library_files(root);
@@ -56,21 +56,17 @@ void for_each_checked_file(const std::string& root, unsigned minor, F f) {
       std::stringstream text;
       text << in.rdbuf();
       const std::string source = text.str();
-      Parser parser = Parser::create(source, tier_for_minor(minor));
-      auto module = std::move(parser).parse_module();
-      const std::string relative = std::filesystem::relative(path, root).string();
-      if (!module) {
-        f(relative, nullptr);
-        continue;
-      }
-      const auto findings = check_module_correctness(module->body);
-      f(relative, &findings);
+      f(std::filesystem::relative(path, root).string(),
+        test::correctness_findings(source, tier_for_minor(minor)));
     }
   }));
 }
 
+using Checked = std::expected<std::vector<LintFinding>, std::string>;
+
 struct Tally {
-  std::size_t files = 0, refused = 0, files_with_findings = 0;
+  // refused: by the parser; not_compiled: by the other steps of the front end.
+  std::size_t files = 0, refused = 0, not_compiled = 0, files_with_findings = 0;
   std::map<std::string, std::size_t> per_code;
 };
 
@@ -81,25 +77,25 @@ TEST_P(StdlibSanity, EveryAcceptedFileIsChecked) {
   const std::string root = library_root(minor);
   ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
   Tally tally;
-  for_each_checked_file(root, minor, [&](const std::string&, const std::vector<CorrectnessFinding>* findings) {
+  for_each_checked_file(root, minor, [&](const std::string&, const Checked& findings) {
     ++tally.files;
-    if (findings == nullptr) {
-      ++tally.refused;
+    if (!findings) {
+      ++(findings.error().starts_with("parse error") ? tally.refused : tally.not_compiled);
       return;
     }
     tally.files_with_findings += !findings->empty();
-    for (const CorrectnessFinding& f : *findings) ++tally.per_code[std::string(f.code)];
+    for (const LintFinding& f : *findings) ++tally.per_code[f.code];
   });
   std::string summary = "3." + std::to_string(minor) + ": " + std::to_string(tally.files) + " files, " +
-                        std::to_string(tally.refused) + " refused, " +
-                        std::to_string(tally.files_with_findings) + " with findings;";
+                        std::to_string(tally.refused) + " refused, " + std::to_string(tally.not_compiled) +
+                        " not compiled, " + std::to_string(tally.files_with_findings) + " with findings;";
   for (const auto& [code, count] : tally.per_code) summary += " " + code + " " + std::to_string(count);
   std::printf("%s\n", summary.c_str());
   RecordProperty("summary", summary);
   // The libraries' test data hold a few files written to be refused.
   EXPECT_LT(tally.refused * 100, tally.files) << summary;
   for (const char* code : {"QK101", "QK102", "QK104"}) EXPECT_GT(tally.per_code[code], 0u) << code << "\n" << summary;
-  EXPECT_LT(tally.files_with_findings * 2, tally.files - tally.refused) << summary;
+  EXPECT_LT(tally.files_with_findings * 2, tally.files - tally.refused - tally.not_compiled) << summary;
 }
 
 // The repeated literal keys of every file against the count that the
@@ -116,10 +112,10 @@ TEST_P(StdlibRepeatedKeys, AgreeWithPythonEquality) {
                                                   "/tests/engine/correctness/stdlib_repeated_keys.py " + root));
   for (std::string path; answers >> path;) answers >> expected[path];
   ASSERT_GE(expected.size(), 2u);
-  for_each_checked_file(root, minor, [&](const std::string& path, const std::vector<CorrectnessFinding>* findings) {
-    if (findings == nullptr) return;
+  for_each_checked_file(root, minor, [&](const std::string& path, const Checked& findings) {
+    if (!findings) return;
     const auto n = std::count_if(findings->begin(), findings->end(),
-                                 [](const CorrectnessFinding& f) { return f.code == "QK102"; });
+                                 [](const LintFinding& f) { return f.code == "QK102"; });
     if (n != 0) ours[path] = static_cast<std::size_t>(n);
   });
   EXPECT_EQ(ours, expected);

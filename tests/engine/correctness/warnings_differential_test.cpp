@@ -42,13 +42,12 @@ std::set<std::uint32_t> warning_lines(unsigned minor, const std::string& name, c
 }
 
 std::set<std::uint32_t> finding_lines(const std::string& source, GrammarTier tier, std::string_view code) {
-  Parser p = Parser::create(source, tier);
-  auto m = std::move(p).parse_module();
-  EXPECT_TRUE(m.has_value());
+  const auto found = test::correctness_findings(source, tier);
+  EXPECT_TRUE(found.has_value()) << found.error();
   std::set<std::uint32_t> lines;
-  if (!m) return lines;
-  for (const CorrectnessFinding& f : check_module_correctness(m->body))
-    if (f.code == code) lines.insert(f.loc.line);
+  if (!found) return lines;
+  for (const LintFinding& f : *found)
+    if (f.code == code) lines.insert(static_cast<std::uint32_t>(f.line));
   return lines;
 }
 

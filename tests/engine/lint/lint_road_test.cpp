@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,29 @@ TEST(LintRoad, TokenListDoesNotChangeFindings) {
     std::erase_if(with_tokens,
                   [](const std::string& s) { return !s.ends_with("none") && s.find(" QK") == s.npos; });
     EXPECT_EQ(with_tokens, plain) << source;
+  }
+}
+
+// The pyflakes-like group reads the string annotations first and keeps its
+// readings for the scope analysis: with both groups open, each finds what it
+// finds alone.
+TEST(LintRoad, StringAnnotationsReadOnceServeBothGroups) {
+  const std::string_view sources[] = {
+      "x: 'Undefined'\ny: 'List[int'\nz: '\\ud800 x'\n",
+      "from typing import Literal\n"
+      "def f(a: 'Nope', b: Literal['a b'], c: 'Literal[\"c d\"]') -> ' int': pass\n",
+      "class C:\n    a: 'C'\n    b: 'D'\n    def m(self) -> 'C | E': pass\n",
+      "x: 'a b'\nx: 'a b'\ny: 'List[\"q\"]'\n",
+  };
+  for (std::string_view source : sources) {
+    std::vector<std::string> alone = lint(source, {"F5", "F6", "F7", "F9"});
+    const std::vector<std::string> scope = lint(source, {"F4", "F8"});
+    alone.insert(alone.end(), scope.begin(), scope.end());
+    std::sort(alone.begin(), alone.end());
+    std::vector<std::string> both = lint(source, {"F"});
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, alone) << source;
+    EXPECT_FALSE(both.empty()) << source;
   }
 }
 
