@@ -1,6 +1,7 @@
 #pragma once
 // The records shared by the lint road and its compatibility checks (the F and E
-// codes): a finding as every check makes it, and the road's token record.
+// codes): a finding as every check makes it, and the road's token record
+// (SpannedToken, which the parse hands back: lexer/token.hpp).
 
 #include <cstdint>
 #include <string>
@@ -21,14 +22,6 @@ struct CompatFinding {
   uint64_t also_line = 0;
 
   bool operator==(const CompatFinding&) const = default;
-};
-
-// One token of the decoded text: byte offsets (end exclusive) and its kind. The
-// lint road's list holds no NL and no Comment tokens, in source order.
-struct SpannedToken {
-  uint64_t start = 0;
-  uint64_t end = 0;
-  TokenKind kind{};
 };
 
 }  // namespace qm

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace qm {
 
