@@ -26,7 +26,7 @@
 
 #include "engine/road/check_road.hpp"
 #include "engine/source/decoding.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 

@@ -21,7 +21,7 @@
 #include "engine/format/format_tokens.hpp"
 #include "engine/format/tokenize_reading.hpp"
 #include "parser/ast/dump.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/internal_failure.hpp"
 
 namespace {

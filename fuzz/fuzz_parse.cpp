@@ -14,7 +14,7 @@
 #include "support/grammar_version.hpp"
 #include "support/internal_failure.hpp"
 #include "support/parse_error.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "parser/ast/dump.hpp"
 #include "parser/compile/compile_checks.hpp"
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/depth_bounds.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 

@@ -189,6 +189,14 @@ struct ByteRange {
   friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// One token of the decoded text: byte offsets (end exclusive) and its kind. The
+// lint road's list holds no NL and no Comment tokens, in source order.
+struct SpannedToken {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  TokenKind kind{};
+};
+
 struct TextOverride {
   std::uint64_t index = 0;  // token index
   std::string text;

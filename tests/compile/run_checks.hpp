@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "parser/compile/compile_checks.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
 

@@ -38,7 +38,7 @@
 #include "engine/source/decoding.hpp"
 #include "engine/source/source_file.hpp"
 #include "parser/compile/compile_checks.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"

@@ -14,7 +14,7 @@
 
 #include "../deep_forms.hpp"
 #include "../work_growth.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace qm::test {
 

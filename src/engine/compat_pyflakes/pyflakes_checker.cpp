@@ -2,6 +2,7 @@
 
 #include "engine/compat_pyflakes/expression_checks.hpp"
 #include "engine/compat_pyflakes/forward_annotations.hpp"
+#include "parser/ast/parameters.hpp"
 
 namespace qm {
 
@@ -20,15 +21,9 @@ bool is_non_empty_tuple(const Expr& e) {
 
 template <class Function>
 void check_function_annotations(PyflakesChecker& checker, const Function& f) {
-  const Arguments& a = *f.args;
-  const auto check_arg = [&](const Arg* p) {
-    if (p != nullptr && p->annotation != nullptr) check_annotation(checker, *p->annotation);
-  };
-  for (const Arg* p : a.posonlyargs) check_arg(p);
-  for (const Arg* p : a.args) check_arg(p);
-  check_arg(a.vararg);
-  for (const Arg* p : a.kwonlyargs) check_arg(p);
-  check_arg(a.kwarg);
+  for_each_parameter(*f.args, [&](const Arg& p) {
+    if (p.annotation != nullptr) check_annotation(checker, *p.annotation);
+  });
   if (f.returns != nullptr) check_annotation(checker, *f.returns);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/compat_scope/scope_model.hpp"
 #include "engine/source/block_bindings.hpp"
+#include "parser/ast/parameters.hpp"
 #include "parser/ast/walk.hpp"
 
 namespace qm {
@@ -85,18 +86,13 @@ struct ModuleGlobals : TreeWalker<ModuleGlobals> {
 };
 
 void bind_parameters(CompatChecker& c, const Arguments& a) {
-  auto bind = [&](const Arg* p) {
+  for_each_parameter(a, [&](const Arg& p) {
     CompatBinding b;
     b.kind = CompatBindingKind::Argument;
-    b.anchor = anchor_at(p->loc);
-    b.name = p->arg.as_str();
+    b.anchor = anchor_at(p.loc);
+    b.name = p.arg.as_str();
     add_new_binding(c, std::move(b));
-  };
-  for (const Arg* p : a.posonlyargs) bind(p);
-  for (const Arg* p : a.args) bind(p);
-  if (a.vararg != nullptr) bind(a.vararg);
-  for (const Arg* p : a.kwonlyargs) bind(p);
-  if (a.kwarg != nullptr) bind(a.kwarg);
+  });
 }
 
 void walk_function_body(CompatChecker& c, const DeferredFunction& item) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/compat_scope/scope_model.hpp"
+#include "parser/ast/parameters.hpp"
 #include "parser/ast/walk.hpp"
 
 namespace qm {
@@ -167,12 +168,7 @@ void visit_function_def(CompatChecker& c, const Stmt& s, const F& f) {
       visit_annotation(c, e);
     }
   };
-  const Arguments& a = *f.args;
-  for (const Arg* p : a.posonlyargs) annotation(p->annotation);
-  for (const Arg* p : a.args) annotation(p->annotation);
-  if (a.vararg != nullptr) annotation(a.vararg->annotation);
-  for (const Arg* p : a.kwonlyargs) annotation(p->annotation);
-  if (a.kwarg != nullptr) annotation(a.kwarg->annotation);
+  for_each_parameter(*f.args, [&](const Arg& p) { annotation(p.annotation); });
   annotation(f.returns);
   DeferredFunction body;
   body.kind = DeferredKind::FunctionBody;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/facts/definitions.hpp"
+#include "parser/ast/parameters.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/work_counter.hpp"
 
@@ -254,14 +255,7 @@ void ScopeBuilder::visit_assignment_one(const Expr& target, const Expr* value, c
 }
 
 void ScopeBuilder::bind_parameters(const Arguments& a) {
-  auto param = [&](const Arg* p) {
-    if (p) bind(p->arg.as_str(), pos(p->loc), BindingKind::Parameter);
-  };
-  for (const Arg* p : a.posonlyargs) param(p);
-  for (const Arg* p : a.args) param(p);
-  param(a.vararg);
-  for (const Arg* p : a.kwonlyargs) param(p);
-  param(a.kwarg);
+  for_each_parameter(a, [&](const Arg& p) { bind(p.arg.as_str(), pos(p.loc), BindingKind::Parameter); });
 }
 
 std::vector<Binding> ScopeBuilder::flatten_bindings() {

@@ -10,6 +10,7 @@
 #include "support/internal_failure.hpp"
 #include "engine/format/bound_commas.hpp"
 #include "engine/format/line_measures.hpp"
+#include "lexer/token.hpp"
 #include "support/work_counter.hpp"
 
 namespace qm {
@@ -21,13 +22,14 @@ WorkCounter STATEMENT_LAYOUT_STEPS("statement layout steps");
 
 constexpr std::string_view INDENT_UNIT = "    ";
 
-// Python's hard keywords but False, True and None: an operator after one of
-// them is unary or the second word of a two-word operator.
-constexpr std::array<std::string_view, 32> OPERATOR_BLOCKING_KEYWORDS = {
-    "and",    "as",     "assert", "async", "await",  "break",  "class",  "continue",
-    "def",    "del",    "elif",   "else",  "except", "finally", "for",   "from",
-    "global", "if",     "import", "in",    "is",     "lambda", "nonlocal", "not",
-    "or",     "pass",   "raise",  "return", "try",   "while",  "with",   "yield"};
+// Whether the text is one of the lexer's hard keywords but False, None and True
+// (the words that stand as values): an operator after one of them is unary or
+// the second word of a two-word operator.
+bool blocks_operator(std::string_view text) {
+  const std::uint8_t code = keyword_code(text);
+  return is_hard_keyword(code) && code != code_of(KeywordCode::False) && code != code_of(KeywordCode::None) &&
+         code != code_of(KeywordCode::True);
+}
 
 constexpr std::array<std::string_view, 9> COMPARISONS = {"not", "in", "is", "==", "!=", "<=", ">=", "<", ">"};
 constexpr std::array<std::string_view, 13> ARITHMETIC = {"+", "-", "*",  "/",  "%",  "@", "&",
@@ -118,7 +120,7 @@ std::map<std::uint32_t, std::vector<std::size_t>, std::greater<>> split_points(L
 bool follows_operand(const Segment& before) {
   return (before.kind == SegmentKind::CloseBracket || before.kind == SegmentKind::Atom ||
           before.kind == SegmentKind::StringAtom) &&
-         !one_of(before.text, OPERATOR_BLOCKING_KEYWORDS);
+         !blocks_operator(before.text);
 }
 
 std::size_t LayoutKeyHash::operator()(const LayoutKey& k) const noexcept {

@@ -6,6 +6,7 @@
 #include "engine/facts/definitions.hpp"
 #include "engine/facts/name_shapes.hpp"
 #include "engine/source/unicode_classes.hpp"
+#include "parser/ast/parameters.hpp"
 #include "support/utf8.hpp"
 
 namespace qm {
@@ -110,13 +111,14 @@ bool has_implicit_first_parameter(const Stmt& def, bool in_class, unsigned count
 
 std::vector<const Arg*> explicit_parameters(const Stmt& def, bool in_class, bool with_variadic) {
   const Arguments& a = function_args(def);
-  std::vector<const Arg*> params(a.posonlyargs.begin(), a.posonlyargs.end());
-  params.insert(params.end(), a.args.begin(), a.args.end());
-  if (has_implicit_first_parameter(def, in_class, static_cast<unsigned>(params.size())))
-    params.erase(params.begin());
-  if (with_variadic && a.vararg != nullptr) params.push_back(a.vararg);
-  params.insert(params.end(), a.kwonlyargs.begin(), a.kwonlyargs.end());
-  if (with_variadic && a.kwarg != nullptr) params.push_back(a.kwarg);
+  std::vector<const Arg*> params;
+  for_each_parameter(a, [&](const Arg& p) {
+    // *args and **kwargs only when asked for.
+    if (with_variadic || (&p != a.vararg && &p != a.kwarg)) params.push_back(&p);
+  });
+  // The positional parameters come first.
+  const auto positional = static_cast<unsigned>(a.posonlyargs.size() + a.args.size());
+  if (has_implicit_first_parameter(def, in_class, positional)) params.erase(params.begin());
   return params;
 }
 

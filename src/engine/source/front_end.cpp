@@ -1,12 +1,8 @@
 #include "engine/source/front_end.hpp"
 
-#include <algorithm>
-#include <span>
-
 #include "engine/source/decoding.hpp"
 #include "parser/compile/compile_checks.hpp"
-#include "parser/grammar/parser.hpp"
-#include "support/grammar_version.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/parse_error.hpp"
 
 namespace qm {
@@ -27,35 +23,10 @@ std::expected<ParsedSource, FrontFailure> parse_source(std::string_view text, co
     SyntaxErrorReport report = locate_syntax_error(std::move(error), text);
     return FrontFailure{FrontStep::Parse, {std::move(report.message), report.line, report.offset}};
   };
-  if (!options.tokens && !options.token_table) {
-    if (!options.comments) {
-      ModuleResult module = parse_module_body(text);
-      if (!module) return std::unexpected(syntax_failure(std::move(module.error())));
-      return ParsedSource{text, std::move(*module), {}, {}, {}, {}};
-    }
-    auto parsed = parse_module_with_comments(text);
-    if (!parsed) return std::unexpected(syntax_failure(std::move(parsed.error())));
-    return ParsedSource{text, std::move(parsed->first), std::move(parsed->second), {}, {}, {}};
-  }
-  Parser parser = Parser::create(text, current_grammar_tier());
-  std::vector<std::pair<uint64_t, uint64_t>> comments;
-  if (options.comments) {
-    comments.reserve(parser.comment_ranges().size());
-    for (const ByteRange& r : parser.comment_ranges()) comments.emplace_back(r.start, r.end);
-  }
-  std::vector<SpannedToken> tokens;
-  if (options.tokens) {
-    const TokenRangeView ranges = parser.token_ranges();
-    const std::span<const TokenKind> kinds = parser.token_kinds();
-    const std::size_t count = std::min(ranges.size(), kinds.size());
-    tokens.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
-  }
-  auto module = std::move(parser).parse_module();
-  if (!module) return std::unexpected(syntax_failure(std::move(module.error())));
-  ParsedSource parsed{text, std::move(*module), std::move(comments), std::move(tokens), {}, {}};
-  if (options.token_table) parsed.token_table.emplace(std::move(parser).take_token_table());
-  return parsed;
+  auto read = parse_module_reading(text, {options.comments, options.tokens, options.token_table});
+  if (!read) return std::unexpected(syntax_failure(std::move(read.error())));
+  return ParsedSource{text, std::move(read->module), std::move(read->comments), std::move(read->tokens), {},
+                      std::move(read->token_table)};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The records shared by the lint road and its checks (the F, E and QK1xx
-// codes): a finding as every check makes it, and the road's token record.
+// codes): a finding as every check makes it (the road's token record,
+// SpannedToken, which the parse hands back, is in lexer/token.hpp).
 
 #include <cstdint>
 #include <string>
@@ -37,13 +38,5 @@ inline LintFinding finding_at(const SourceFile& source, const Loc& loc, std::str
                               std::string message) {
   return finding_at(source.position(loc.line, loc.col), code, std::move(message));
 }
-
-// One token of the decoded text: byte offsets (end exclusive) and its kind. The
-// lint road's list holds no NL and no Comment tokens, in source order.
-struct SpannedToken {
-  uint64_t start = 0;
-  uint64_t end = 0;
-  TokenKind kind{};
-};
 
 }  // namespace qm

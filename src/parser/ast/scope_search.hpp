@@ -10,6 +10,7 @@
 // The walk recurses once per level of the tree: run it on the analysis
 // threads' large stacks.
 
+#include "parser/ast/parameters.hpp"
 #include "parser/ast/walk.hpp"
 #include "support/work_counter.hpp"
 
@@ -122,11 +123,7 @@ class ScopeSearch : public TreeWalker<ScopeSearch<Hit>> {
     this->exprs(a.kw_defaults);
   }
   void annotations(const Arguments& a) {
-    for (const Arg* p : a.posonlyargs) this->opt_expr(p->annotation);
-    for (const Arg* p : a.args) this->opt_expr(p->annotation);
-    if (a.vararg != nullptr) this->opt_expr(a.vararg->annotation);
-    for (const Arg* p : a.kwonlyargs) this->opt_expr(p->annotation);
-    if (a.kwarg != nullptr) this->opt_expr(a.kwarg->annotation);
+    for_each_parameter(a, [&](const Arg& p) { this->opt_expr(p.annotation); });
   }
 
   // The parts of a nested definition that run in the scope it stands in.

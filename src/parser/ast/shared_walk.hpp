@@ -51,7 +51,7 @@ class SharedWalk : public TreeWalker<SharedWalk<Visits...>> {
   }
   void keyword(const Keyword& k) {
     enter(k);
-    expr(*k.value);
+    this->walk_children(k);
   }
   void except_handler(const ExceptHandler& h) {
     enter(h);

@@ -134,4 +134,8 @@ constexpr TierDepthBounds tier_depth_bounds(GrammarTier tier) {
   }
 }
 
+// The deepest nesting of rules (and so of tree levels) that a parse at `tier`
+// accepts. The standard libraries nest below 100 levels.
+constexpr std::uint32_t max_nesting_depth(GrammarTier tier) { return tier_depth_bounds(tier).tree_levels; }
+
 }  // namespace qm

@@ -291,14 +291,33 @@ ModuleResult Parser::parse_module(ParseWork* work) && {
 
 std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
 parse_module_with_comments(std::string_view source) {
+  auto read = parse_module_reading(source, {});
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::pair{std::move(read->module), std::move(read->comments)};
+}
+
+// What is asked for of the lexer's arrays is copied before the parse; the
+// token table is taken over after it.
+std::expected<ReadModule, ParseError> parse_module_reading(std::string_view source, const ParseReading& reading) {
   Parser p = Parser::create(source, current_grammar_tier());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> comments;
-  comments.reserve(p.comments.size());
-  for (const ByteRange& r : p.comments) comments.emplace_back(r.start, r.end);
-  p.comments.clear();
-  auto m = std::move(p).parse_module();
-  if (!m) return std::unexpected(std::move(m.error()));
-  return std::pair{std::move(*m), std::move(comments)};
+  if (reading.comments) {
+    comments.reserve(p.comment_ranges().size());
+    for (const ByteRange& r : p.comment_ranges()) comments.emplace_back(r.start, r.end);
+  }
+  std::vector<SpannedToken> tokens;
+  if (reading.tokens) {
+    const TokenRangeView ranges = p.token_ranges();
+    const std::span<const TokenKind> kinds = p.token_kinds();
+    const std::size_t count = std::min(ranges.size(), kinds.size());
+    tokens.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) tokens.push_back({ranges[i].start, ranges[i].end, kinds[i]});
+  }
+  auto module = std::move(p).parse_module();
+  if (!module) return std::unexpected(std::move(module.error()));
+  ReadModule read{std::move(*module), std::move(comments), std::move(tokens), {}};
+  if (reading.token_table) read.token_table.emplace(std::move(p).take_token_table());
+  return read;
 }
 
 ModuleResult parse_module_body(std::string_view source) {

@@ -1,6 +1,7 @@
 #pragma once
 // The recursive-descent parser: one Parser per parse, over the token arrays that
-// the lexer fills. Grammar rules are member functions; their declarations are
+// the lexer fills. (The code outside the grammar parses through the entries of
+// parse.hpp.) Grammar rules are member functions; their declarations are
 // kept in one fragment per grammar area, included inside the class below, so
 // that each area's rules sit next to their implementation file:
 //   rules_expressions.inc  expressions, operators, primaries, atoms, targets,
@@ -46,18 +47,13 @@
 #include "parser/ast/node.hpp"
 #include "parser/grammar/depth_bounds.hpp"
 #include "parser/grammar/operator_tables.hpp"
+#include "parser/grammar/parse.hpp"
 #include "parser/grammar/rule_result.hpp"
 #include "parser/grammar/workspace.hpp"
 
 namespace qm {
 
-// What a whole parse gives: the module, or the syntax error. (The rules
-// themselves return PResult, see rule_result.hpp.)
-using ModuleResult = std::expected<Module, ParseError>;
-
-// The deepest nesting of rules (and so of tree levels) that a parse at `tier`
-// accepts (depth_bounds.hpp). The standard libraries nest below 100 levels.
-constexpr std::uint32_t max_nesting_depth(GrammarTier tier) { return tier_depth_bounds(tier).tree_levels; }
+// The error of a parse past the tier's bounds (depth_bounds.hpp).
 inline constexpr std::string_view TOO_DEEP_MESSAGE = "too many nested expressions";
 
 // Lines, columns and offsets are 32-bit: a source of this many bytes or more is
@@ -206,8 +202,6 @@ class Parser {
   friend class TokenMaskScope;
   friend struct ParseWorkspace;
   friend struct ParserTestAccess;
-  friend std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
-  parse_module_with_comments(std::string_view source);
 
   // ---- token arrays (taken over from the lexer's TokenTable) ----
   std::vector<TextOverride> text_overrides;
@@ -518,12 +512,6 @@ inline StackGuard::StackGuard(Parser& parser, std::uint32_t levels) noexcept : p
 }
 inline StackGuard::~StackGuard() { parser_.stack -= levels_; }
 inline bool StackGuard::exceeded() const noexcept { return parser_.past_bounds(); }
-
-// The entries of the check and lint roads (module with its comment byte ranges)
-// and of the formatter; both take the tier from GRAMMAR_MINOR_VERSION.
-std::expected<std::pair<Module, std::vector<std::pair<std::uint64_t, std::uint64_t>>>, ParseError>
-parse_module_with_comments(std::string_view source);
-ModuleResult parse_module_body(std::string_view source);
 
 // CPython's words for a kind of expression ("function call", "literal", ...).
 std::string_view expression_name(const Expr& e);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/compat_scope/scope_analysis.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm::test {

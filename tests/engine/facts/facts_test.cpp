@@ -10,7 +10,7 @@
 #include "engine/facts/bindings.hpp"
 #include "engine/facts/definitions.hpp"
 #include "engine/source/source_file.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/grammar_version.hpp"
 
 namespace qm {

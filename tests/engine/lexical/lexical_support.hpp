@@ -12,7 +12,7 @@
 #include "engine/lexical/lexical_bindings.hpp"
 #include "engine/lexical/scope_correlation.hpp"
 #include "engine/source/source_file.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"

@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "../../support/own_stack_size.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
+#include "parser/grammar/workspace.hpp"
 #include "parser/grammar/workspace.hpp"
 #include "support/big_blocks.hpp"
 #include "support/internal_failure.hpp"

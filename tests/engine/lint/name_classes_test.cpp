@@ -9,7 +9,7 @@
 
 #include "engine/lint/compat_pass.hpp"
 #include "engine/lint/lint_road.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm::test {

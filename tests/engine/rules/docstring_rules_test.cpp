@@ -6,7 +6,7 @@
 #include "engine/source/newlines.hpp"
 #include "engine/rules/rule_groups.hpp"
 #include "parser/ast/scope_search.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace qm::test {
 namespace {

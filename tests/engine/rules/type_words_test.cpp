@@ -6,7 +6,7 @@
 
 #include "check_support.hpp"
 #include "engine/rules/type_words.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/grammar_version.hpp"
 
 namespace qm::test {

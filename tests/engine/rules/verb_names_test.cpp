@@ -2,7 +2,7 @@
 
 #include "check_support.hpp"
 #include "engine/rules/name_lists.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace qm::test {
 namespace {

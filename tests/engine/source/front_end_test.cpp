@@ -16,7 +16,7 @@
 #include "engine/lint/lint_road.hpp"
 #include "engine/road/check_road.hpp"
 #include "parser/compile/compile_checks.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "support/stack_thread.hpp"
 
 namespace qm {

@@ -8,7 +8,8 @@
 
 #include "support/stack_thread.hpp"
 #include "parser/ast/dump.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/depth_bounds.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace qm {
 namespace {

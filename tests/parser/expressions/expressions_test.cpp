@@ -11,7 +11,7 @@
 
 #include "../snippet_answers.hpp"
 #include "support/grammar_version.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 
 namespace {
 

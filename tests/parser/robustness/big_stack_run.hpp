@@ -17,7 +17,7 @@
 
 #include "support/grammar_version.hpp"
 #include "parser/ast/dump.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "../../work_growth.hpp"
 
 namespace qm_test {

@@ -1,6 +1,8 @@
 // The tree walker reaches every node: the nodes of each family that a walker
 // with every hook counting meets, against the counts of Python's ast.walk over
-// a sample of each tier's standard library.
+// a sample of each tier's standard library. Over the same files,
+// for_each_parameter gives each def's and lambda's parameters as the walker
+// visits them.
 
 #include "parser/ast/walk.hpp"
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "../../python_runs.hpp"
+#include "parser/ast/parameters.hpp"
 #include "parser/grammar/parser.hpp"
 #include "support/stack_thread.hpp"
 
@@ -26,6 +29,18 @@ using Counts = std::array<std::size_t, 8>;
 
 struct CountingWalk : TreeWalker<CountingWalk> {
   Counts counts{};
+  // The parameters met under each parameter list being walked, innermost
+  // last, and the lists where for_each_parameter differed.
+  std::vector<std::vector<const Arg*>> open_lists;
+  std::size_t parameter_mismatches = 0;
+  void arguments(const Arguments& a) {
+    open_lists.emplace_back();
+    walk_children(a);
+    std::vector<const Arg*> listed;
+    for_each_parameter(a, [&](const Arg& p) { listed.push_back(&p); });
+    parameter_mismatches += listed != open_lists.back();
+    open_lists.pop_back();
+  }
   void expr(const Expr& e) {
     ++counts[0];
     walk_children(e);
@@ -48,11 +63,12 @@ struct CountingWalk : TreeWalker<CountingWalk> {
   }
   void arg(const Arg& a) {
     ++counts[5];
+    if (!open_lists.empty()) open_lists.back().push_back(&a);
     walk_children(a);
   }
   void keyword(const Keyword& k) {
     ++counts[6];
-    expr(*k.value);
+    walk_children(k);
   }
   void comprehension(const Comprehension& c) {
     ++counts[7];
@@ -91,6 +107,7 @@ TEST_P(WalkCounts, MatchPythonsAstWalk) {
       CountingWalk walk;
       walk.stmts(module->body);
       if (walk.counts != expected && ++mismatches <= 10) ADD_FAILURE() << path;
+      if (walk.parameter_mismatches != 0 && ++mismatches <= 10) ADD_FAILURE() << path << ": parameters";
     }
   }));
   EXPECT_EQ(mismatches, 0u);

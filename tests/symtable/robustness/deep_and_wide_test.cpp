@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../../deep_forms.hpp"
-#include "parser/grammar/parser.hpp"
+#include "parser/grammar/parse.hpp"
 #include "parser/symtable/symbol_table.hpp"
 #include "support/grammar_version.hpp"
 #include "support/stack_thread.hpp"
