@@ -15,6 +15,10 @@
 //   Arena arena;
 //   auto* n = arena.make<Foo>(a, b);          // Foo{a, b}, destructor registered
 //                                             // only when Foo needs one
+//   auto* k = arena.make<Keyword>({.loc = loc, .arg = std::nullopt, .value = v});
+//   auto* e = arena.node<ast::Name>(loc, {.id = SmallStr("x"), .ctx = ExprContext::Load});
+//                                             // the tree's records and nodes, built
+//                                             // from their Fields (parser/ast/node.hpp)
 //   std::vector<Expr*> tmp = ...;             // collected by a rule
 //   NodeList<Expr*> elts = arena.make_list(tmp);  // copied into the arena once
 
@@ -94,47 +98,41 @@ class Arena {
     return allocate_slow(size, align);
   }
 
-  // Constructs a T in the arena from the arguments (braces, so aggregates work:
-  // fields not given are value-initialised). A T that is not trivially
-  // destructible gets its destructor run when the arena is released, unless an
-  // overload `arena_owns_memory(const T&)` (found by argument-dependent lookup)
-  // says that this object holds nothing outside the arena (an identifier stored
-  // inline, for instance).
+  // Constructs a T in the arena from the arguments (braces: T{args...}). A T
+  // that is not trivially destructible gets its destructor run when the arena
+  // is released, unless an overload `arena_owns_memory(const T&)` (found by
+  // argument-dependent lookup) says that this object holds nothing outside the
+  // arena (an identifier stored inline, for instance). Inlined where it is
+  // called: with the values in sight, the compiler folds the construction and
+  // arena_owns_memory for each place that builds a node.
   template <class T, class... Args>
-  T* make(Args&&... args) {
+  [[gnu::always_inline]] T* make(Args&&... args) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    // Leaving trailing fields to their defaults is the intended use.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     T* obj = ::new (allocate(sizeof(T), alignof(T))) T{std::forward<Args>(args)...};
-#pragma GCC diagnostic pop
     if constexpr (!std::is_trivially_destructible_v<T>) {
       bool owns = true;
       if constexpr (requires(const T& t) { { arena_owns_memory(t) } -> std::convertible_to<bool>; }) {
         owns = arena_owns_memory(static_cast<const T&>(*obj));
       }
-      if (owns) {
-        Finalizer* fin;
-        try {
-          fin = new_finalizer();
-        } catch (...) {
-          obj->~T();
-          throw;
-        }
-        link_finalizer(fin, &destroy_array<T>, obj, 1);
-      }
+      if (owns) destroy_on_release(obj);
     }
     return obj;
   }
 
-  // Constructs a syntax-tree node of kind T (an ast:: struct of parser/node.hpp)
-  // at `loc`; the remaining arguments initialise T's own fields in order.
-  template <class T, class L, class... Args>
-  T* node(const L& loc, Args&&... args) {
-    typename T::Header header{};
-    header.kind = T::KIND;
-    header.loc = loc;
-    return make<T>(header, std::forward<Args>(args)...);
+  // Constructs a record of the syntax tree (Arg, Keyword... of
+  // parser/ast/node.hpp) from its Fields, every field named:
+  //   arena.make<Alias>({.loc = loc, .name = SmallStr("x"), .asname = std::nullopt})
+  template <class T>
+  [[gnu::always_inline]] T* make(typename T::Fields&& fields) {
+    return make<T, typename T::Fields>(std::move(fields));
+  }
+
+  // Constructs a syntax-tree node of kind T (an ast:: struct of
+  // parser/ast/node.hpp) at `loc` from its Fields, every field named:
+  //   arena.node<ast::Return>(loc, {.value = nullptr})
+  template <class T, class L>
+  [[gnu::always_inline]] T* node(const L& loc, typename T::Fields&& fields = {}) {
+    return make<T, const L&, typename T::Fields>(loc, std::move(fields));
   }
 
   // Copies (or moves, for an rvalue vector) the elements into one arena array.
@@ -209,6 +207,20 @@ class Arena {
   static void destroy_array(void* first, std::size_t count) {
     T* p = static_cast<T*>(first);
     for (std::size_t i = 0; i < count; ++i) p[i].~T();
+  }
+
+  // Registers the destructor of `obj` to run on release; when that fails,
+  // `obj` is destroyed at once.
+  template <class T>
+  void destroy_on_release(T* obj) {
+    Finalizer* fin;
+    try {
+      fin = new_finalizer();
+    } catch (...) {
+      obj->~T();
+      throw;
+    }
+    link_finalizer(fin, &destroy_array<T>, obj, 1);
   }
 
   template <class T, class Fill>

@@ -19,15 +19,13 @@ constexpr std::array PATTERN_NAMES{QM_PATTERN_KINDS(QM_TEXT_)};
 constexpr std::array TYPE_PARAM_NAMES{QM_TYPE_PARAM_KINDS(QM_TEXT_)};
 #undef QM_TEXT_
 
-using namespace std::string_view_literals;
-constexpr std::array BOOL_OP_NAMES{"And"sv, "Or"sv};
-constexpr std::array BIN_OP_NAMES{"Add"sv,    "Sub"sv,    "Mult"sv,  "MatMult"sv, "Div"sv,
-                                  "Mod"sv,    "Pow"sv,    "LShift"sv, "RShift"sv, "BitOr"sv,
-                                  "BitXor"sv, "BitAnd"sv, "FloorDiv"sv};
-constexpr std::array UNARY_OP_NAMES{"Invert"sv, "Not"sv, "UAdd"sv, "USub"sv};
-constexpr std::array CMP_OP_NAMES{"Eq"sv, "NotEq"sv, "Lt"sv, "LtE"sv, "Gt"sv,
-                                  "GtE"sv, "Is"sv, "IsNot"sv, "In"sv, "NotIn"sv};
-constexpr std::array CONTEXT_NAMES{"Load"sv, "Store"sv, "Del"sv};
+#define QM_TEXT_(value, text) std::string_view(text),
+constexpr std::array BOOL_OP_NAMES{QM_BOOLOP_VALUES(QM_TEXT_)};
+constexpr std::array BIN_OP_NAMES{QM_OPERATOR_VALUES(QM_TEXT_)};
+constexpr std::array UNARY_OP_NAMES{QM_UNARYOP_VALUES(QM_TEXT_)};
+constexpr std::array CMP_OP_NAMES{QM_CMPOP_VALUES(QM_TEXT_)};
+constexpr std::array CONTEXT_NAMES{QM_EXPR_CONTEXT_VALUES(QM_TEXT_)};
+#undef QM_TEXT_
 
 static_assert(STMT_NAMES.size() == 28 && EXPR_NAMES.size() == 29);
 static_assert(PATTERN_NAMES.size() == 8 && TYPE_PARAM_NAMES.size() == 3);

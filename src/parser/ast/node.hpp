@@ -20,18 +20,20 @@
 // - Optional identifiers are std::optional<SmallStr>; optional texts
 //   (type comments, never filled by the parser) are nullable pointers.
 //
-// Building (in a parser rule):
-//   Expr* e = arena.node<ast::BinOp>(loc, left, BinaryOperator::Add, right);
+// Building (in a parser rule): every node and record is built from its
+// generated Fields, which name every field of the description in order. A
+// field left out, or given out of order, does not compile, so a field added to
+// tree.def is a compile error at every place that builds that node until the
+// place gives it; an absent value is given explicitly (nullptr, {}, nullopt).
+//   Expr* e = arena.node<ast::BinOp>(loc, {.left = l, .op = BinaryOperator::Add, .right = r});
 //   (gives an ast::BinOp*, which converts to Expr*)
-//   Expr* n = arena.node<ast::Name>(loc, SmallStr("x"));   // ctx Load
-//   n->ctx = ExprContext::Store;                            // for targets
+//   Expr* n = arena.node<ast::Name>(loc, {.id = SmallStr("x"), .ctx = ExprContext::Store});
 //   auto elts = arena.make_list(tmp_vector);                // NodeList<Expr*>
-//   Keyword* k = arena.make<Keyword>(loc, std::optional<SmallStr>{}, value);
-// Fields not given are value-initialised (null pointers, empty lists, absent).
-// The identifier and constant fields of Name, Attribute, Constant, FunctionDef,
-// AsyncFunctionDef, ClassDef, Arg, Keyword and Alias are set at construction
-// and not changed afterwards: the arena decides then whether the node's
-// destructor has to run on release (arena_owns_memory below).
+//   Keyword* k = arena.make<Keyword>({.loc = loc, .arg = std::nullopt, .value = v});
+// Identifiers and constants are moved in (an rvalue is needed); the rest is
+// copied. The identifier and constant fields of every node and record are set
+// at construction and not changed afterwards: the arena decides then whether
+// the node's destructor has to run on release (arena_owns_memory).
 //
 // Reading (in a walker):
 //   switch (e->kind) {
@@ -57,8 +59,9 @@
 namespace qm {
 
 // ---------------------------------------------------------------- kind lists
-// QM_STMT_KINDS, QM_EXPR_KINDS, QM_PATTERN_KINDS and QM_TYPE_PARAM_KINDS,
-// generated from the description of the tree (tree.def).
+// QM_STMT_KINDS, QM_EXPR_KINDS, QM_PATTERN_KINDS and QM_TYPE_PARAM_KINDS, and
+// the values of the operators and contexts (QM_BOOLOP_VALUES...), generated
+// from the description of the tree (tree.def).
 #include "parser/ast/tree_kinds.inc"
 
 #define QM_ENUMERATOR_(kind, type, text) kind,
@@ -69,13 +72,13 @@ enum class TypeParamKind : std::uint8_t { QM_TYPE_PARAM_KINDS(QM_ENUMERATOR_) };
 #undef QM_ENUMERATOR_
 
 // ---------------------------------------------------------------- enumerations
-enum class BoolOperator : std::uint8_t { And, Or };
-enum class BinaryOperator : std::uint8_t {
-  Add, Sub, Mult, MatMult, Div, Mod, Pow, LShift, RShift, BitOr, BitXor, BitAnd, FloorDiv
-};
-enum class UnaryOperator : std::uint8_t { Invert, Not, UAdd, USub };
-enum class CmpOperator : std::uint8_t { Eq, NotEq, Lt, LtE, Gt, GtE, Is, IsNot, In, NotIn };
-enum class ExprContext : std::uint8_t { Load, Store, Del };
+#define QM_ENUMERATOR_(value, text) value,
+enum class BoolOperator : std::uint8_t { QM_BOOLOP_VALUES(QM_ENUMERATOR_) };
+enum class BinaryOperator : std::uint8_t { QM_OPERATOR_VALUES(QM_ENUMERATOR_) };
+enum class UnaryOperator : std::uint8_t { QM_UNARYOP_VALUES(QM_ENUMERATOR_) };
+enum class CmpOperator : std::uint8_t { QM_CMPOP_VALUES(QM_ENUMERATOR_) };
+enum class ExprContext : std::uint8_t { QM_EXPR_CONTEXT_VALUES(QM_ENUMERATOR_) };
+#undef QM_ENUMERATOR_
 
 // The ast class names of the kinds and the names of the enumerators ("BinOp",
 // "Expr", "Add", "Load"...). An out-of-range value is an internal failure.
@@ -147,18 +150,13 @@ struct TypeParam : NodeHeader<TypeParam, TypeParamKind> {
 };
 
 // ---------------------------------------------------------------- records and kinds
-// The records (Arg, Arguments, Keyword...) and the structs of the kinds in
-// namespace ast (ast::BinOp, ast::If...), generated from the description of the
-// tree (tree.def). Records with a position carry it first.
-#include "parser/ast/tree_nodes.inc"
-
-namespace ast {
-
-// Whether a node holds memory outside the arena, so that the arena must run its
-// destructor on release (Arena::make). Most identifiers fit inline.
-inline bool arena_owns_memory(const SmallStr& s) { return !s.is_inline(); }
-inline bool arena_owns_memory(const std::optional<SmallStr>& s) { return s && !s->is_inline(); }
-inline bool arena_owns_memory(const ConstantValue& v) {
+// Whether a field's value holds memory outside the arena (most identifiers fit
+// inline). The generated arena_owns_memory of a node or record asks it of each
+// identifier and constant field, so that the arena runs the node's destructor
+// on release (Arena::make) only when one of them does.
+inline bool field_owns_memory(const SmallStr& s) { return !s.is_inline(); }
+inline bool field_owns_memory(const std::optional<SmallStr>& s) { return s && !s->is_inline(); }
+inline bool field_owns_memory(const ConstantValue& v) {
   switch (v.kind()) {
     case ConstantKind::Str: return v.owns_str_text();
     case ConstantKind::Bytes: return true;
@@ -166,20 +164,12 @@ inline bool arena_owns_memory(const ConstantValue& v) {
     default: return false;
   }
 }
-inline bool arena_owns_memory(const Name& n) { return arena_owns_memory(n.id); }
-inline bool arena_owns_memory(const Attribute& n) { return arena_owns_memory(n.attr); }
-inline bool arena_owns_memory(const Constant& n) { return arena_owns_memory(n.value); }
-inline bool arena_owns_memory(const FunctionDef& n) { return arena_owns_memory(n.name); }
-inline bool arena_owns_memory(const AsyncFunctionDef& n) { return arena_owns_memory(n.name); }
-inline bool arena_owns_memory(const ClassDef& n) { return arena_owns_memory(n.name); }
 
-}  // namespace ast
-
-inline bool arena_owns_memory(const Arg& a) { return ast::arena_owns_memory(a.arg); }
-inline bool arena_owns_memory(const Keyword& k) { return ast::arena_owns_memory(k.arg); }
-inline bool arena_owns_memory(const Alias& a) {
-  return ast::arena_owns_memory(a.name) || ast::arena_owns_memory(a.asname);
-}
+// The records (Arg, Arguments, Keyword...) and the structs of the kinds in
+// namespace ast (ast::BinOp, ast::If...), each with the Fields it is built
+// from, generated from the description of the tree (tree.def). Records with a
+// position carry it first.
+#include "parser/ast/tree_nodes.inc"
 
 // ---------------------------------------------------------------- module
 // The parse result: the top-level statements and the arena that holds the whole

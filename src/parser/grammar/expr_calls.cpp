@@ -58,7 +58,7 @@ PResult<CallArguments> Parser::call_arguments() {
       auto value = expression();
       if (!value) return fail(starred_operand_error(s, std::move(value.error())));
       if (auto err = starred_assignment_value(s)) return std::unexpected(std::move(*err));
-      Expr* starred = arena->node<ast::Starred>(node_loc(s), *value);
+      Expr* starred = arena->node<ast::Starred>(node_loc(s), {.value = *value, .ctx = ExprContext::Load});
       if (at_for()) {
         if (auto err = starred_comprehension_element(starred)) return std::unexpected(std::move(*err));
       }
@@ -72,7 +72,7 @@ PResult<CallArguments> Parser::call_arguments() {
             ParseError::make(locs[s].line, locs[s].col, "cannot assign to keyword argument unpacking",
                              ErrorKind::AssignTarget));
       }
-      keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>{}, *value));
+      keywords.push(arena->make<Keyword>({.loc = node_loc(s), .arg = std::nullopt, .value = *value}));
       double_star_seen = true;
       broken_double_star = broken;
       after_named_part = true;
@@ -86,7 +86,7 @@ PResult<CallArguments> Parser::call_arguments() {
       auto value = expression();
       if (!value) return fail(std::move(value.error()));
       if (auto err = keyword_before_for_clause(s)) return std::unexpected(std::move(*err));
-      keywords.push(arena->make<Keyword>(node_loc(s), std::optional<SmallStr>(std::move(name)), *value));
+      keywords.push(arena->make<Keyword>({.loc = node_loc(s), .arg = std::move(name), .value = *value}));
       keyword_seen = true;
       broken_keyword = broken;
       after_named_part = true;
@@ -129,7 +129,7 @@ PResult<CallArguments> Parser::call_arguments() {
         }
         auto close = expect_op(OperatorCode::RPar);
         if (!close) return std::unexpected(std::move(close.error()));
-        args.push(arena->node<ast::GeneratorExp>(node_loc(open), *a, *generators));
+        args.push(arena->node<ast::GeneratorExp>(node_loc(open), {.elt = *a, .generators = *generators}));
         return CallArguments{args.finish(*arena), keywords.finish(*arena)};
       }
       args.push(*a);
@@ -219,7 +219,8 @@ PResult<Expr*> Parser::subscript_rest(std::uint64_t start, Expr* first) {
   if (!at_op(OperatorCode::Comma)) {
     // A lone starred element is still a tuple of one: x[*a] is x[(*a,)].
     if (first->kind != ExprKind::Starred) return first;
-    return arena->node<ast::Tuple>(node_loc(start), arena->make_list({first}));
+    return arena->node<ast::Tuple>(node_loc(start),
+                                   {.elts = arena->make_list({first}), .ctx = ExprContext::Load});
   }
   ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
@@ -231,7 +232,7 @@ PResult<Expr*> Parser::subscript_rest(std::uint64_t start, Expr* first) {
     if (!next) return next;
     elts.push(*next);
   }
-  return arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
+  return arena->node<ast::Tuple>(node_loc(start), {.elts = elts.finish(*arena), .ctx = ExprContext::Load});
 }
 
 PResult<Expr*> Parser::slice() {
@@ -242,7 +243,7 @@ PResult<Expr*> Parser::slice() {
     auto value = expression();
     if (!value) return std::unexpected(starred_operand_error(start, std::move(value.error())));
     if (auto err = starred_assignment_value(start)) return std::unexpected(std::move(*err));
-    return arena->node<ast::Starred>(node_loc(start), *value);
+    return arena->node<ast::Starred>(node_loc(start), {.value = *value, .ctx = ExprContext::Load});
   }
   Expr* lower = nullptr;
   if (!at_op(OperatorCode::Colon)) {
@@ -263,7 +264,7 @@ PResult<Expr*> Parser::slice() {
     if (!s) return s;
     step = *s;
   }
-  return arena->node<ast::Slice>(node_loc(start), lower, *upper, step);
+  return arena->node<ast::Slice>(node_loc(start), {.lower = lower, .upper = *upper, .step = step});
 }
 
 ParseError Parser::starred_operand_error(std::uint64_t star, ParseError error) {

@@ -8,7 +8,9 @@
 namespace qm {
 
 PResult<Expr*> Parser::paren_form(std::uint64_t open) {
-  if (eat_op(OperatorCode::RPar)) return arena->node<ast::Tuple>(node_loc(open), NodeList<Expr*>{});
+  if (eat_op(OperatorCode::RPar)) {
+    return arena->node<ast::Tuple>(node_loc(open), {.elts = {}, .ctx = ExprContext::Load});
+  }
   if (at_keyword(KeywordCode::Yield)) {
     auto y = yield_expr();
     if (!y) return y;
@@ -39,7 +41,7 @@ PResult<Expr*> Parser::paren_form_rest(std::uint64_t open, PResult<Expr*> first)
     if (!generators) return std::unexpected(std::move(generators.error()));
     auto close = expect_op(OperatorCode::RPar);
     if (!close) return std::unexpected(std::move(close.error()));
-    return arena->node<ast::GeneratorExp>(node_loc(open), *first, *generators);
+    return arena->node<ast::GeneratorExp>(node_loc(open), {.elt = *first, .generators = *generators});
   }
   if (at_op(OperatorCode::RPar)) {
     // A starred expression alone in parentheses is refused at its "*".
@@ -52,7 +54,7 @@ PResult<Expr*> Parser::paren_form_rest(std::uint64_t open, PResult<Expr*> first)
   }
   auto elts = display_elements(*first, OperatorCode::RPar);
   if (!elts) return std::unexpected(std::move(elts.error()));
-  return arena->node<ast::Tuple>(node_loc(open), *elts);
+  return arena->node<ast::Tuple>(node_loc(open), {.elts = *elts, .ctx = ExprContext::Load});
 }
 
 PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode close) {
@@ -73,7 +75,9 @@ PResult<NodeList<Expr*>> Parser::display_elements(Expr* first, OperatorCode clos
 }
 
 PResult<Expr*> Parser::list_display(std::uint64_t open) {
-  if (eat_op(OperatorCode::RSqb)) return arena->node<ast::List>(node_loc(open), NodeList<Expr*>{});
+  if (eat_op(OperatorCode::RSqb)) {
+    return arena->node<ast::List>(node_loc(open), {.elts = {}, .ctx = ExprContext::Load});
+  }
   auto first = starred_expression();
   if (auto err = starred_first_element(open, first, OperatorCode::RSqb)) return std::unexpected(std::move(*err));
   if (!first) return first;
@@ -83,7 +87,7 @@ PResult<Expr*> Parser::list_display(std::uint64_t open) {
     if (!generators) return std::unexpected(std::move(generators.error()));
     auto close = expect_op(OperatorCode::RSqb);
     if (!close) return std::unexpected(std::move(close.error()));
-    return arena->node<ast::ListComp>(node_loc(open), *first, *generators);
+    return arena->node<ast::ListComp>(node_loc(open), {.elt = *first, .generators = *generators});
   }
   const std::uint64_t after_first = pos;
   auto elts = display_elements(*first, OperatorCode::RSqb);
@@ -93,12 +97,12 @@ PResult<Expr*> Parser::list_display(std::uint64_t open) {
     }
     return std::unexpected(std::move(elts.error()));
   }
-  return arena->node<ast::List>(node_loc(open), *elts);
+  return arena->node<ast::List>(node_loc(open), {.elts = *elts, .ctx = ExprContext::Load});
 }
 
 PResult<Expr*> Parser::brace_display(std::uint64_t open) {
   if (eat_op(OperatorCode::RBrace)) {
-    return arena->node<ast::Dict>(node_loc(open), NodeList<Expr*>{}, NodeList<Expr*>{});
+    return arena->node<ast::Dict>(node_loc(open), {.keys = {}, .values = {}});
   }
   // Keys and values alternate on the scratch stack (a null key for "**").
   ScratchList<Expr*> entries(scratch.exprs);
@@ -149,7 +153,8 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
       if (!generators) return std::unexpected(std::move(generators.error()));
       auto close = expect_op(OperatorCode::RBrace);
       if (!close) return std::unexpected(std::move(close.error()));
-      return arena->node<ast::DictComp>(node_loc(open), *first, *value, *generators);
+      return arena->node<ast::DictComp>(node_loc(open),
+                                        {.key = *first, .value = *value, .generators = *generators});
     }
     entries.push(*first);
     entries.push(*value);
@@ -209,7 +214,7 @@ PResult<Expr*> Parser::brace_display(std::uint64_t open) {
   }
   const NodeList<Expr*> keys(k, static_cast<std::uint32_t>(n));
   const NodeList<Expr*> values(v, static_cast<std::uint32_t>(n));
-  return arena->node<ast::Dict>(node_loc(open), keys, values);
+  return arena->node<ast::Dict>(node_loc(open), {.keys = keys, .values = values});
 }
 
 std::optional<ParseError> Parser::starred_comprehension_element(const Expr* element) {
@@ -343,7 +348,8 @@ PResult<NodeList<Comprehension*>> Parser::comprehension_clauses() {
       }
       ifs.push(*cond);
     }
-    clauses.push(arena->make<Comprehension>(*target, *iter, ifs.finish(*arena), is_async));
+    clauses.push(arena->make<Comprehension>(
+        {.target = *target, .iter = *iter, .ifs = ifs.finish(*arena), .is_async = is_async}));
   }
   return clauses.finish(*arena);
 }

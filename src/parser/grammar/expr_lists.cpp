@@ -11,7 +11,7 @@ PResult<Expr*> Parser::star_expression() {
   if (eat_op(OperatorCode::Star)) {
     auto value = binary_expression(1);
     if (!value) return value;
-    return arena->node<ast::Starred>(node_loc(start), *value);
+    return arena->node<ast::Starred>(node_loc(start), {.value = *value, .ctx = ExprContext::Load});
   }
   return expression();
 }
@@ -70,7 +70,7 @@ PResult<Expr*> Parser::starred_element() {
   auto value = binary_expression(1);
   if (!value && first_element) return std::unexpected(starred_operand_error(start, std::move(value.error())));
   if (!value) return value;
-  return arena->node<ast::Starred>(node_loc(start), *value);
+  return arena->node<ast::Starred>(node_loc(start), {.value = *value, .ctx = ExprContext::Load});
 }
 
 PResult<Expr*> Parser::star_expressions() {
@@ -87,7 +87,7 @@ PResult<Expr*> Parser::star_expressions() {
     if (!next) return next;
     elts.push(*next);
   }
-  return arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
+  return arena->node<ast::Tuple>(node_loc(start), {.elts = elts.finish(*arena), .ctx = ExprContext::Load});
 }
 
 PResult<Expr*> Parser::yield_or_star_expressions() {
@@ -102,14 +102,14 @@ PResult<Expr*> Parser::yield_expr() {
   if (eat_keyword(KeywordCode::From)) {
     auto value = expression();
     if (!value) return value;
-    return arena->node<ast::YieldFrom>(node_loc(start), *value);
+    return arena->node<ast::YieldFrom>(node_loc(start), {.value = *value});
   }
   if (can_begin_expression(pos)) {
     auto value = star_expressions();
     if (!value) return value;
-    return arena->node<ast::Yield>(node_loc(start), *value);
+    return arena->node<ast::Yield>(node_loc(start), {.value = *value});
   }
-  return arena->node<ast::Yield>(node_loc(start), nullptr);
+  return arena->node<ast::Yield>(node_loc(start), {.value = nullptr});
 }
 
 PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
@@ -118,7 +118,7 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
     auto generators = comprehension_clauses();
     if (!generators) return std::unexpected(std::move(generators.error()));
     if (!eat_op(OperatorCode::RBrace)) return std::unexpected(invalid_syntax_here());
-    return arena->node<ast::SetComp>(node_loc(open), first, *generators);
+    return arena->node<ast::SetComp>(node_loc(open), {.elt = first, .generators = *generators});
   }
   ScratchList<Expr*> elts(scratch.exprs);
   elts.push(first);
@@ -131,7 +131,7 @@ PResult<Expr*> Parser::brace_display_rest(std::uint64_t open, Expr* first) {
     elts.push(*next);
   }
   if (!eat_op(OperatorCode::RBrace)) return std::unexpected(invalid_syntax_here());
-  return arena->node<ast::Set>(node_loc(open), elts.finish(*arena));
+  return arena->node<ast::Set>(node_loc(open), {.elts = elts.finish(*arena)});
 }
 
 }  // namespace qm

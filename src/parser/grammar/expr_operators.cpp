@@ -95,7 +95,7 @@ PResult<Expr*> Parser::expression() {
     if (body_levels.exceeded()) return std::unexpected(depth_error());
     auto body = expression();
     if (!body) return body;
-    return arena->node<ast::Lambda>(node_loc(start), *args, *body);
+    return arena->node<ast::Lambda>(node_loc(start), {.args = *args, .body = *body});
   }
   if (!second_pass && plain_reading_root == NO_PLAIN_READING && !at_keyword(KeywordCode::Not)) {
     // Shortcut of the first pass: the operand is read first, and when the
@@ -163,20 +163,19 @@ PResult<Expr*> Parser::conditional_expression(std::uint64_t start) {
     pos = if_token;
     return body;
   }
-  return arena->node<ast::IfExp>(node_loc(start), *test, *body, *orelse);
+  return arena->node<ast::IfExp>(node_loc(start), {.test = *test, .body = *body, .orelse = *orelse});
 }
 
 PResult<Expr*> Parser::assignment_expression() {
   DepthGuard guard(*this, 1, interpreter_stack::WALRUS_VALUE);
   if (guard.exceeded()) return std::unexpected(depth_error());
   const std::uint64_t start = pos;
-  Expr* target = arena->node<ast::Name>(locs[start], name_text(start));
-  target->ctx = ExprContext::Store;
+  Expr* target = arena->node<ast::Name>(locs[start], {.id = name_text(start), .ctx = ExprContext::Store});
   advance();
   advance();
   auto value = expression();
   if (!value) return value;
-  return arena->node<ast::NamedExpr>(node_loc(start), target, *value);
+  return arena->node<ast::NamedExpr>(node_loc(start), {.target = target, .value = *value});
 }
 
 template <PResult<Expr*> (Parser::*Operand)()>
@@ -199,7 +198,7 @@ PResult<Expr*> Parser::bool_operation(KeywordCode keyword, BoolOperator op) {
     values.push(*next);
   }
   if (values.size() == 1) return values[0];
-  return arena->node<ast::BoolOp>(node_loc(start), op, values.finish(*arena));
+  return arena->node<ast::BoolOp>(node_loc(start), {.op = op, .values = values.finish(*arena)});
 }
 
 PResult<Expr*> Parser::disjunction() {
@@ -228,7 +227,7 @@ PResult<Expr*> Parser::comparison() {
   advance();
   auto operand = at_keyword(KeywordCode::Not) ? comparison() : comparison_chain();
   if (!operand) return operand;
-  return arena->node<ast::UnaryOp>(node_loc(start), UnaryOperator::Not, *operand);
+  return arena->node<ast::UnaryOp>(node_loc(start), {.op = UnaryOperator::Not, .operand = *operand});
 }
 
 PResult<Expr*> Parser::comparison_chain() {
@@ -255,8 +254,8 @@ PResult<Expr*> Parser::comparison_chain() {
     op = comparison_operator();
   } while (op);
   if (ops.empty()) return left;
-  return arena->node<ast::Compare>(node_loc(start), *left, ops.finish(*arena),
-                                   comparators.finish(*arena));
+  return arena->node<ast::Compare>(
+      node_loc(start), {.left = *left, .ops = ops.finish(*arena), .comparators = comparators.finish(*arena)});
 }
 
 std::optional<CmpOperator> Parser::comparison_operator() {
@@ -351,7 +350,7 @@ PResult<Expr*> Parser::binary_chain(std::uint8_t min_level, bool sum_at_shift_st
       pos = before;
       return e;
     }
-    e = arena->node<ast::BinOp>(node_loc(start), e, b.op, *right);
+    e = arena->node<ast::BinOp>(node_loc(start), {.left = e, .op = b.op, .right = *right});
     max_level = b.level;
   }
   return e;

@@ -67,7 +67,8 @@ PResult<Expr*> Parser::power(PResult<Expr*> operand, std::uint64_t start) {
     pos = power;
     return operand;
   }
-  return arena->node<ast::BinOp>(node_loc(start), *operand, BinaryOperator::Pow, *exponent);
+  return arena->node<ast::BinOp>(node_loc(start),
+                                 {.left = *operand, .op = BinaryOperator::Pow, .right = *exponent});
 }
 
 PResult<Expr*> Parser::unary() {
@@ -95,7 +96,7 @@ PResult<Expr*> Parser::unary() {
   for (std::uint64_t op = end; op-- > start;) {
     const Loc first = locs[op];
     e = arena->node<ast::UnaryOp>(Loc{first.line, first.col, last.end_line, last.end_col},
-                                  unary_operator(codes[op]), e);
+                                  {.op = unary_operator(codes[op]), .operand = e});
   }
   return e;
 }
@@ -107,7 +108,7 @@ PResult<Expr*> Parser::await_primary() {
   auto value = atom();
   if (value) value = trailers(*value, start + 1);
   if (!value) return value;
-  return arena->node<ast::Await>(node_loc(start), *value);
+  return arena->node<ast::Await>(node_loc(start), {.value = *value});
 }
 
 PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
@@ -125,7 +126,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
     if (c == code_of(OperatorCode::Dot) && kinds[pos + 1] == TokenKind::Name && !is_hard_keyword(codes[pos + 1])) {
       if (codes[pos + 2] != code_of(OperatorCode::Dot)) {
         if (!chain.deepen()) return std::unexpected(depth_error());
-        e = arena->node<ast::Attribute>(span_to(pos + 1), e, name_text(pos + 1));
+        e = arena->node<ast::Attribute>(span_to(pos + 1),
+                                        {.value = e, .attr = name_text(pos + 1), .ctx = ExprContext::Load});
         pos += 2;
         continue;
       }
@@ -144,7 +146,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       const std::uint64_t built = within ? run : room;
       for (std::uint64_t i = 0; i < built; ++i) {
         const std::uint64_t name = pos + 2 * i + 1;
-        e = arena->node<ast::Attribute>(span_to(name), e, name_text(name));
+        e = arena->node<ast::Attribute>(span_to(name),
+                                        {.value = e, .attr = name_text(name), .ctx = ExprContext::Load});
       }
       if (!within) {
         pos += 2 * room;
@@ -168,7 +171,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       if (inside.exceeded()) return std::unexpected(depth_error());
       auto args = remembered(call_memo, pos, BracketSlot::Call, [&] { return call_arguments(); });
       if (args) {
-        next = arena->node<ast::Call>(span_to(pos - 1), e, args->args, args->keywords);
+        next = arena->node<ast::Call>(span_to(pos - 1),
+                                      {.func = e, .args = args->args, .keywords = args->keywords});
       } else {
         next = std::unexpected(std::move(args.error()));
       }
@@ -185,7 +189,8 @@ PResult<Expr*> Parser::trailer_chain(Expr* e, std::uint64_t start) {
       if (!index) {
         next = std::unexpected(std::move(index.error()));
       } else {
-        next = arena->node<ast::Subscript>(span_to(pos - 1), e, *index);
+        next = arena->node<ast::Subscript>(span_to(pos - 1),
+                                           {.value = e, .slice = *index, .ctx = ExprContext::Load});
       }
     } else {
       return e;
@@ -207,25 +212,25 @@ PResult<Expr*> Parser::atom() {
     case TokenKind::Name:
       if (c == code_of(KeywordCode::None)) {
         advance();
-        return arena->node<ast::Constant>(locs[at], ConstantValue::make_none());
+        return arena->node<ast::Constant>(locs[at], {.value = ConstantValue::make_none(), .kind_u = false});
       }
       if (c == code_of(KeywordCode::True)) {
         advance();
-        return arena->node<ast::Constant>(locs[at], ConstantValue::make_true());
+        return arena->node<ast::Constant>(locs[at], {.value = ConstantValue::make_true(), .kind_u = false});
       }
       if (c == code_of(KeywordCode::False)) {
         advance();
-        return arena->node<ast::Constant>(locs[at], ConstantValue::make_false());
+        return arena->node<ast::Constant>(locs[at], {.value = ConstantValue::make_false(), .kind_u = false});
       }
       if (is_hard_keyword(c)) return std::unexpected(invalid_syntax_here());
       advance();
-      return arena->node<ast::Name>(locs[at], name_text(at));
+      return arena->node<ast::Name>(locs[at], {.id = name_text(at), .ctx = ExprContext::Load});
     case TokenKind::Number: {
       if (leaf_past_bounds(interpreter_stack::NUMBER_ATOM)) return std::unexpected(depth_error());
       auto value = parse_number(token_text(at));
       if (!value) return std::unexpected(ParseError::make(locs[at].line, locs[at].col, std::move(value.error())));
       advance();
-      return arena->node<ast::Constant>(locs[at], std::move(*value));
+      return arena->node<ast::Constant>(locs[at], {.value = std::move(*value), .kind_u = false});
     }
     case TokenKind::String:
     case TokenKind::FStringStart:
@@ -236,7 +241,8 @@ PResult<Expr*> Parser::atom() {
         case OperatorCode::Ellipsis:
           if (leaf_past_bounds(interpreter_stack::NUMBER_ATOM)) return std::unexpected(depth_error());
           advance();
-          return arena->node<ast::Constant>(locs[at], ConstantValue::make_ellipsis());
+          return arena->node<ast::Constant>(locs[at],
+                                            {.value = ConstantValue::make_ellipsis(), .kind_u = false});
         case OperatorCode::LPar:
           if (plain_first_pass()) return group(at);
           return bracketed_form(at);

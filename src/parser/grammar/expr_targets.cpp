@@ -48,7 +48,7 @@ PResult<Expr*> Parser::star_target() {
   if (eat_op(OperatorCode::Star)) {
     auto inner = star_target();
     if (!inner) return inner;
-    result = arena->node<ast::Starred>(node_loc(start), *inner);
+    result = arena->node<ast::Starred>(node_loc(start), {.value = *inner, .ctx = ExprContext::Load});
   } else {
     auto a = atom();
     if (!a) return a;
@@ -198,7 +198,8 @@ PResult<Expr*> Parser::star_targets_list() {
     if (!next) return next;
     elts.push(*next);
   }
-  Expr* tuple = arena->node<ast::Tuple>(node_loc(start), elts.finish(*arena));
+  Expr* tuple =
+      arena->node<ast::Tuple>(node_loc(start), {.elts = elts.finish(*arena), .ctx = ExprContext::Load});
   if (auto err = set_target_context(tuple, ExprContext::Store)) {
     return std::unexpected(pass_error(std::move(*err)));
   }

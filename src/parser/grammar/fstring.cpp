@@ -255,7 +255,7 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
     }
     const Loc& c = locs[colon];
     const Loc& e = locs[pos > colon + 1 ? pos - 1 : colon];
-    format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, values);
+    format_spec = arena->node<ast::JoinedStr>(Loc{c.line, c.col, e.end_line, e.end_col}, {.values = values});
     if (!(peek_kind() == TokenKind::Op && codes[pos] == code_of(RBrace))) {
       // A t-string field that lacks its "}" has its format specifier read
       // again as an f-string's, which takes no TStringMiddle: the reading
@@ -331,10 +331,13 @@ PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts,
   const Loc loc = node_loc(open);
   Expr* node;
   if (interpolations)
-    node = arena->node<ast::Interpolation>(loc, *value, ConstantValue::make_str_view(expr_text), conversion,
-                                           format_spec);
+    node = arena->node<ast::Interpolation>(loc, {.value = *value,
+                                                 .str = ConstantValue::make_str_view(expr_text),
+                                                 .conversion = conversion,
+                                                 .format_spec = format_spec});
   else
-    node = arena->node<ast::FormattedValue>(loc, *value, conversion, format_spec);
+    node = arena->node<ast::FormattedValue>(
+        loc, {.value = *value, .conversion = conversion, .format_spec = format_spec});
   parts.push_back(StringPart{node, {}, loc, false});
   return {};
 }

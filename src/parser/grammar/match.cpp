@@ -68,7 +68,8 @@ PResult<Stmt*> Parser::match_stmt() {
       if (!e) return subject_failed(e.error());
       elts.push(*e);
     }
-    subject = arena->node<ast::Tuple>(node_loc(subject_start), elts.finish(*arena));
+    subject = arena->node<ast::Tuple>(node_loc(subject_start),
+                                      {.elts = elts.finish(*arena), .ctx = ExprContext::Load});
   } else if (subject->kind == ExprKind::Starred) {
     // A lone starred subject is no match statement for any interpreter.
     return not_a_match();
@@ -101,7 +102,7 @@ PResult<Stmt*> Parser::match_stmt() {
   } else if (k != TokenKind::EndOfFile) {
     return std::unexpected(invalid_syntax_here());
   }
-  return arena->node<ast::Match>(statement_loc(m), subject, cases.finish(*arena));
+  return arena->node<ast::Match>(statement_loc(m), {.subject = subject, .cases = cases.finish(*arena)});
 }
 
 PResult<MatchCase*> Parser::case_clause() {
@@ -116,7 +117,7 @@ PResult<MatchCase*> Parser::case_clause() {
       QM_STMT_TRY(p, maybe_star_pattern());
       elts.push(p);
     }
-    pattern = arena->node<ast::MatchSequence>(node_loc(start), elts.finish(*arena));
+    pattern = arena->node<ast::MatchSequence>(node_loc(start), {.patterns = elts.finish(*arena)});
   } else if (first->kind == PatternKind::MatchStar) {
     // A star pattern stands only inside a sequence.
     return std::unexpected(invalid_syntax_here());
@@ -131,7 +132,7 @@ PResult<MatchCase*> Parser::case_clause() {
   }
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("'case' statement", c));
-  return arena->make<MatchCase>(pattern, guard, body);
+  return arena->make<MatchCase>({.pattern = pattern, .guard = guard, .body = body});
 }
 
 PResult<Pattern*> Parser::maybe_star_pattern() {
@@ -140,7 +141,7 @@ PResult<Pattern*> Parser::maybe_star_pattern() {
   QM_STMT_TRY(id, identifier());
   std::optional<SmallStr> name;
   if (id.first != "_") name = std::move(id.first);
-  return arena->node<ast::MatchStar>(node_loc(s), std::move(name));
+  return arena->node<ast::MatchStar>(node_loc(s), {.name = std::move(name)});
 }
 
 PResult<Pattern*> Parser::as_pattern() {
@@ -156,7 +157,7 @@ PResult<Pattern*> Parser::as_pattern() {
       QM_STMT_TRY(alt, closed_pattern());
       alternatives.push(alt);
     }
-    p = arena->node<ast::MatchOr>(node_loc(b), alternatives.finish(*arena));
+    p = arena->node<ast::MatchOr>(node_loc(b), {.patterns = alternatives.finish(*arena)});
   }
   if (eat_keyword(KC::As)) {
     if (second_pass) {
@@ -165,7 +166,7 @@ PResult<Pattern*> Parser::as_pattern() {
     QM_STMT_TRY(id, identifier());
     // Reported at the token after "_" (the interpreters: at "_").
     if (id.first == "_") return std::unexpected(pass_error(error_here("cannot use '_' as a target")));
-    p = arena->node<ast::MatchAs>(node_loc(b), p, std::optional<SmallStr>(std::move(id.first)));
+    p = arena->node<ast::MatchAs>(node_loc(b), {.pattern = p, .name = std::move(id.first)});
   }
   return p;
 }
@@ -199,7 +200,7 @@ PResult<Pattern*> Parser::closed_pattern() {
     case TokenKind::FStringStart:
     case TokenKind::TStringStart: {
       QM_STMT_TRY(value, string_atom());
-      return arena->node<ast::MatchValue>(value->loc, value);
+      return arena->node<ast::MatchValue>(value->loc, {.value = value});
     }
     case TokenKind::Number: return number_pattern();
     case TokenKind::Op:
@@ -214,26 +215,35 @@ PResult<Pattern*> Parser::closed_pattern() {
     default: return std::unexpected(invalid_syntax_here());
   }
   switch (static_cast<KC>(codes[pos])) {
-    case KC::False: advance(); return arena->node<ast::MatchSingleton>(locs[b], ConstantValue::make_false());
-    case KC::None: advance(); return arena->node<ast::MatchSingleton>(locs[b], ConstantValue::make_none());
-    case KC::True: advance(); return arena->node<ast::MatchSingleton>(locs[b], ConstantValue::make_true());
+    case KC::False:
+      advance();
+      return arena->node<ast::MatchSingleton>(locs[b], {.value = ConstantValue::make_false()});
+    case KC::None:
+      advance();
+      return arena->node<ast::MatchSingleton>(locs[b], {.value = ConstantValue::make_none()});
+    case KC::True:
+      advance();
+      return arena->node<ast::MatchSingleton>(locs[b], {.value = ConstantValue::make_true()});
     default: break;
   }
   QM_STMT_TRY(id, identifier());
   // "_" is the wildcard even before "." or "(" (`_.x` and `_(y)` are refused).
-  if (id.first == "_") return arena->node<ast::MatchAs>(locs[id.second]);
+  if (id.first == "_") {
+    return arena->node<ast::MatchAs>(locs[id.second], {.pattern = nullptr, .name = std::nullopt});
+  }
   if (at_op(OC::Dot) || at_op(OC::LPar)) {
-    Expr* e = arena->node<ast::Name>(locs[id.second], std::move(id.first));
+    Expr* e = arena->node<ast::Name>(locs[id.second], {.id = std::move(id.first), .ctx = ExprContext::Load});
     DepthGuard chain(*this, 0);
     while (eat_op(OC::Dot)) {
       if (!chain.deepen()) return std::unexpected(depth_error());
       QM_STMT_TRY(attr, identifier());
-      e = arena->node<ast::Attribute>(node_loc(b), e, std::move(attr.first));
+      e = arena->node<ast::Attribute>(node_loc(b),
+                                      {.value = e, .attr = std::move(attr.first), .ctx = ExprContext::Load});
     }
     if (at_op(OC::LPar)) return class_pattern(b, e);
-    return arena->node<ast::MatchValue>(node_loc(b), e);
+    return arena->node<ast::MatchValue>(node_loc(b), {.value = e});
   }
-  return arena->node<ast::MatchAs>(locs[id.second], nullptr, std::optional<SmallStr>(std::move(id.first)));
+  return arena->node<ast::MatchAs>(locs[id.second], {.pattern = nullptr, .name = std::move(id.first)});
 }
 
 PResult<Pattern*> Parser::sequence_pattern() {
@@ -256,7 +266,7 @@ PResult<Pattern*> Parser::sequence_pattern() {
     return elts[0];
   }
   if (!eat_op(closer)) return std::unexpected(invalid_syntax_here());
-  return arena->node<ast::MatchSequence>(node_loc(b), elts.finish(*arena));
+  return arena->node<ast::MatchSequence>(node_loc(b), {.patterns = elts.finish(*arena)});
 }
 
 PResult<Pattern*> Parser::class_pattern(std::uint64_t start, Expr* cls) {
@@ -288,8 +298,10 @@ PResult<Pattern*> Parser::class_pattern(std::uint64_t start, Expr* cls) {
     if (!eat_op(OC::Comma)) break;
   }
   if (!eat_op(OC::RPar)) return std::unexpected(invalid_syntax_here());
-  return arena->node<ast::MatchClass>(node_loc(start), cls, positional.finish(*arena),
-                                      arena->make_list(std::move(attrs)), arena->make_list(keyword_patterns));
+  return arena->node<ast::MatchClass>(node_loc(start), {.cls = cls,
+                                                        .patterns = positional.finish(*arena),
+                                                        .kwd_attrs = arena->make_list(std::move(attrs)),
+                                                        .kwd_patterns = arena->make_list(keyword_patterns)});
 }
 
 PResult<Pattern*> Parser::mapping_pattern() {
@@ -320,23 +332,24 @@ PResult<Pattern*> Parser::mapping_pattern() {
       key = n;
     } else if (kind == TokenKind::Name && codes[pos] == code_of(KC::False)) {
       advance();
-      key = arena->node<ast::Constant>(locs[k], ConstantValue::make_false());
+      key = arena->node<ast::Constant>(locs[k], {.value = ConstantValue::make_false(), .kind_u = false});
     } else if (kind == TokenKind::Name && codes[pos] == code_of(KC::None)) {
       advance();
-      key = arena->node<ast::Constant>(locs[k], ConstantValue::make_none());
+      key = arena->node<ast::Constant>(locs[k], {.value = ConstantValue::make_none(), .kind_u = false});
     } else if (kind == TokenKind::Name && codes[pos] == code_of(KC::True)) {
       advance();
-      key = arena->node<ast::Constant>(locs[k], ConstantValue::make_true());
+      key = arena->node<ast::Constant>(locs[k], {.value = ConstantValue::make_true(), .kind_u = false});
     } else {
       QM_STMT_TRY(id, identifier());
-      key = arena->node<ast::Name>(locs[id.second], std::move(id.first));
+      key = arena->node<ast::Name>(locs[id.second], {.id = std::move(id.first), .ctx = ExprContext::Load});
       // A name key is a value pattern, which needs a dotted name.
       if (!at_op(OC::Dot)) return std::unexpected(invalid_syntax_here());
       DepthGuard chain(*this, 0);
       while (eat_op(OC::Dot)) {
         if (!chain.deepen()) return std::unexpected(depth_error());
         QM_STMT_TRY(attr, identifier());
-        key = arena->node<ast::Attribute>(node_loc(k), key, std::move(attr.first));
+        key = arena->node<ast::Attribute>(
+            node_loc(k), {.value = key, .attr = std::move(attr.first), .ctx = ExprContext::Load});
       }
     }
     if (!eat_op(OC::Colon)) return std::unexpected(invalid_syntax_here());
@@ -346,13 +359,14 @@ PResult<Pattern*> Parser::mapping_pattern() {
     if (!eat_op(OC::Comma)) break;
   }
   if (!eat_op(OC::RBrace)) return std::unexpected(invalid_syntax_here());
-  return arena->node<ast::MatchMapping>(node_loc(b), keys.finish(*arena), values.finish(*arena), std::move(rest));
+  return arena->node<ast::MatchMapping>(
+      node_loc(b), {.keys = keys.finish(*arena), .patterns = values.finish(*arena), .rest = std::move(rest)});
 }
 
 PResult<Pattern*> Parser::number_pattern() {
   const std::uint64_t b = pos;
   QM_STMT_TRY(value, complex_literal());
-  return arena->node<ast::MatchValue>(node_loc(b), value);
+  return arena->node<ast::MatchValue>(node_loc(b), {.value = value});
 }
 
 PResult<Expr*> Parser::complex_literal() {
@@ -372,7 +386,7 @@ PResult<Expr*> Parser::complex_literal() {
     return std::unexpected(
         ParseError::make(right->loc.line, right->loc.col, "imaginary number required in complex literal"));
   }
-  return arena->node<ast::BinOp>(node_loc(b), left, op, right);
+  return arena->node<ast::BinOp>(node_loc(b), {.left = left, .op = op, .right = right});
 }
 
 PResult<Expr*> Parser::literal_pattern() {
@@ -383,9 +397,9 @@ PResult<Expr*> Parser::literal_pattern() {
   auto value = parse_number(token_text(n));
   if (!value) return std::unexpected(ParseError::make(locs[n].line, locs[n].col, std::move(value.error())));
   advance();
-  Expr* constant = arena->node<ast::Constant>(locs[n], std::move(*value));
+  Expr* constant = arena->node<ast::Constant>(locs[n], {.value = std::move(*value), .kind_u = false});
   if (!negative) return constant;
-  return arena->node<ast::UnaryOp>(node_loc(b), UnaryOperator::USub, constant);
+  return arena->node<ast::UnaryOp>(node_loc(b), {.op = UnaryOperator::USub, .operand = constant});
 }
 
 }  // namespace qm

@@ -141,15 +141,13 @@ PResult<Arguments*> Parser::parameters(bool lambda) {
     if (!eat_op(OperatorCode::Comma)) break;
   }
   auto all = positional.items();
-  Arguments* a = arena->make<Arguments>();
-  a->posonlyargs = arena->make_list(all.subspan(0, posonly));
-  a->args = arena->make_list(all.subspan(posonly));
-  a->vararg = vararg;
-  a->kwonlyargs = arena->make_list(kwonly);
-  a->kw_defaults = arena->make_list(kw_defaults);
-  a->kwarg = kwarg;
-  a->defaults = defaults.finish(*arena);
-  return a;
+  return arena->make<Arguments>({.posonlyargs = arena->make_list(all.subspan(0, posonly)),
+                                 .args = arena->make_list(all.subspan(posonly)),
+                                 .vararg = vararg,
+                                 .kwonlyargs = arena->make_list(kwonly),
+                                 .kw_defaults = arena->make_list(kw_defaults),
+                                 .kwarg = kwarg,
+                                 .defaults = defaults.finish(*arena)});
 }
 
 std::optional<ParseError> Parser::parenthesized_parameters(bool lambda) {
@@ -192,7 +190,10 @@ PResult<Arg*> Parser::parameter(bool lambda, bool star) {
     if (!a) return std::unexpected(std::move(a.error()));
     annotation = *a;
   }
-  return arena->make<Arg>(node_loc(start), std::move(name->first), annotation);
+  return arena->make<Arg>({.loc = node_loc(start),
+                           .arg = std::move(name->first),
+                           .annotation = annotation,
+                           .type_comment = nullptr});
 }
 
 // Second pass: whether a parameter without default (a name, in a def with an

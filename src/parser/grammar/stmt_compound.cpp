@@ -113,8 +113,12 @@ PResult<Stmt*> Parser::class_def(NodeList<Expr*> decorators) {
   }
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("class definition", c));
-  return arena->node<ast::ClassDef>(statement_loc(c), std::move(name.first), arguments.args, arguments.keywords,
-                                    body, decorators, params);
+  return arena->node<ast::ClassDef>(statement_loc(c), {.name = std::move(name.first),
+                                                       .bases = arguments.args,
+                                                       .keywords = arguments.keywords,
+                                                       .body = body,
+                                                       .decorator_list = decorators,
+                                                       .type_params = params});
 }
 
 namespace {
@@ -122,7 +126,13 @@ namespace {
 template <class Def>
 Stmt* make_function(Arena& arena, Loc loc, SmallStr name, Arguments* args, NodeList<Stmt*> body,
                     NodeList<Expr*> decorators, Expr* returns, NodeList<TypeParam*> params) {
-  return arena.node<Def>(loc, std::move(name), args, body, decorators, returns, OptText{nullptr}, params);
+  return arena.node<Def>(loc, {.name = std::move(name),
+                               .args = args,
+                               .body = body,
+                               .decorator_list = decorators,
+                               .returns = returns,
+                               .type_comment = nullptr,
+                               .type_params = params});
 }
 
 }  // namespace
@@ -199,7 +209,7 @@ PResult<Stmt*> Parser::if_stmt() {
     QM_STMT_TRY(e, else_block());
     orelse = e;
   }
-  return arena->node<ast::If>(statement_loc(kw), test, body, orelse);
+  return arena->node<ast::If>(statement_loc(kw), {.test = test, .body = body, .orelse = orelse});
 }
 
 PResult<Stmt*> Parser::while_stmt() {
@@ -211,7 +221,7 @@ PResult<Stmt*> Parser::while_stmt() {
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("'while' statement", w));
   QM_STMT_TRY(orelse, else_block());
-  return arena->node<ast::While>(statement_loc(w), test, body, orelse);
+  return arena->node<ast::While>(statement_loc(w), {.test = test, .body = body, .orelse = orelse});
 }
 
 PResult<Stmt*> Parser::for_stmt(std::uint64_t start, bool is_async) {
@@ -224,8 +234,12 @@ PResult<Stmt*> Parser::for_stmt(std::uint64_t start, bool is_async) {
   QM_STMT_TRY(body, block("'for' statement", f));
   QM_STMT_TRY(orelse, else_block());
   const Loc loc = statement_loc(start);
-  if (is_async) return arena->node<ast::AsyncFor>(loc, target, iter, body, orelse);
-  return arena->node<ast::For>(loc, target, iter, body, orelse);
+  if (is_async) {
+    return arena->node<ast::AsyncFor>(
+        loc, {.target = target, .iter = iter, .body = body, .orelse = orelse, .type_comment = nullptr});
+  }
+  return arena->node<ast::For>(
+      loc, {.target = target, .iter = iter, .body = body, .orelse = orelse, .type_comment = nullptr});
 }
 
 }  // namespace qm

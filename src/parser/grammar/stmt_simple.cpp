@@ -197,7 +197,7 @@ PResult<Stmt*> Parser::small_statement() {
         QM_STMT_TRY(m, expression());
         msg = m;
       }
-      return arena->node<ast::Assert>(node_loc(start), test, msg);
+      return arena->node<ast::Assert>(node_loc(start), {.test = test, .msg = msg});
     }
     case KC::Break: advance(); return arena->node<ast::Break>(node_loc(start));
     case KC::Continue: advance(); return arena->node<ast::Continue>(node_loc(start));
@@ -223,7 +223,7 @@ PResult<Stmt*> Parser::small_statement() {
         targets.push(t);
         if (!eat_op(OC::Comma) || !can_begin_expression(pos)) break;
       }
-      return arena->node<ast::Delete>(node_loc(start), targets.finish(*arena));
+      return arena->node<ast::Delete>(node_loc(start), {.targets = targets.finish(*arena)});
     }
     case KC::Global:
     case KC::Nonlocal: {
@@ -235,8 +235,8 @@ PResult<Stmt*> Parser::small_statement() {
         names.push_back(std::move(id.first));
       } while (eat_op(OC::Comma));
       NodeList<SmallStr> list = arena->make_list(std::move(names));
-      if (global) return arena->node<ast::Global>(node_loc(start), list);
-      return arena->node<ast::Nonlocal>(node_loc(start), list);
+      if (global) return arena->node<ast::Global>(node_loc(start), {.names = list});
+      return arena->node<ast::Nonlocal>(node_loc(start), {.names = list});
     }
     case KC::Import: return import_name();
     case KC::From: return import_from();
@@ -252,7 +252,7 @@ PResult<Stmt*> Parser::small_statement() {
           cause = c;
         }
       }
-      return arena->node<ast::Raise>(node_loc(start), exc, cause);
+      return arena->node<ast::Raise>(node_loc(start), {.exc = exc, .cause = cause});
     }
     case KC::Return: {
       advance();
@@ -261,7 +261,7 @@ PResult<Stmt*> Parser::small_statement() {
         QM_STMT_TRY(v, star_expressions());
         value = v;
       }
-      return arena->node<ast::Return>(node_loc(start), value);
+      return arena->node<ast::Return>(node_loc(start), {.value = value});
     }
     case KC::Type:
       if (kind_ahead(1) == TokenKind::Name && !is_hard_keyword(codes[std::min(pos + 1, last_index())])) {
@@ -296,14 +296,18 @@ Stmt* Parser::simple_assignment() {
     if (!parsed) return nullptr;  // the rules report it
     number.emplace(std::move(*parsed));
   }
-  Expr* target = arena->node<ast::Name>(locs[at], name_text(at));
-  target->ctx = ExprContext::Store;
-  Expr* value = number ? static_cast<Expr*>(arena->node<ast::Constant>(locs[at + 2], std::move(*number)))
-                       : arena->node<ast::Name>(locs[at + 2], name_text(at + 2));
+  Expr* target = arena->node<ast::Name>(locs[at], {.id = name_text(at), .ctx = ExprContext::Store});
+  Expr* value = number
+                    ? static_cast<Expr*>(arena->node<ast::Constant>(
+                          locs[at + 2], {.value = std::move(*number), .kind_u = false}))
+                    : arena->node<ast::Name>(locs[at + 2], {.id = name_text(at + 2), .ctx = ExprContext::Load});
   // The rules look at the token after the value (for an operator or a trailer).
   touch_at(at + 3);
   pos = at + 3;
-  return arena->node<ast::Assign>(node_loc(at), arena->make_list(std::span<Expr* const>(&target, 1)), value);
+  return arena->node<ast::Assign>(node_loc(at),
+                                  {.targets = arena->make_list(std::span<Expr* const>(&target, 1)),
+                                   .value = value,
+                                   .type_comment = nullptr});
 }
 
 PResult<Stmt*> Parser::expression_statement() {
@@ -313,7 +317,7 @@ PResult<Stmt*> Parser::expression_statement() {
     if (auto e = check_misplaced_assignment(true)) return std::unexpected(std::move(*e));
   }
   QM_STMT_TRY(first, yield_or_star_expressions());
-  if (peek_kind() != TokenKind::Op) return arena->node<ast::ExprStmt>(node_loc(start), first);
+  if (peek_kind() != TokenKind::Op) return arena->node<ast::ExprStmt>(node_loc(start), {.value = first});
   const std::uint8_t code = codes[pos];
 
   if (code == code_of(OC::Colon)) {
@@ -344,7 +348,8 @@ PResult<Stmt*> Parser::expression_statement() {
       QM_STMT_TRY(v, yield_or_star_expressions());
       value = v;
     }
-    return arena->node<ast::AnnAssign>(node_loc(start), first, annotation, value, simple);
+    return arena->node<ast::AnnAssign>(
+        node_loc(start), {.target = first, .annotation = annotation, .value = value, .simple = simple});
   }
 
   if (auto op = augmented_operator(code)) {
@@ -368,7 +373,7 @@ PResult<Stmt*> Parser::expression_statement() {
     if (auto e = set_target_context(first, ExprContext::Store)) return std::unexpected(pass_error(std::move(*e)));
     advance();
     QM_STMT_TRY(value, yield_or_star_expressions());
-    return arena->node<ast::AugAssign>(node_loc(start), first, *op, value);
+    return arena->node<ast::AugAssign>(node_loc(start), {.target = first, .op = *op, .value = value});
   }
 
   if (code == code_of(OC::Equal)) {
@@ -393,10 +398,11 @@ PResult<Stmt*> Parser::expression_statement() {
     const std::size_t n = chain.size();
     Expr* value = chain[n - 1];
     NodeList<Expr*> targets = arena->make_list(chain.items().first(n - 1));
-    return arena->node<ast::Assign>(node_loc(start), targets, value);
+    return arena->node<ast::Assign>(node_loc(start),
+                                    {.targets = targets, .value = value, .type_comment = nullptr});
   }
 
-  return arena->node<ast::ExprStmt>(node_loc(start), first);
+  return arena->node<ast::ExprStmt>(node_loc(start), {.value = first});
 }
 
 std::optional<ParseError> Parser::invalid_del_targets() {
@@ -470,9 +476,9 @@ PResult<Stmt*> Parser::import_name() {
       QM_STMT_TRY(id, identifier());
       asname = std::move(id.first);
     }
-    names.push(arena->make<Alias>(node_loc(a), std::move(name), std::move(asname)));
+    names.push(arena->make<Alias>({.loc = node_loc(a), .name = std::move(name), .asname = std::move(asname)}));
   } while (eat_op(OC::Comma));
-  return arena->node<ast::Import>(node_loc(start), names.finish(*arena));
+  return arena->node<ast::Import>(node_loc(start), {.names = names.finish(*arena)});
 }
 
 PResult<Stmt*> Parser::import_from() {
@@ -499,7 +505,7 @@ PResult<Stmt*> Parser::import_from() {
   ScratchList<Alias*> names(scratch_aliases);
   if (at_op(OC::Star)) {
     const Loc star = locs[advance()];
-    names.push(arena->make<Alias>(star, SmallStr("*"), std::optional<SmallStr>{}));
+    names.push(arena->make<Alias>({.loc = star, .name = SmallStr("*"), .asname = std::nullopt}));
   } else {
     const bool paren = eat_op(OC::LPar);
     for (;;) {
@@ -511,7 +517,8 @@ PResult<Stmt*> Parser::import_from() {
         QM_STMT_TRY(as, identifier());
         asname = std::move(as.first);
       }
-      names.push(arena->make<Alias>(node_loc(a), std::move(id.first), std::move(asname)));
+      names.push(
+          arena->make<Alias>({.loc = node_loc(a), .name = std::move(id.first), .asname = std::move(asname)}));
       if (!eat_op(OC::Comma)) break;
       if (paren) {
         if (at_op(OC::RPar)) break;
@@ -524,7 +531,8 @@ PResult<Stmt*> Parser::import_from() {
     }
     if (paren && !eat_op(OC::RPar)) return std::unexpected(invalid_syntax_here());
   }
-  return arena->node<ast::ImportFrom>(node_loc(start), std::move(module), names.finish(*arena), level);
+  return arena->node<ast::ImportFrom>(
+      node_loc(start), {.module = std::move(module), .names = names.finish(*arena), .level = level});
 }
 
 PResult<SmallStr> Parser::dotted_name() {
@@ -543,12 +551,11 @@ PResult<SmallStr> Parser::dotted_name() {
 PResult<Stmt*> Parser::type_alias() {
   const std::uint64_t start = advance();
   QM_STMT_TRY(id, identifier());
-  Expr* name = arena->node<ast::Name>(locs[id.second], std::move(id.first));
-  name->ctx = ExprContext::Store;
+  Expr* name = arena->node<ast::Name>(locs[id.second], {.id = std::move(id.first), .ctx = ExprContext::Store});
   QM_STMT_TRY(params, type_params());
   if (!eat_op(OC::Equal)) return std::unexpected(invalid_syntax_here());
   QM_STMT_TRY(value, expression());
-  return arena->node<ast::TypeAlias>(node_loc(start), name, params, value);
+  return arena->node<ast::TypeAlias>(node_loc(start), {.name = name, .type_params = params, .value = value});
 }
 
 // At tier 3.14, in the first pass, after a statement of the module that ends

@@ -55,13 +55,15 @@ PResult<Stmt*> Parser::with_stmt(std::uint64_t start, bool is_async) {
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block("'with' statement", w));
   const Loc loc = statement_loc(start);
-  if (is_async) return arena->node<ast::AsyncWith>(loc, items, body);
-  return arena->node<ast::With>(loc, items, body);
+  if (is_async) {
+    return arena->node<ast::AsyncWith>(loc, {.items = items, .body = body, .type_comment = nullptr});
+  }
+  return arena->node<ast::With>(loc, {.items = items, .body = body, .type_comment = nullptr});
 }
 
 PResult<WithItem*> Parser::with_item() {
   QM_STMT_TRY(context, expression());
-  if (!at_keyword(KC::As)) return arena->make<WithItem>(context, nullptr);
+  if (!at_keyword(KC::As)) return arena->make<WithItem>({.context_expr = context, .optional_vars = nullptr});
   const std::uint64_t as = advance();
   const std::uint64_t target_start = pos;
   auto ends_item = [&] { return at_op(OC::Comma) || at_op(OC::RPar) || at_op(OC::Colon); };
@@ -72,7 +74,7 @@ PResult<WithItem*> Parser::with_item() {
     const FirstPassScope plain(*this);
     auto target = star_target();
     if (target && (ends_item() || (header_without_colon_counts && peek_kind() == TokenKind::Newline))) {
-      return arena->make<WithItem>(context, *target);
+      return arena->make<WithItem>({.context_expr = context, .optional_vars = *target});
     }
   }
   if (second_pass) {
@@ -87,7 +89,7 @@ PResult<WithItem*> Parser::with_item() {
   }
   // Otherwise the item is the expression alone, and the statement fails at the `as`.
   pos = as;
-  return arena->make<WithItem>(context, nullptr);
+  return arena->make<WithItem>({.context_expr = context, .optional_vars = nullptr});
 }
 
 PResult<Stmt*> Parser::try_stmt() {
@@ -160,8 +162,11 @@ PResult<Stmt*> Parser::try_stmt() {
   }
   const Loc loc = statement_loc(t);
   NodeList<ExceptHandler*> list = handlers.finish(*arena);
-  if (star_seen) return arena->node<ast::TryStar>(loc, body, list, orelse, finalbody);
-  return arena->node<ast::Try>(loc, body, list, orelse, finalbody);
+  if (star_seen) {
+    return arena->node<ast::TryStar>(
+        loc, {.body = body, .handlers = list, .orelse = orelse, .finalbody = finalbody});
+  }
+  return arena->node<ast::Try>(loc, {.body = body, .handlers = list, .orelse = orelse, .finalbody = finalbody});
 }
 
 PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
@@ -203,7 +208,8 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
         QM_STMT_TRY(next, expression());
         elts.push(next);
       }
-      type = arena->node<ast::Tuple>(node_loc(type_start), elts.finish(*arena));
+      type = arena->node<ast::Tuple>(node_loc(type_start),
+                                     {.elts = elts.finish(*arena), .ctx = ExprContext::Load});
     } else if (eat_keyword(KC::As)) {
       if (tier == GrammarTier::Py314 && !(at_plain_name() && ((kind_ahead(1) == TokenKind::Op && code_ahead(1) == code_of(OC::Colon)) ||
                                                               kind_ahead(1) == TokenKind::Newline))) {
@@ -216,7 +222,8 @@ PResult<ExceptHandler*> Parser::except_clause(bool star_seen) {
   }
   QM_STMT_CHECK(expect_colon(false));
   QM_STMT_TRY(body, block(star ? "'except*' statement" : "'except' statement", e));
-  return arena->make<ExceptHandler>(statement_loc(e), type, std::move(name), body);
+  return arena->make<ExceptHandler>(
+      {.loc = statement_loc(e), .type = type, .name = std::move(name), .body = body});
 }
 
 ParseError Parser::invalid_except_types(Loc first) {

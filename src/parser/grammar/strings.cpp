@@ -123,8 +123,9 @@ PResult<Expr*> Parser::string_atom() {
         if (!decoded) return std::unexpected(error_at_token(first, decoded.error()));
         kind_ahead(1);
         advance();
-        return arena->node<ast::Constant>(locs[first], ConstantValue::make_str_view(arena->copy_text(decoded->str())),
-                                          t.u);
+        return arena->node<ast::Constant>(
+            locs[first],
+            {.value = ConstantValue::make_str_view(arena->copy_text(decoded->str())), .kind_u = t.u});
       }
     }
   }
@@ -185,15 +186,19 @@ PResult<Expr*> Parser::string_atom() {
 
   const Loc loc = node_loc(first);
   // A mixed run has ended at its first piece unlike the first one.
-  if (pieces.front().first) return arena->node<ast::TemplateStr>(loc, merge_string_parts(parts, false));
+  if (pieces.front().first) {
+    return arena->node<ast::TemplateStr>(loc, {.values = merge_string_parts(parts, false)});
+  }
   if (saw_bytes) {
     if (saw_str || saw_fstring) return std::unexpected(error_here("cannot mix bytes and nonbytes literals"));
-    return arena->node<ast::Constant>(loc, ConstantValue::make_bytes(std::move(bytes)), false);
+    return arena->node<ast::Constant>(loc,
+                                      {.value = ConstantValue::make_bytes(std::move(bytes)), .kind_u = false});
   }
-  if (saw_fstring) return arena->node<ast::JoinedStr>(loc, merge_string_parts(parts, false));
+  if (saw_fstring) return arena->node<ast::JoinedStr>(loc, {.values = merge_string_parts(parts, false)});
   std::string text;
   for (StringPart& p : parts) text += p.text;
-  return arena->node<ast::Constant>(loc, ConstantValue::make_str_view(arena->copy_text(text)), u_state == UState::Yes);
+  return arena->node<ast::Constant>(
+      loc, {.value = ConstantValue::make_str_view(arena->copy_text(text)), .kind_u = u_state == UState::Yes});
 }
 
 NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
@@ -203,7 +208,8 @@ NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
       if (p.expr)
         out.push(p.expr);
       else
-        out.push(arena->node<ast::Constant>(p.loc, ConstantValue::make_str_view(arena->copy_text(p.text)), false));
+        out.push(arena->node<ast::Constant>(
+            p.loc, {.value = ConstantValue::make_str_view(arena->copy_text(p.text)), .kind_u = false}));
     }
     return out.finish(*arena);
   }
@@ -215,7 +221,8 @@ NodeList<Expr*> Parser::merge_string_parts(StringParts& parts, bool split) {
   bool u = false;  // the kind "u" of the run: that of its first piece, even an empty one
   auto flush = [&] {
     if (pending && !text.empty())
-      out.push(arena->node<ast::Constant>(run, ConstantValue::make_str_view(arena->copy_text(text)), u));
+      out.push(arena->node<ast::Constant>(
+          run, {.value = ConstantValue::make_str_view(arena->copy_text(text)), .kind_u = u}));
     pending = false;
     text.clear();
   };

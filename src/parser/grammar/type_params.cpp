@@ -51,9 +51,11 @@ PResult<NodeList<TypeParam*>> Parser::type_params() {
       auto def = type_param_default(star);
       if (!def) return fail(std::move(def.error()));
       if (star) {
-        param = arena->node<ast::TypeVarTuple>(node_loc(p), std::move(name->first), *def);
+        param = arena->node<ast::TypeVarTuple>(node_loc(p),
+                                               {.name = std::move(name->first), .default_value = *def});
       } else {
-        param = arena->node<ast::ParamSpec>(node_loc(p), std::move(name->first), *def);
+        param =
+            arena->node<ast::ParamSpec>(node_loc(p), {.name = std::move(name->first), .default_value = *def});
       }
     } else {
       auto name = identifier();
@@ -66,7 +68,8 @@ PResult<NodeList<TypeParam*>> Parser::type_params() {
       }
       auto def = type_param_default(false);
       if (!def) return fail(std::move(def.error()));
-      param = arena->node<ast::TypeVar>(node_loc(p), std::move(name->first), bound, *def);
+      param = arena->node<ast::TypeVar>(
+          node_loc(p), {.name = std::move(name->first), .bound = bound, .default_value = *def});
     }
     params.push(param);
     if (!eat_op(OC::Comma) || at_op(OC::RSqb)) break;

@@ -23,8 +23,8 @@ TEST(BuiltinNames, SizeAndEnds) {
 }
 
 TEST(BranchPaths, Comparison) {
-  ast::Pass a_stmt;
-  ast::Pass b_stmt;
+  ast::Pass a_stmt(Loc{}, {});
+  ast::Pass b_stmt(Loc{}, {});
   const Stmt* a = &a_stmt;
   const Stmt* b = &b_stmt;
   auto node = [](const Stmt* s, uint64_t i, BranchPath next) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -10,11 +13,16 @@ namespace {
 
 Loc at(std::uint32_t line, std::uint32_t col, std::uint32_t end_col) { return Loc{line, col, line, end_col}; }
 
+Expr* name(Arena& arena, Loc loc, SmallStr id) {
+  return arena.node<ast::Name>(loc, {.id = std::move(id), .ctx = ExprContext::Load});
+}
+
 TEST(Node, BuildAndReadByKind) {
   Arena arena;
-  Expr* x = arena.node<ast::Name>(at(1, 0, 1), SmallStr("x"));
-  Expr* one = arena.node<ast::Constant>(at(1, 4, 5), ConstantValue::make_int(SmallStr("1")));
-  Expr* sum = arena.node<ast::BinOp>(at(1, 0, 5), x, BinaryOperator::Add, one);
+  Expr* x = name(arena, at(1, 0, 1), SmallStr("x"));
+  Expr* one = arena.node<ast::Constant>(at(1, 4, 5),
+                                        {.value = ConstantValue::make_int(SmallStr("1")), .kind_u = false});
+  Expr* sum = arena.node<ast::BinOp>(at(1, 0, 5), {.left = x, .op = BinaryOperator::Add, .right = one});
   EXPECT_EQ(sum->kind, ExprKind::BinOp);
   EXPECT_EQ(sum->loc, at(1, 0, 5));
   auto& b = sum->as<ast::BinOp>();
@@ -27,18 +35,50 @@ TEST(Node, BuildAndReadByKind) {
   EXPECT_EQ(visit(*sum, [](auto& n) { return kind_name(n.KIND); }), "BinOp");
 }
 
-TEST(Node, OmittedFieldsAreAbsentOrEmpty) {
+// A node or record is built from its Fields, every field named in order: one
+// left out or given out of order does not compile, and neither does building
+// by position, so a field added to tree.def is an error wherever that node is
+// built. (Checked on BinOp and Keyword; every Fields struct is generated alike.)
+template <class F>
+concept BuildsInOrder = requires(Expr* e, BinaryOperator op) {
+  F{.left = e, .op = op, .right = e};
+};
+template <class F>
+concept BuildsWithoutOp = requires(Expr* e) {
+  F{.left = e, .right = e};
+};
+template <class F>
+concept BuildsOutOfOrder = requires(Expr* e, BinaryOperator op) {
+  F{.op = op, .left = e, .right = e};
+};
+template <class T>
+concept NodeByPosition = requires(Arena& a, Loc loc, Expr* e) {
+  a.node<T>(loc, e, BinaryOperator::Add, e);
+};
+template <class F>
+concept KeywordWithoutArg = requires(Loc loc, Expr* e) {
+  F{.loc = loc, .value = e};
+};
+static_assert(BuildsInOrder<ast::BinOp::Fields>);
+static_assert(!BuildsWithoutOp<ast::BinOp::Fields>);
+static_assert(!BuildsOutOfOrder<ast::BinOp::Fields>);
+static_assert(!NodeByPosition<ast::BinOp>);
+static_assert(!KeywordWithoutArg<Keyword::Fields>);
+static_assert(!std::is_constructible_v<Keyword, Loc, std::nullopt_t, Expr*>);
+
+TEST(Node, BuiltWithEveryFieldNamed) {
   Arena arena;
-  auto* ret = arena.node<ast::Return>(at(1, 0, 6));
-  EXPECT_EQ(ret->value, nullptr);
-  auto* imp = arena.node<ast::ImportFrom>(at(1, 0, 20));
-  EXPECT_FALSE(imp->module.has_value());
-  EXPECT_TRUE(imp->names.empty());
-  auto* fv = arena.node<ast::FormattedValue>(at(1, 0, 3), static_cast<Expr*>(nullptr));
-  EXPECT_EQ(fv->conversion, -1);
-  auto* args = arena.make<Arguments>();
-  EXPECT_EQ(args->vararg, nullptr);
-  EXPECT_TRUE(args->kw_defaults.empty());
+  auto* imp = arena.node<ast::ImportFrom>(at(1, 0, 20), {.module = SmallStr("m"), .names = {}, .level = 2});
+  EXPECT_EQ(imp->kind, StmtKind::ImportFrom);
+  EXPECT_EQ(imp->loc, at(1, 0, 20));
+  EXPECT_EQ(imp->module, SmallStr("m"));
+  EXPECT_EQ(imp->level, 2);
+  auto* target = arena.node<ast::Name>(at(1, 0, 1), {.id = SmallStr("t"), .ctx = ExprContext::Store});
+  EXPECT_EQ(target->ctx, ExprContext::Store);
+  auto* k = arena.make<Keyword>({.loc = at(1, 2, 5), .arg = SmallStr("k"), .value = target});
+  EXPECT_EQ(k->loc, at(1, 2, 5));
+  EXPECT_EQ(k->arg, SmallStr("k"));
+  EXPECT_EQ(k->value, target);
 }
 
 TEST(Node, KindNamesFollowTheAstModule) {
@@ -72,11 +112,11 @@ TEST(Node, ListsCopyIntoTheArena) {
 // (checked by the sanitizers when they are on).
 TEST(Node, DeepTreeReleaseDoesNotRecurse) {
   Module m;
-  Expr* e = m.arena.node<ast::Name>(at(1, 0, 1), SmallStr(std::string(30, 'n')));
+  Expr* e = name(m.arena, at(1, 0, 1), SmallStr(std::string(30, 'n')));
   for (int i = 0; i < 1'000'000; ++i) {
-    e = m.arena.node<ast::UnaryOp>(at(1, 0, 1), UnaryOperator::Not, e);
+    e = m.arena.node<ast::UnaryOp>(at(1, 0, 1), {.op = UnaryOperator::Not, .operand = e});
   }
-  auto* stmt = m.arena.node<ast::ExprStmt>(at(1, 0, 1), e);
+  auto* stmt = m.arena.node<ast::ExprStmt>(at(1, 0, 1), {.value = e});
   m.body = m.arena.make_list({static_cast<Stmt*>(stmt)});
   Module moved = std::move(m);
   EXPECT_EQ(moved.body.size(), 1u);
@@ -103,26 +143,45 @@ namespace {
 TEST(Node, DestructorsRegisteredOnlyForHeapTexts) {
   Arena arena;
   Loc loc{1, 0, 1, 1};
-  (void)arena.node<ast::Name>(loc, SmallStr("warm"));
+  (void)name(arena, loc, SmallStr("warm"));
   std::size_t before = arena.bytes_used();
-  (void)arena.node<ast::Name>(loc, SmallStr("short"));
+  (void)name(arena, loc, SmallStr("short"));
   std::size_t inline_cost = arena.bytes_used() - before;
   before = arena.bytes_used();
-  (void)arena.node<ast::Name>(loc, SmallStr(std::string(40, 'x')));
+  (void)name(arena, loc, SmallStr(std::string(40, 'x')));
   std::size_t heap_cost = arena.bytes_used() - before;
   EXPECT_EQ(inline_cost, sizeof(ast::Name));
   EXPECT_GT(heap_cost, sizeof(ast::Name));
+  auto constant = [&](ConstantValue v) {
+    return arena.node<ast::Constant>(loc, {.value = std::move(v), .kind_u = false});
+  };
   before = arena.bytes_used();
-  (void)arena.node<ast::Constant>(loc, ConstantValue::make_int(SmallStr("12")));
+  (void)constant(ConstantValue::make_int(SmallStr("12")));
   EXPECT_EQ(arena.bytes_used() - before, sizeof(ast::Constant));
   before = arena.bytes_used();
-  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str("text"));
+  (void)constant(ConstantValue::make_str("text"));
   EXPECT_GT(arena.bytes_used() - before, sizeof(ast::Constant));
   // The parser's Str values view arena bytes: no destructor to register.
   const std::string_view text = arena.copy_text("text");
   before = arena.bytes_used();
-  (void)arena.node<ast::Constant>(loc, ConstantValue::make_str_view(text));
+  (void)constant(ConstantValue::make_str_view(text));
   EXPECT_LT(arena.bytes_used() - before, sizeof(ast::Constant) + alignof(ast::Constant));
+  // Every identifier field is asked: an alias whose "as" name alone is long,
+  // a capture pattern's optional name.
+  struct Case {
+    std::size_t as_length;
+    bool heap;
+  } cases[] = {{0, false}, {3, false}, {40, true}};
+  for (const auto& [length, heap] : cases) {
+    std::optional<SmallStr> asname;
+    if (length != 0) asname = SmallStr(std::string(length, 'a'));
+    before = arena.bytes_used();
+    (void)arena.make<Alias>({.loc = loc, .name = SmallStr("m"), .asname = std::optional<SmallStr>(asname)});
+    EXPECT_EQ(arena.bytes_used() - before > sizeof(Alias), heap) << length;
+    before = arena.bytes_used();
+    (void)arena.node<ast::MatchAs>(loc, {.pattern = nullptr, .name = std::move(asname)});
+    EXPECT_EQ(arena.bytes_used() - before > sizeof(ast::MatchAs), heap) << length;
+  }
 }
 
 }  // namespace
