@@ -1,3 +1,3 @@
 #!/usr/bin/env bash
 # How deeply each construct may nest, against Python 3.13 (tools/conformance/depth_run.sh).
-exec bash "${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." \&\& pwd)}/tools/conformance/depth_run.sh" 13
+exec bash "${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tools/conformance/depth_run.sh" 13

@@ -9,13 +9,9 @@
 # interpreter's records are cached in the build folder, keyed by the scripts.
 set -euo pipefail
 minor=$1
-root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-build=${QM_BINARY_DIR:-$root/build}
-driver=$build/tests/conformance/frontend_dump
-pyref=$root/tools/pyref
-here=$root/tools/conformance
+. "$(dirname "$0")/paths.sh"
 
-[ -x "$driver" ] || { echo "compile 3.$minor: $driver is not built"; exit 1; }
+need_built "compile 3.$minor" "$driver"
 work=$build/conformance/compile-3.$minor
 key=$(cat "$here/compile_corpus.py" "$here/oracle.py" | sha256sum | cut -c1-16)
 if [ ! -s "$work/done-$key" ]; then

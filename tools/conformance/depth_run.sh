@@ -7,13 +7,10 @@
 # are cached in the build folder, keyed by the script.
 set -euo pipefail
 minor=$1
-root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-build=${QM_BINARY_DIR:-$root/build}
-driver=$build/tests/conformance/frontend_dump
-pyref=$root/tools/pyref
-script=$root/tools/conformance/depth_bounds.py
+. "$(dirname "$0")/paths.sh"
+script=$here/depth_bounds.py
 
-[ -x "$driver" ] || { echo "depth bounds 3.$minor: $driver is not built"; exit 1; }
+need_built "depth bounds 3.$minor" "$driver"
 work=$build/conformance/depth-3.$minor
 key=$(sha256sum < "$script" | cut -c1-16)
 if [ ! -s "$work/done-$key" ]; then

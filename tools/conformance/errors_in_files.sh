@@ -15,16 +15,10 @@
 # folder, keyed by the scripts, the count and the library.
 set -euo pipefail
 files=${1:-0}
-root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-build=${QM_BINARY_DIR:-$root/build}
-driver=$build/tests/conformance/frontend_dump
+. "$(dirname "$0")/paths.sh"
 screen=$build/tests/conformance/screen_check
-pyref=$root/tools/pyref
-here=$root/tools/conformance
 
-for tool in "$driver" "$screen"; do
-  [ -x "$tool" ] || { echo "errors in files: $tool is not built"; exit 1; }
-done
+need_built "errors in files" "$driver" "$screen"
 
 status=0
 for minor in 12 13 14; do

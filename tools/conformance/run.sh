@@ -10,13 +10,9 @@
 # library does not change), keyed by the oracle script and the file list.
 set -euo pipefail
 minor=$1
-root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-build=${QM_BINARY_DIR:-$root/build}
-driver=$build/tests/conformance/frontend_dump
-pyref=$root/tools/pyref
-here=$root/tools/conformance
+. "$(dirname "$0")/paths.sh"
 
-[ -x "$driver" ] || { echo "conformance 3.$minor: $driver is not built"; exit 1; }
+need_built "conformance 3.$minor" "$driver"
 
 stdlib=$("$pyref" --stdlib "$minor")
 [ -d "$stdlib" ] || { echo "conformance 3.$minor: no standard library at $stdlib (run scripts/install-deps)"; exit 1; }

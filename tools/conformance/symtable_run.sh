@@ -13,13 +13,9 @@ set -euo pipefail
 minor=$1
 count=${2:-600}
 seed=${3:-14}
-root=${QM_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-build=${QM_BINARY_DIR:-$root/build}
-driver=$build/tests/conformance/frontend_dump
-pyref=$root/tools/pyref
-here=$root/tools/conformance
+. "$(dirname "$0")/paths.sh"
 
-[ -x "$driver" ] || { echo "symtable 3.$minor: $driver is not built"; exit 1; }
+need_built "symtable 3.$minor" "$driver"
 stdlib=$("$pyref" --stdlib "$minor")
 [ -d "$stdlib" ] || { echo "symtable 3.$minor: no standard library at $stdlib (run scripts/install-deps)"; exit 1; }
 stdlib=$(realpath "$stdlib")
