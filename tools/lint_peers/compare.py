@@ -148,6 +148,15 @@ class Source:
         name = name.rsplit(".", 1)[-1]
         return re.search(pattern.replace("{name}", r"\b" + re.escape(name) + r"\b"), self.text, re.M) is not None
 
+    def import_binding(self, finding):
+        """The name an import finding's statement binds for its imported name:
+        the "as" name written after it on the finding's line, or the name's last
+        dotted part."""
+        name = finding[3].rsplit(".", 1)[-1]
+        line = self.lines[finding[0] - 1] if 0 < finding[0] <= len(self.lines) else ""
+        m = re.search(r"\b" + re.escape(name) + r"\s+as\s+(\w+)", line)
+        return m.group(1) if m else name
+
     def branch_path(self, line):
         """The alternatives of if, try and match statements that hold the
         line: (statement's line, branch index) from the outermost. None when
@@ -383,8 +392,8 @@ CONTEXT_CHECKS = {
     # (the peer's side).
     "del-at-module-level": lambda src, f: src.in_module_code(f[0]) and (
         f[3] in dir(builtins) or f[3] == "WindowsError" or f[3] in ("__cached__", "__path__")),
-    # A type comment of the file names the import.
-    "type-comment-use": lambda src, f: src.has(r"#\s*type:[^\n]*{name}", f[3].rsplit(".", 1)[-1]),
+    # A type comment of the file names the import (by its "as" name if it has one).
+    "type-comment-use": lambda src, f: src.has(r"#\s*type:[^\n]*{name}", src.import_binding(f)),
     # A scope around the read has an except handler of the name, and the
     # nearest line before the read that binds or deletes the name is an except
     # handler's.

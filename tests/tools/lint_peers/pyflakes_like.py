@@ -19,6 +19,9 @@ print(f"é{name}", "é" is name)
 # ('hello' % [name] is 'hello'); the peer wants a mapping instead of the list.
 print('hello' % {}, 'hello' % dict(), 'hello' % locals(), 'hello' % {'k': 1})
 print('hello' % [name])
+# An operand of a kind the tree does not show is taken for one value: this
+# raises TypeError (not all arguments converted) when run.
+print("no placeholders here" % name)
 # After a "*" argument an argument's index depends on what is unpacked:
 # "{}".format(*[], 2) is "2".
 print("{}".format(*[], 2))

@@ -1,6 +1,10 @@
 """Exception names, grouped del targets, annotations without a value."""
 from asyncio import sleep
 from typing import cast, Union  # a type comment below is the only use of Union
+from typing import (  # names on their own lines, used only in a type comment
+    Dict,
+    Optional as Maybe,
+)
 import os
 
 
@@ -58,6 +62,8 @@ def annotated_local():
 value: int
 print(value)
 w = 1  # type: Union[int, str]
+table = {}  # type: Dict[str, Maybe[int]]
+print(table)
 print(cast(Undefined, w))
 del Ellipsis  # NameError when run: the builtin is no name of the module; pyflakes holds it as one
 del __cached__  # runs: every module has __cached__, which pyflakes does not know
