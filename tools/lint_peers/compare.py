@@ -297,6 +297,25 @@ class Source:
             work.extend((n, inner) for n in ast.iter_child_nodes(node))
         return False
 
+    def deleted_earlier_in_its_block(self, line, name):
+        """Whether a del of the name stands directly in a statement list of an
+        if, try, match or loop block, and a later statement of that list holds
+        the line."""
+        for node in ast.walk(self.tree) if self.tree else ():
+            lists = [getattr(node, field, None) for field in ("body", "orelse")] if isinstance(
+                node, (ast.If, ast.For, ast.AsyncFor, ast.While, ast.Try, getattr(ast, "TryStar", ast.Try))) else []
+            if isinstance(node, ast.ExceptHandler):
+                lists.append(node.body)
+            if isinstance(node, ast.match_case):
+                lists.append(node.body)
+            for statements in filter(None, lists):
+                for i, s in enumerate(statements):
+                    if isinstance(s, ast.Delete) and any(isinstance(t, ast.Name) and t.id == name
+                                                         for target in s.targets for t in ast.walk(target)) and any(
+                            later.lineno <= line <= later.end_lineno for later in statements[i + 1:]):
+                        return True
+        return False
+
     def file_noqa_peer_ignores(self, code):
         """Whether a comment of the file is a file-level suppression comment
         that covers the code on the road ("# flake8: noqa" or "# ruff: noqa",
@@ -401,6 +420,8 @@ CONTEXT_CHECKS = {
         isinstance(n, ast.ExceptHandler) and n.name == f[3] for n in src.own_nodes_around(f[0])),
     # The name is bound only as a target of a comprehension.
     "comprehension-target": lambda src, f: src.has(r"[\[({][^#\n]*\bfor\s+{name}\s+in\b", f[3]),
+    # A del of the name earlier in the block that holds the finding.
+    "del-in-block-read": lambda src, f: src.deleted_earlier_in_its_block(f[0], f[3]),
     # A module-level del of the name, and a function that declares it global.
     "module-del-with-global": lambda src, f: src.has(r"^del\b[^#\n]*{name}", f[3]) and
     src.has(r"^\s*global\b[^#\n]*{name}", f[3]),

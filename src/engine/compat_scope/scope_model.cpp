@@ -222,7 +222,7 @@ bool bound_by_nested_nonlocal(const CompatChecker& c, std::string_view name) {
     ++c.steps;
     if (c.scopes[index].kind != CompatScopeKind::Function) continue;
     const ScopeName* entry = find_scope_name(c, index, name);
-    if (entry != nullptr && entry->bound) return nested_nonlocal(c, index, name);
+    if (entry != nullptr && entry->local) return nested_nonlocal(c, index, name);
   }
   return false;
 }

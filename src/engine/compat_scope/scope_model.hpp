@@ -103,10 +103,10 @@ struct ScopeName {
   uint64_t pending_imports = NONE;  // index in CompatChecker::pending_imports
   uint64_t typing_import = NONE;    // the scope's first import of the name from a typing module
   bool global = false;              // declared global in the scope
-  bool local = false;               // a function scope binds it somewhere in its body
-  // A function scope binds it somewhere in its body, except names and match
-  // captures included: what a nested function's `nonlocal` may refer to.
-  bool bound = false;
+  // A function scope binds it somewhere in its body (except names and match
+  // captures included): a read before its binding is F823, and a nested
+  // function's `nonlocal` may refer to it.
+  bool local = false;
 };
 
 // The Import bindings of one scope and name that a read may still have to mark
@@ -225,13 +225,20 @@ struct CompatChecker {
   // Scratch lists of the function-body walk, kept for their room.
   std::vector<std::string_view> bound_scratch;
   std::vector<std::string_view> declared_scratch;
-  std::vector<std::string_view> other_scratch;
   BranchPath branch_path;
   PositionOverride position_override;
   bool in_type_checking = false;
-  // How many loop bodies (for, async for, while) of the current scope's walk
-  // hold the statement being walked.
-  uint32_t loop_depth = 0;
+  // How many blocks that may not run to their end (if, try and match blocks,
+  // handlers, loop bodies) of the current walk hold the statement being
+  // walked, and the names a del in them has unbound, each with the binding
+  // its block's end gives back.
+  struct BlockDelete {
+    uint64_t scope;
+    std::string_view name;
+    uint64_t binding;
+  };
+  uint32_t open_blocks = 0;
+  std::vector<BlockDelete> block_deletes;
   // Set while an annotation that is evaluated late (a string, or any annotation
   // under 'from __future__ import annotations') is resolved: its reads also see
   // names that are only annotated.

@@ -13,33 +13,32 @@ namespace qm {
 
 namespace {
 
-// The names a function body binds anywhere and the names it declares global or
-// nonlocal; apart, the names of its except handlers and match captures, which
-// bind too but are not counted among its local names. Nested defs and classes
-// contribute their names and whatever their decorators bind; lambdas and
-// comprehensions are not entered.
+// The names a function body binds anywhere, the names of its except handlers
+// and match captures included (the interpreter makes every one of them local:
+// a read before the handler or the case raises UnboundLocalError), and the
+// names it declares global or nonlocal. Nested defs and classes contribute
+// their names and whatever their decorators bind; lambdas and comprehensions
+// are not entered.
 struct LocalNames : TreeWalker<LocalNames> {
   std::vector<std::string_view>& bound;
   std::vector<std::string_view>& declared;
-  std::vector<std::string_view>& handlers_and_captures;
 
-  LocalNames(std::vector<std::string_view>& bound_names, std::vector<std::string_view>& declared_names,
-             std::vector<std::string_view>& other_names)
-      : bound(bound_names), declared(declared_names), handlers_and_captures(other_names) {}
+  LocalNames(std::vector<std::string_view>& bound_names, std::vector<std::string_view>& declared_names)
+      : bound(bound_names), declared(declared_names) {}
 
   void except_handler(const ExceptHandler& h) {
-    if (h.name) handlers_and_captures.push_back(h.name->as_str());
+    if (h.name) bound.push_back(h.name->as_str());
     walk_children(h);
   }
   void pattern(const Pattern& p) {
     if (const auto* as = p.get_if<ast::MatchAs>(); as != nullptr && as->name) {
-      handlers_and_captures.push_back(as->name->as_str());
+      bound.push_back(as->name->as_str());
     }
     if (const auto* star = p.get_if<ast::MatchStar>(); star != nullptr && star->name) {
-      handlers_and_captures.push_back(star->name->as_str());
+      bound.push_back(star->name->as_str());
     }
     if (const auto* mapping = p.get_if<ast::MatchMapping>(); mapping != nullptr && mapping->rest) {
-      handlers_and_captures.push_back(mapping->rest->as_str());
+      bound.push_back(mapping->rest->as_str());
     }
     walk_children(p);
   }
@@ -98,11 +97,9 @@ void bind_parameters(CompatChecker& c, const Arguments& a) {
 void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
   std::vector<std::string_view>& bound = c.bound_scratch;
   std::vector<std::string_view>& declared = c.declared_scratch;
-  std::vector<std::string_view>& others = c.other_scratch;
   bound.clear();
   declared.clear();
-  others.clear();
-  LocalNames collector(bound, declared, others);
+  LocalNames collector(bound, declared);
   if (item.lambda_body != nullptr) {
     collector.expr(*item.lambda_body);
   } else {
@@ -120,10 +117,6 @@ void walk_function_body(CompatChecker& c, const DeferredFunction& item) {
     if (std::ranges::binary_search(declared, name)) continue;
     ScopeName& entry = scope_name(c, scope, name);
     entry.local = true;
-    entry.bound = true;
-  }
-  for (std::string_view name : others) {
-    if (!std::ranges::binary_search(declared, name)) scope_name(c, scope, name).bound = true;
   }
   if (item.args != nullptr) bind_parameters(c, *item.args);
   if (item.lambda_body != nullptr) {
@@ -139,8 +132,9 @@ void process(CompatChecker& c, DeferredFunction& item) {
   std::vector<uint64_t> saved_stack = std::exchange(c.scope_stack, std::move(item.scope_stack));
   BranchPath saved_path = std::exchange(c.branch_path, std::move(item.branch_path));
   const PositionOverride saved_override = std::exchange(c.position_override, item.position_override);
-  // The work runs once, whatever loop held the place it was queued from.
-  const uint32_t saved_loop_depth = std::exchange(c.loop_depth, 0);
+  // The work runs on its own, whatever block held the place it was queued
+  // from: a del at a function body's top level unbinds for the rest of it.
+  const uint32_t saved_open_blocks = std::exchange(c.open_blocks, 0);
   switch (item.kind) {
     case DeferredKind::FunctionBody: walk_function_body(c, item); break;
     case DeferredKind::DeferredAnnotation:
@@ -162,7 +156,7 @@ void process(CompatChecker& c, DeferredFunction& item) {
   c.scope_stack = std::move(saved_stack);
   c.branch_path = std::move(saved_path);
   c.position_override = saved_override;
-  c.loop_depth = saved_loop_depth;
+  c.open_blocks = saved_open_blocks;
 }
 
 }  // namespace

@@ -85,6 +85,23 @@ bool push_type_param_scope(CompatChecker& c, NodeList<TypeParam*> params) {
   return true;
 }
 
+// A block that may be skipped or left before its end: a del in it unbinds the
+// name for the rest of the block (a read there fails when run), and the
+// block's end gives the name back its binding from before the del unless the
+// block bound it again.
+void visit_block(CompatChecker& c, NodeList<Stmt*> list) {
+  const std::size_t mark = c.block_deletes.size();
+  ++c.open_blocks;
+  visit_statements(c, list);
+  --c.open_blocks;
+  for (std::size_t k = mark; k < c.block_deletes.size(); ++k) {
+    const CompatChecker::BlockDelete& d = c.block_deletes[k];
+    ScopeName* entry = c.names.find(d.scope, d.name, ScopeNames::hash_name(d.name));
+    if (entry != nullptr && entry->binding == ScopeName::NONE) entry->binding = d.binding;
+  }
+  c.block_deletes.resize(mark);
+}
+
 // Walks each list under its own branch node (statement, first + i).
 void visit_branches(CompatChecker& c, const Stmt& statement, std::initializer_list<NodeList<Stmt*>> lists,
                     uint64_t first) {
@@ -92,7 +109,7 @@ void visit_branches(CompatChecker& c, const Stmt& statement, std::initializer_li
   uint64_t index = first;
   for (NodeList<Stmt*> list : lists) {
     c.branch_path = branch_node(statement, index++, start);
-    visit_statements(c, list);
+    visit_block(c, list);
   }
   c.branch_path = start;
 }
@@ -100,7 +117,7 @@ void visit_branches(CompatChecker& c, const Stmt& statement, std::initializer_li
 void walk_under(CompatChecker& c, const Stmt& statement, uint64_t index, NodeList<Stmt*> list,
                 const BranchPath& start) {
   c.branch_path = branch_node(statement, index, start);
-  visit_statements(c, list);
+  visit_block(c, list);
 }
 
 // The names that `__all__` receives from an assignment at module level: the
@@ -278,9 +295,10 @@ void delete_target(CompatChecker& c, const Expr* target) {
   ScopeName* entry = c.names.find(s, id, ScopeNames::hash_name(id));
   if (entry != nullptr && entry->binding != ScopeName::NONE) {
     binding_at(c, entry->binding).used = true;
-    // Inside a block or a loop the del may not run; a function nested in the
-    // scope that declares the name nonlocal may bind it again.
-    if (!c.branch_path && c.loop_depth == 0 && s == cur && !nested_nonlocal(c, s, id)) {
+    // A function nested in the scope that declares the name nonlocal may bind
+    // it again. Inside a block the name is unbound until the block's end.
+    if (s == cur && !nested_nonlocal(c, s, id)) {
+      if (c.open_blocks > 0) c.block_deletes.push_back({s, id, entry->binding});
       entry->binding = ScopeName::NONE;
     }
     return;
@@ -351,7 +369,7 @@ void visit_match(CompatChecker& c, const Stmt& s, const ast::Match& m) {
       }
     }
     if (mc->guard != nullptr) visit_expression(c, mc->guard);
-    visit_statements(c, mc->body);
+    visit_block(c, mc->body);
   }
   c.branch_path = start;
 }
@@ -376,7 +394,7 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
     c.branch_path = branch_node(s, k++, start);
     if (h->type != nullptr) visit_expression(c, h->type);
     if (!h->name) {
-      visit_statements(c, h->body);
+      visit_block(c, h->body);
       continue;
     }
     const std::string_view name = h->name->as_str();
@@ -388,7 +406,7 @@ void visit_try(CompatChecker& c, const Stmt& s, const T& t) {
     // in its body uses it, whatever an earlier binding of the name, or a
     // global or nonlocal declaration, made of the used flag.
     binding_at(c, i).used = false;
-    visit_statements(c, h->body);
+    visit_block(c, h->body);
     // The name as the handler's end leaves it (the body may have bound it
     // again, or deleted it) is what the end of the handler unbinds.
     const uint64_t target = binding_at(c, i).scope;
@@ -486,7 +504,7 @@ void visit_nonlocal(CompatChecker& c, const ast::Nonlocal& n) {
       if (entry == nullptr) continue;
       if (entry->nonlocal_scope != ScopeName::NONE) {
         target = entry->nonlocal_scope;
-      } else if (entry->bound || entry->binding != ScopeName::NONE) {
+      } else if (entry->local || entry->binding != ScopeName::NONE) {
         target = index;
       }
     }
@@ -513,12 +531,6 @@ void visit_expression_statement(CompatChecker& c, const ast::ExprStmt& s) {
   }
 }
 
-// A loop's body may run any number of times, none included.
-void visit_loop_body(CompatChecker& c, NodeList<Stmt*> body) {
-  ++c.loop_depth;
-  visit_statements(c, body);
-  --c.loop_depth;
-}
 
 bool is_type_checking_test(const Expr* test) {
   if (is_name(test, "TYPE_CHECKING")) return true;
@@ -590,7 +602,7 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
         if constexpr (requires { node.iter; }) {
           visit_expression(c, node.iter);
           bind_target(c, node.target, CompatBindingKind::LoopVariable);
-          visit_loop_body(c, node.body);
+          visit_block(c, node.body);
           visit_statements(c, node.orelse);
         }
       });
@@ -598,7 +610,7 @@ void visit_statement(CompatChecker& c, const Stmt& s) {
     case StmtKind::While: {
       const auto& w = s.as<ast::While>();
       visit_expression(c, w.test);
-      visit_loop_body(c, w.body);
+      visit_block(c, w.body);
       visit_statements(c, w.orelse);
       return;
     }

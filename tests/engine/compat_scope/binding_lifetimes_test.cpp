@@ -106,7 +106,7 @@ struct RunCase {
   const char* name;
   std::string source;
   unsigned minor;
-  bool undefined;  // an F821 is expected, and the interpreter raises NameError
+  bool undefined;  // an F821 or F823 is expected, and the interpreter raises NameError
 };
 
 void check_against_interpreters(const std::vector<RunCase>& cases) {
@@ -127,7 +127,10 @@ void check_against_interpreters(const std::vector<RunCase>& cases) {
       const RunCase& c = *run[i];
       EXPECT_EQ(results[i], c.undefined ? "NameError" : "ok") << c.name << " 3." << minor << "\n" << c.source;
       const std::vector<LintFinding> found = scope_findings(c.source);
-      const bool f821 = std::ranges::any_of(found, [](const LintFinding& f) { return f.code == "F821"; });
+      // UnboundLocalError is a NameError: a local read before its binding
+      // (F823) counts as undefined too.
+      const bool f821 =
+          std::ranges::any_of(found, [](const LintFinding& f) { return f.code == "F821" || f.code == "F823"; });
       EXPECT_EQ(f821, c.undefined) << c.name << " 3." << minor << "\n" << c.source;
     }
     GRAMMAR_MINOR_VERSION.store(12);
@@ -172,6 +175,16 @@ const std::vector<Case> EXCEPT_NAME_CASES = {
     {"handler deletes its name", "try:\n    pass\nexcept ValueError as e:\n    del e\n", {}},
     {"name rebound in the handler is unbound after it",
      "try:\n    pass\nexcept ValueError as e:\n    e = 1\n    print(e)\nprint(e)\n", {"F821 6:7 Undefined name `e`."}},
+    {"read before the handler in a function",
+     "e = 1\ndef f():\n    print(e)\n    try:\n        pass\n    except ValueError as e:\n        pass\n",
+     {"F823 3:11 Local variable `e` referenced before assignment.",
+      "F841 6:26 Local variable `e` is assigned to but never used."}},
+    // pyflakes resolves the read after the handler to the module's binding.
+    {"read after the handler in a function",
+     "e = 1\ndef f():\n    try:\n        pass\n    except ValueError as e:\n        pass\n    print(e)\n",
+     {"F841 5:26 Local variable `e` is assigned to but never used.",
+      "F823 7:11 Local variable `e` referenced before assignment."},
+     false},
     {"handler reads its name", "e = 1\nprint(e)\ntry:\n    pass\nexcept ValueError as e:\n    print(e)\nprint(e)\n", {}},
     {"earlier binding visible again", "def f():\n    e = 1\n    try:\n        pass\n    except ValueError as e:\n"
      "        print(e)\n    return e\n",
@@ -312,6 +325,16 @@ TEST(BindingLifetimes, AsTheInterpretersBind) {
       {"del in a loop body that does not run", "x = 1\nfor _ in ():\n    del x\nwhile not x:\n    del x\nx\n",
        12, false},
       {"del after the loop", "x = 1\nfor _ in ():\n    pass\ndel x\nx\n", 13, true},
+      {"del in a loop body, then a read there", "x = 1\nfor _ in (1,):\n    del x\n    x\n", 12, true},
+      {"a second del in an if", "x = 1\nif x:\n    del x\n    del x\n", 13, true},
+      // Except names and captures are local names of their function: a read
+      // before them, or after the handler, does not see the module's.
+      {"read before an except name", "e = 1\ndef f():\n    e\n    try:\n        pass\n    except ValueError as e:\n"
+       "        pass\nf()\n", 12, true},
+      {"read after an except name", "e = 1\ndef f():\n    try:\n        raise ValueError\n    except ValueError as e:\n"
+       "        pass\n    e\nf()\n", 13, true},
+      {"read before a capture", "x = 1\ndef f():\n    x\n    match 1:\n        case x:\n            pass\nf()\n", 12,
+       true},
       // A global statement at module level binds nothing; only a package has
       // a __path__.
       {"module-level global", "global x\nx\n", 12, true},

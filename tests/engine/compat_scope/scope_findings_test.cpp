@@ -95,9 +95,21 @@ TEST(ScopeFindings, UndefinedNames) {
       {"except name gone", "try:\n    pass\nexcept ValueError as err:\n    print(err)\nprint(err)\n",
        {"F821 5:7 Undefined name `err`."}},
       {"walrus in comprehension binds outside", "[y := 0 for x in z]\ny\n", {"F821 1:18 Undefined name `z`."}},
-      // A del inside a loop may not run.
+      // A del inside a loop or a block may not run: the name is bound again
+      // after the block, but within it, after the del, a read or a second del
+      // fails whenever it runs.
       {"del inside while keeps binding", "x = 1\nwhile c:\n    del x\nprint(x)\n", {"F821 2:7 Undefined name `c`."}},
-      {"del inside for keeps binding", "x = 1\nfor _ in ():\n    del x\n    del x\nprint(x)\n", {}},
+      {"del inside for keeps binding", "x = 1\nfor _ in ():\n    del x\n    del x\nprint(x)\n",
+       {"F821 4:9 Undefined name `x`."}},
+      {"del inside a block unbinds for the rest of it",
+       "x = 1\nif c:\n    del x\n    if d:\n        print(x)\nelse:\n    print(x)\nprint(x)\n",
+       {"F821 2:4 Undefined name `c`.", "F821 4:8 Undefined name `d`.", "F821 5:15 Undefined name `x`."}},
+      {"del inside a block then bound again", "x = 1\ntry:\n    del x\n    x = 2\nexcept E:\n    pass\nprint(x)\n",
+       {"F821 5:8 Undefined name `E`."}},
+      {"del inside a loop in a function", "x = 1\ndef f():\n    x = 2\n    for _ in ():\n        del x\n        print(x)\n",
+       {"F823 6:15 Local variable `x` referenced before assignment."}},
+      {"del inside a case", "x = 1\nmatch v:\n    case 1:\n        del x\n        print(x)\n    case _:\n        print(x)\n",
+       {"F821 2:7 Undefined name `v`.", "F821 5:15 Undefined name `x`."}},
       {"del after a loop unbinds", "x = 1\nfor _ in ():\n    pass\ndel x\nprint(x)\n", {"F821 5:7 Undefined name `x`."}},
       {"del in a function defined in a loop", "for _ in ():\n    def f():\n        x = 1\n        del x\n        return x\n",
        {"F821 5:16 Undefined name `x`."}},

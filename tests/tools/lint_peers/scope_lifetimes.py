@@ -33,6 +33,37 @@ def handler_rebinds_unread():
         e = 1
 
 
+def handler_name_is_local():
+    print(os)  # UnboundLocalError when run: the handler below makes os local
+    try:
+        pass
+    except ValueError as os:
+        pass
+
+
+def read_after_the_handler():
+    try:
+        raise ValueError
+    except ValueError as os:
+        pass
+    return os  # UnboundLocalError when run; pyflakes reads the module's os
+
+
+def capture_is_local(value):
+    print(os)  # UnboundLocalError when run: the capture below makes os local
+    match value:
+        case os:
+            return os
+
+
+def del_in_a_block(flag):
+    w = 1
+    if flag:
+        del w
+        print(w)  # UnboundLocalError whenever it runs; pyflakes reads no del in an if
+    return w
+
+
 def grouped_del():
     a, b, c = 1, 2, 3
     del (a, [b, (c)])
@@ -67,6 +98,9 @@ print(table)
 print(cast(Undefined, w))
 del Ellipsis  # NameError when run: the builtin is no name of the module; pyflakes holds it as one
 del __cached__  # runs: every module has __cached__, which pyflakes does not know
+if table:
+    del table
+    del table  # NameError whenever it runs; pyflakes keeps the name after a del in an if
 
 
 class DelOfOwnAnnotations:
