@@ -418,6 +418,12 @@ CONTEXT_CHECKS = {
     # handler's.
     "handler-name-unbound": lambda src, f: src.last_binding_is_handler(f[0], f[3]) and any(
         isinstance(n, ast.ExceptHandler) and n.name == f[3] for n in src.own_nodes_around(f[0])),
+    # A := inside a comprehension of the function that holds the read binds
+    # the name.
+    "walrus-target-local": lambda src, f: any(
+        isinstance(c, (ast.ListComp, ast.SetComp, ast.DictComp, ast.GeneratorExp)) and any(
+            isinstance(w, ast.NamedExpr) and isinstance(w.target, ast.Name) and w.target.id == f[3]
+            for w in ast.walk(c)) for c in ast.walk(src.function_around(f[0]))),
     # The name is bound only as a target of a comprehension.
     "comprehension-target": lambda src, f: src.has(r"[\[({][^#\n]*\bfor\s+{name}\s+in\b", f[3]),
     # A del of the name earlier in the block that holds the finding.

@@ -17,8 +17,8 @@ namespace {
 // and match captures included (the interpreter makes every one of them local:
 // a read before the handler or the case raises UnboundLocalError), and the
 // names it declares global or nonlocal. Nested defs and classes contribute
-// their names and whatever their decorators bind; lambdas and comprehensions
-// are not entered.
+// their names and whatever their decorators bind; lambdas are not entered, and
+// of a comprehension only the targets of := count.
 struct LocalNames : TreeWalker<LocalNames> {
   std::vector<std::string_view>& bound;
   std::vector<std::string_view>& declared;
@@ -60,11 +60,27 @@ struct LocalNames : TreeWalker<LocalNames> {
   }
   void expr(const Expr& e) {
     if (e.is<ast::Name>()) {
-      if (e.ctx != ExprContext::Load) bound.push_back(e.as<ast::Name>().id.as_str());
-    } else if (!opens_scope(e)) {
+      if (comprehensions == 0 && e.ctx != ExprContext::Load) bound.push_back(e.as<ast::Name>().id.as_str());
+    } else if (e.is<ast::NamedExpr>()) {
+      // The target of := binds in the function, from inside a comprehension
+      // too.
+      const auto& named = e.as<ast::NamedExpr>();
+      if (named.target->is<ast::Name>()) bound.push_back(named.target->as<ast::Name>().id.as_str());
+      expr(*named.value);
+    } else if (e.kind == ExprKind::Lambda) {
+      return;
+    } else if (opens_scope(e)) {
+      ++comprehensions;
+      walk_children(e);
+      --comprehensions;
+    } else {
       walk_children(e);
     }
   }
+
+  // How many comprehensions hold the expression being walked: their other
+  // targets are their own.
+  uint32_t comprehensions = 0;
 };
 
 // The `global` statements of the module's own code: in its blocks, not in

@@ -333,6 +333,11 @@ TEST(BindingLifetimes, AsTheInterpretersBind) {
        "        pass\nf()\n", 12, true},
       {"read after an except name", "e = 1\ndef f():\n    try:\n        raise ValueError\n    except ValueError as e:\n"
        "        pass\n    e\nf()\n", 13, true},
+      {"read before a := in a comprehension",
+       "x = 1\ndef f():\n    x\n    return [(x := i) for i in (1,)]\nf()\n", 13, true},
+      {"a nested function's nonlocal of a := target",
+       "def f():\n    def g():\n        nonlocal x\n        x = 1\n    g()\n    x\n    return [(x := i) for i in ()]\nf()\n",
+       12, false},
       {"read before a capture", "x = 1\ndef f():\n    x\n    match 1:\n        case x:\n            pass\nf()\n", 12,
        true},
       // A global statement at module level binds nothing; only a package has

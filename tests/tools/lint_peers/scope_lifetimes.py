@@ -56,6 +56,11 @@ def capture_is_local(value):
             return os
 
 
+def walrus_target_is_local():
+    print(os)  # UnboundLocalError when run: the := below makes os local
+    return [(os := item) for item in ()]
+
+
 def del_in_a_block(flag):
     w = 1
     if flag:
