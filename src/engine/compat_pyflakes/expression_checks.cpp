@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -63,19 +64,37 @@ struct LiteralKeyHash {
   std::size_t operator()(const LiteralKey& k) const { return hash_literal_key(k); }
 };
 
+// The value of an f-string without replacement fields (f'a' is the str 'a').
+std::optional<LiteralKey> plain_fstring_key(const Expr& e) {
+  const auto* joined = e.get_if<ast::JoinedStr>();
+  if (joined == nullptr) return std::nullopt;
+  LiteralKey::Str text;
+  for (const Expr* part : joined->values) {
+    const auto* c = part->get_if<ast::Constant>();
+    if (c == nullptr || !c->value.is_str()) return std::nullopt;
+    text.code_points += std::get<LiteralKey::Str>(constant_literal_key(c->value, false).value).code_points;
+  }
+  return LiteralKey{std::move(text)};
+}
+
 // Literal keys are compared by value, as the dictionary compares them (1, 1.0
-// and True are one key, and the display keeps one entry for them); any other
-// key by its structure and names.
+// and True are one key, and so are 'a' and f'a': the display keeps one entry
+// for them); any other key by its structure and names.
 [[gnu::noinline]] void check_repeated_keys(PyflakesChecker& checker, const ast::Dict& dict) {
   std::unordered_set<LiteralKey, LiteralKeyHash> values;
   std::unordered_set<std::string> structures;
   checker.steps += dict.keys.size();
   for (const Expr* key : dict.keys) {
     if (key == nullptr) continue;
-    const bool added = is_literal_key(*key) ? values.insert(literal_key_of(*key)).second
-                                            : structures.insert(dictionary_key_text(*key)).second;
+    const bool literal = is_literal_key(*key);
+    std::optional<LiteralKey> value = literal ? std::optional(literal_key_of(*key)) : plain_fstring_key(*key);
+    const bool added =
+        value ? values.insert(std::move(*value)).second : structures.insert(dictionary_key_text(*key)).second;
     if (added) continue;
     switch (key->kind) {
+      case ExprKind::UnaryOp:  // a signed number (-1 and -1.0 are one key); -x is no literal
+        if (literal) push_finding(checker, "F601", key->loc, std::string(F601));
+        break;
       case ExprKind::JoinedStr:
       case ExprKind::Constant:
       case ExprKind::Tuple: push_finding(checker, "F601", key->loc, std::string(F601)); break;

@@ -30,6 +30,10 @@ print("{}".format(*[], 2))
 # first key too.
 d = {1: "a", 1.0: "b", True: "c"}
 d = {0: "a", False: "b"}
+# So are -1 and -1.0, and "a" and f"a" ({-1: "a", -1.0: "b"} == {-1: "b"});
+# the peer does not compare signed numbers or f-strings.
+d = {-1: "a", -1.0: "b"}
+d = {"a": 1, f"a": 2}
 # typing.get_type_hints refuses a string annotation that starts with white
 # space (an unexpected indent) and reads one that ends with it.
 
