@@ -1,6 +1,6 @@
 """Lint findings checked by running the programs they are about.
 
-    check.py --minor {12|13} [--scope N] [--formats N] [--dicts N] [--seed S] [--build DIR] [--show K]
+    check.py --minor {12|13|14} [--scope N] [--formats N] [--dicts N] [--seed S] [--build DIR] [--show K]
 
 Generates programs (generate.py), runs them under the reference interpreter of
 the tier (interpreter_run.py through tools/pyref) and through the lint road
@@ -187,7 +187,7 @@ class Checker:
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--minor", type=int, choices=(12, 13), required=True)
+    ap.add_argument("--minor", type=int, choices=(12, 13, 14), required=True)
     ap.add_argument("--scope", type=int, default=3000)
     ap.add_argument("--formats", type=int, default=5000)
     ap.add_argument("--dicts", type=int, default=4000)
