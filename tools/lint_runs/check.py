@@ -36,7 +36,7 @@ FAILING_FORMAT_CODES = {"F501", "F502", "F503", "F505", "F507", "F508", "F509", 
 
 # A statement that is nothing but a read of one name (the generator writes
 # reads only in these forms).
-READ_STATEMENT = re.compile(r"^\s*(print\((?P<a>\w+)\)|del (?P<b>\w+)|print\(\[(?P<c>\w+) for _ in range\(1\)\]\)|"
+READ_STATEMENT = re.compile(r"^\s*(print\((?P<a>\w+)\)|del (?P<b>\w+)|(?P<f>\w+) \+= 1|print\(\[(?P<c>\w+) for _ in range\(1\)\]\)|"
                             r"print\(\[\[(?P<d>\w+) for _ in range\(1\)\] for _ in range\(1\)\]\)|"
                             r"print\(\(lambda: (?P<e>\w+)\)\(\)\))$")
 
@@ -45,7 +45,8 @@ def unbinding_nodes(tree, name):
     """The statements that unbind the name: its dels and its except handlers
     (whose end unbinds it)."""
     return [n for n in ast.walk(tree)
-            if isinstance(n, ast.Delete) and any(isinstance(t, ast.Name) and t.id == name for t in n.targets) or
+            if isinstance(n, ast.Delete) and any(isinstance(t, ast.Name) and t.id == name
+                                                 for target in n.targets for t in ast.walk(target)) or
             isinstance(n, ast.ExceptHandler) and n.name == name]
 
 

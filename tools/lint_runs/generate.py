@@ -4,12 +4,13 @@
 
 KIND is one of:
   scope    COUNT small modules over two names, one file each (OUT is a folder):
-           bindings of every kind (assignments, imports, loop targets, except
-           names, match captures, :=, global and nonlocal), del, blocks that run
-           or not, defs called after them, classes; names are read only by
-           statements that are nothing but the read (print(n), del n, or a
-           comprehension or lambda called on the spot), so a run tells for
-           each such line whether the read failed.
+           bindings of every kind (assignments, augmented, annotated and
+           unpacking ones, imports, loop targets, except names, match captures,
+           :=, global and nonlocal), del, blocks that run or not, defs called
+           after them, classes; names are read only by statements that are
+           nothing but the read (print(n), del n, n += 1, or a comprehension or
+           lambda called on the spot), so a run tells for each such line
+           whether the read failed.
   formats  COUNT lines (OUT is a file), each one '...' % operand or
            '...'.format(...) of literals.
   dicts    COUNT lines (OUT is a file), each one dictionary display whose keys
@@ -38,7 +39,7 @@ class ScopeProgram:
         r = self.rng
         n = r.choice(NAMES)
         kinds = ["assign", "assign", "read", "read", "read", "del", "import", "comprehension", "walrus", "match",
-                 "handler"]
+                 "handler", "augmented", "annotated", "unpack", "from_import", "del_pair"]
         if depth < 3:
             kinds += ["if", "for_", "for", "try", "def", "class", "while"]
         if where == "def":
@@ -53,6 +54,16 @@ class ScopeProgram:
             return [f"del {n}"]
         if kind == "import":
             return [f"import os as {n}"]
+        if kind == "from_import":
+            return [f"from os import sep as {n}"]
+        if kind == "augmented":
+            return [f"{n} += 1"]
+        if kind == "annotated":
+            return [r.choice([f"{n}: int", f"{n}: int = 1"])]
+        if kind == "unpack":
+            return [r.choice([f"{n}, *_ = (1, 2)", f"*{n}, _ = (1, 2)", f"[{n}] = [1]"])]
+        if kind == "del_pair":
+            return ["del (a, b)"]
         if kind == "comprehension":
             return [f"print([{n} for {n} in range(1)])"]
         if kind == "walrus":
@@ -71,7 +82,10 @@ class ScopeProgram:
         if kind == "for_":
             return ["for _ in range(2):", *indent(self.block(depth + 1, where, r.randint(1, 3)))]
         if kind == "for":
-            return [f"for {n} in range({r.randint(0, 1)}):", *indent(self.block(depth + 1, where, r.randint(1, 2)))]
+            lines = [f"for {n} in range({r.randint(0, 1)}):", *indent(self.block(depth + 1, where, r.randint(1, 2)))]
+            if r.random() < 0.3:
+                lines += ["else:", *indent(self.block(depth + 1, where, 1))]
+            return lines
         if kind == "try":
             body = self.block(depth + 1, where, r.randint(0, 2))
             if r.random() < 0.5:
@@ -79,6 +93,8 @@ class ScopeProgram:
             lines = ["try:", *indent(body)]
             lines += [f"except ValueError{' as ' + n if r.random() < 0.5 else ''}:",
                       *indent(self.block(depth + 1, where, r.randint(1, 2)))]
+            if r.random() < 0.2:
+                lines += ["else:", *indent(self.block(depth + 1, where, 1))]
             if r.random() < 0.3:
                 lines += ["finally:", *indent(self.block(depth + 1, where, 1))]
             return lines

@@ -88,7 +88,7 @@ bool push_type_param_scope(CompatChecker& c, NodeList<TypeParam*> params) {
 // A block that may be skipped or left before its end: a del in it unbinds the
 // name for the rest of the block (a read there fails when run), and the
 // block's end gives the name back its binding from before the del unless the
-// block bound it again.
+// block bound it again (an annotation without a value binds nothing).
 void visit_block(CompatChecker& c, NodeList<Stmt*> list) {
   const std::size_t mark = c.block_deletes.size();
   ++c.open_blocks;
@@ -97,7 +97,10 @@ void visit_block(CompatChecker& c, NodeList<Stmt*> list) {
   for (std::size_t k = mark; k < c.block_deletes.size(); ++k) {
     const CompatChecker::BlockDelete& d = c.block_deletes[k];
     ScopeName* entry = c.names.find(d.scope, d.name, ScopeNames::hash_name(d.name));
-    if (entry != nullptr && entry->binding == ScopeName::NONE) entry->binding = d.binding;
+    if (entry != nullptr && (entry->binding == ScopeName::NONE ||
+                             binding_at(c, entry->binding).kind == CompatBindingKind::Annotation)) {
+      entry->binding = d.binding;
+    }
   }
   c.block_deletes.resize(mark);
 }

@@ -104,6 +104,8 @@ TEST(ScopeFindings, UndefinedNames) {
       {"del inside a block unbinds for the rest of it",
        "x = 1\nif c:\n    del x\n    if d:\n        print(x)\nelse:\n    print(x)\nprint(x)\n",
        {"F821 2:4 Undefined name `c`.", "F821 4:8 Undefined name `d`.", "F821 5:15 Undefined name `x`."}},
+      {"del inside a block, then an annotation without a value",
+       "x = 1\nif c:\n    del x\n    x: int\nelse:\n    print(x)\nprint(x)\n", {"F821 2:4 Undefined name `c`."}},
       {"del inside a block then bound again", "x = 1\ntry:\n    del x\n    x = 2\nexcept E:\n    pass\nprint(x)\n",
        {"F821 5:8 Undefined name `E`."}},
       {"del inside a loop in a function", "x = 1\ndef f():\n    x = 2\n    for _ in ():\n        del x\n        print(x)\n",
