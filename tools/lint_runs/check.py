@@ -36,9 +36,11 @@ FAILING_FORMAT_CODES = {"F501", "F502", "F503", "F505", "F507", "F508", "F509", 
 
 # A statement that is nothing but a read of one name (the generator writes
 # reads only in these forms).
-READ_STATEMENT = re.compile(r"^\s*(print\((?P<a>\w+)\)|del (?P<b>\w+)|(?P<f>\w+) \+= 1|print\(\[(?P<c>\w+) for _ in range\(1\)\]\)|"
-                            r"print\(\[\[(?P<d>\w+) for _ in range\(1\)\] for _ in range\(1\)\]\)|"
-                            r"print\(\(lambda: (?P<e>\w+)\)\(\)\))$")
+READ_STATEMENT = re.compile(
+    r"^\s*(print\((?P<a>\w+)\)|del (?P<b>\w+)|(?P<f>\w+) \+= 1|print\(\[(?P<c>\w+) for _ in range\(1\)\]\)|"
+    r"print\(\[\[(?P<d>\w+) for _ in range\(1\)\] for _ in range\(1\)\]\)|"
+    r"print\(\(lambda: (?P<e>\w+)\)\(\)\)|print\(\(lambda x=(?P<g>\w+): x\)\(\)\)|"
+    r"print\(list\((?P<h>\w+) for _ in range\(1\)\)\))$")
 
 
 def unbinding_nodes(tree, name):
@@ -125,8 +127,9 @@ class Checker:
             run, found = runs[path], road[path]
             self.counts["scope programs"] += 1
             if run["refused"] != (found is None):
-                self.fail("refusal", f"{os.path.basename(path)}: the interpreter {'refuses' if run['refused'] else 'reads'} it, "
-                                     f"the road {'refuses' if found is None else 'reads'} it")
+                verdict = {True: "refuses", False: "reads"}
+                self.fail("refusal", f"{os.path.basename(path)}: the interpreter {verdict[run['refused']]} it, "
+                                     f"the road {verdict[found is None]} it")
             if run["refused"] or found is None:
                 continue
             self.counts["scope programs run"] += 1
@@ -144,8 +147,8 @@ class Checker:
                 if accepted:
                     self.counts["accepted: " + accepted] += 1
                     continue
-                self.fail("scope", f"{os.path.basename(path)}:{line}: {lines[line - 1].strip()}: the road reports `{name}` undefined, "
-                                   "the run reads it")
+                self.fail("scope", f"{os.path.basename(path)}:{line}: {lines[line - 1].strip()}: "
+                                   f"the road reports `{name}` undefined, the run reads it")
             for line, name in run["failed"]:
                 self.counts["NameErrors"] += 1
                 if (line, name) not in reported:

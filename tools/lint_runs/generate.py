@@ -6,11 +6,11 @@ KIND is one of:
   scope    COUNT small modules over two names, one file each (OUT is a folder):
            bindings of every kind (assignments, augmented, annotated and
            unpacking ones, imports, loop targets, except names, match captures,
-           :=, global and nonlocal), del, blocks that run or not, defs called
-           after them, classes; names are read only by statements that are
-           nothing but the read (print(n), del n, n += 1, or a comprehension or
-           lambda called on the spot), so a run tells for each such line
-           whether the read failed.
+           :=, with targets, global and nonlocal), del, blocks that run or not,
+           defs called after them, classes; names are read only by statements
+           that are nothing but the read (print(n), del n, n += 1, or a
+           comprehension, generator or lambda called on the spot), so a run
+           tells for each such line whether the read failed.
   formats  COUNT lines (OUT is a file), each one '...' % operand or
            '...'.format(...) of literals.
   dicts    COUNT lines (OUT is a file), each one dictionary display whose keys
@@ -39,17 +39,20 @@ class ScopeProgram:
         r = self.rng
         n = r.choice(NAMES)
         kinds = ["assign", "assign", "read", "read", "read", "del", "import", "comprehension", "walrus", "match",
-                 "handler", "augmented", "annotated", "unpack", "from_import", "del_pair"]
+                 "handler", "augmented", "annotated", "unpack", "from_import", "del_pair", "with"]
         if depth < 3:
             kinds += ["if", "for_", "for", "try", "def", "class", "while"]
         if where == "def":
             kinds += ["global", "nonlocal"]
+        if where == "module" and r.random() < 0.1:
+            kinds.append("global")
         kind = r.choice(kinds)
         if kind == "assign":
             return [f"{n} = 1"]
         if kind == "read":
             return [r.choice([f"print({n})", f"print({n})", f"print([{n} for _ in range(1)])",
-                              f"print((lambda: {n})())", f"print([[{n} for _ in range(1)] for _ in range(1)])"])]
+                              f"print((lambda: {n})())", f"print([[{n} for _ in range(1)] for _ in range(1)])",
+                              f"print((lambda x={n}: x)())", f"print(list({n} for _ in range(1)))"])]
         if kind == "del":
             return [f"del {n}"]
         if kind == "import":
@@ -64,6 +67,8 @@ class ScopeProgram:
             return [r.choice([f"{n}, *_ = (1, 2)", f"*{n}, _ = (1, 2)", f"[{n}] = [1]"])]
         if kind == "del_pair":
             return ["del (a, b)"]
+        if kind == "with":
+            return [f"with contextlib.nullcontext() as {n}:", *indent(self.block(depth + 1, where, r.randint(1, 2)))]
         if kind == "comprehension":
             return [f"print([{n} for {n} in range(1)])"]
         if kind == "walrus":
@@ -179,7 +184,7 @@ def main():
         os.makedirs(out, exist_ok=True)
         for i in range(count):
             rng = random.Random(seed * 100003 + i)
-            lines = ScopeProgram(rng).block(0, "module", rng.randint(3, 9))
+            lines = ["import contextlib", *ScopeProgram(rng).block(0, "module", rng.randint(3, 9))]
             with open(os.path.join(out, f"p{i:05d}.py"), "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
         return
