@@ -240,9 +240,12 @@ struct CompatChecker {
   uint32_t open_blocks = 0;
   std::vector<BlockDelete> block_deletes;
   // Set while an annotation that is evaluated late (a string, or any annotation
-  // under 'from __future__ import annotations') is resolved: its reads also see
-  // names that are only annotated.
+  // under 'from __future__ import annotations' or from 3.14 on) is resolved: its
+  // reads also see names that are only annotated.
   bool in_postponed_annotation = false;
+  // The module's annotations are evaluated late, once the module has run: it
+  // imports annotations from __future__, or the tier is 3.14 or later, where
+  // every annotation is evaluated only when asked for.
   bool future_annotations = false;
   bool is_init_file = false;
   mutable WorkSteps steps{COMPAT_SCOPE_STEPS};

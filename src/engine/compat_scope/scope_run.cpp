@@ -195,6 +195,7 @@ void ScopePrescan::enter(const Expr& e) {
 void run_scope_walk(CompatChecker& c, NodeList<Stmt*> stmts, ScopePrescan prescan) {
   c.loaded_name_list = std::move(prescan.loaded);
 
+  c.future_annotations = GRAMMAR_MINOR_VERSION.load(std::memory_order_relaxed) >= 14;
   for (const Stmt* s : stmts) {
     const auto* from = s->get_if<ast::ImportFrom>();
     if (from == nullptr || !from->module || *from->module != "__future__") continue;

@@ -333,6 +333,13 @@ TEST(BindingLifetimes, AsTheInterpretersBind) {
        "        pass\nf()\n", 12, true},
       {"read after an except name", "e = 1\ndef f():\n    try:\n        raise ValueError\n    except ValueError as e:\n"
        "        pass\n    e\nf()\n", 13, true},
+      // From 3.14 annotations are evaluated when asked for: a name the module
+      // binds later is defined for them.
+      {"annotations naming a later class, 3.14",
+       "def f() -> Later: pass\nclass C:\n    x: Later\nclass Later: pass\nf.__annotations__, C.__annotations__\n", 14,
+       false},
+      {"annotations naming a later class, 3.13",
+       "def f() -> Later: pass\nclass Later: pass\n", 13, true},
       {"read before a := in a comprehension",
        "x = 1\ndef f():\n    x\n    return [(x := i) for i in (1,)]\nf()\n", 13, true},
       {"a nested function's nonlocal of a := target",
