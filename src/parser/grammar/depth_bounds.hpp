@@ -66,7 +66,7 @@ inline constexpr std::uint32_t CONDITIONAL_ELSE = 1;
 // (24 for a plain one, 25 for an empty call, 27 for a starred or keyword
 // one) and 28 for later ones, subscripts 24 (+3), an
 // f-string's replacement field 26 below the f-string's atom (STRING_ATOM), and
-// a field of its format specification 4 below the field.
+// a field of its format spec 4 below the field.
 inline constexpr std::uint32_t PARENTHESES = 28;
 inline constexpr std::uint32_t PARENTHESES_LATER = 3;
 inline constexpr std::uint32_t DISPLAY = 29;

@@ -179,7 +179,7 @@ PResult<void> Parser::fstring_body(FStringContext& ctx, StringParts& parts, bool
 
 PResult<void> Parser::replacement_field(FStringContext& ctx, StringParts& parts, bool interpolations,
                                         unsigned level, std::uint64_t run_open, bool after_text) {
-  // A field of a format specification (level 2 and up) lies a few levels
+  // A field of a format spec (level 2 and up) lies a few levels
   // below the field around it; a field of the f-string itself well below
   // the f-string's atom.
   DepthGuard guard(*this, 1, level > 1 ? interpreter_stack::FSTRING_SPEC_FIELD : interpreter_stack::FSTRING_FIELD);
