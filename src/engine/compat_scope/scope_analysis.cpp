@@ -3,21 +3,11 @@
 #include "engine/compat_scope/scope_analysis.hpp"
 
 #include "engine/compat_scope/scope_model.hpp"
-#include "parser/ast/shared_walk.hpp"
 
 namespace qm {
 
-void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<LintFinding>& out) {
-  ScopePrescan prescan;
-  SharedWalk(prescan).stmts(stmts);
-  ForwardReferences forward_references(false);
-  run_scope_analysis(path, stmts, text, source, std::move(prescan), forward_references, out);
-}
-
-void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view /*text*/,
-                        const SourceFile& source, ScopePrescan prescan, ForwardReferences& forward_references,
-                        std::vector<LintFinding>& out) {
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, const SourceFile& source,
+                        ScopePrescan prescan, ForwardReferences& forward_references, std::vector<LintFinding>& out) {
   CompatChecker c(source, forward_references);
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);

@@ -32,12 +32,10 @@ struct ScopePrescan {
   void enter(const Expr& e);
 };
 
-void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, std::vector<LintFinding>& out);
-// The same with the prescan of `stmts` already gathered, and the readings of
-// its string annotations that an earlier pass kept.
-void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, std::string_view text,
-                        const SourceFile& source, ScopePrescan prescan, ForwardReferences& forward_references,
-                        std::vector<LintFinding>& out);
+// The analysis of the module `stmts`, with their prescan (gathered in the walk
+// the lint pass shares) and the readings of its string annotations that an
+// earlier pass kept.
+void run_scope_analysis(std::string_view path, NodeList<Stmt*> stmts, const SourceFile& source,
+                        ScopePrescan prescan, ForwardReferences& forward_references, std::vector<LintFinding>& out);
 
 }  // namespace qm

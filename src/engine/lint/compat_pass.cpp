@@ -88,7 +88,7 @@ std::vector<LintFinding> check_compat_and_correctness(const CompatInput& input) 
   }
   if (pyflakes) append(pyflakes->findings);
   if (prescan) {
-    run_scope_analysis(input.path, input.statements, input.text, input.source, std::move(*prescan),
+    run_scope_analysis(input.path, input.statements, input.source, std::move(*prescan),
                        forward_references, out);
   }
   if (groups.import_prelude) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/compat_scope/scope_analysis.hpp"
+#include "parser/ast/shared_walk.hpp"
 #include "parser/grammar/parse.hpp"
 #include "support/stack_thread.hpp"
 
@@ -30,7 +31,10 @@ inline std::vector<LintFinding> scope_findings(const std::string& source, std::s
       return;
     }
     const SourceFile file = SourceFile::build(source, parsed->second);
-    run_scope_analysis(path, parsed->first.body, source, file, out);
+    ScopePrescan prescan;
+    SharedWalk(prescan).stmts(parsed->first.body);
+    ForwardReferences forward_references(false);
+    run_scope_analysis(path, parsed->first.body, file, std::move(prescan), forward_references, out);
   });
   if (!started) ADD_FAILURE() << "no analysis thread";
   return out;
